@@ -1,0 +1,85 @@
+#include "Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <syslog.h>
+
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    Log::Sink sink;
+    int priority = LOG_NOTICE;
+    bool mirrorToStderr = [] {
+        const char* value = std::getenv("KAVRIN_LOG_STDERR");
+        return value && std::strcmp(value, "1") == 0;
+    }();
+};
+
+LogState& state() {
+    static LogState instance;
+    return instance;
+}
+
+std::string vformat(const char* format, va_list arguments) {
+    va_list copy;
+    va_copy(copy, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length <= 0) {
+        return {};
+    }
+    std::string text(static_cast<size_t>(length), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, arguments);
+    return text;
+}
+
+} // namespace
+
+void Log::open(const char* ident, bool noticeLevel) {
+    std::lock_guard lock(state().mutex);
+    state().priority = noticeLevel ? LOG_NOTICE : LOG_INFO;
+    openlog(ident, LOG_PID, noticeLevel ? LOG_DAEMON : LOG_USER);
+}
+
+void Log::line(const std::string& text) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    syslog(s.priority, "%s", text.c_str());
+    if (s.mirrorToStderr) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
+    }
+    if (s.sink) {
+        s.sink(text);
+    }
+}
+
+void Log::notice(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::string text = vformat(format, arguments);
+    va_end(arguments);
+    line(text);
+}
+
+std::string Log::format(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::string text = vformat(format, arguments);
+    va_end(arguments);
+    return text;
+}
+
+void Log::setCaptureSink(Sink sink) {
+    std::lock_guard lock(state().mutex);
+    state().sink = std::move(sink);
+}
+
+void Log::setMirrorToStderr(bool mirror) {
+    std::lock_guard lock(state().mutex);
+    state().mirrorToStderr = mirror;
+}
