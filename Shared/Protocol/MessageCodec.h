@@ -18,8 +18,7 @@ bool parse(std::string_view bytes, google::protobuf::MessageLite& message, std::
 // Closed enumerations: a number outside the enumeration is refused and leaves
 // the field as it was.
 template <typename Message, typename Enum>
-bool setEnum(Message& message, void (Message::*setter)(Enum), int number,
-             bool (*isValid)(int)) {
+bool setEnum(Message& message, void (Message::*setter)(Enum), int number, bool (*isValid)(int)) {
     if (!isValid(number)) {
         return false;
     }

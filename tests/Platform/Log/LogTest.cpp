@@ -14,9 +14,9 @@ TEST(Log, CaptureSinkReceivesFormattedLinesUntilRemoved) {
     Log::setCaptureSink(nullptr);
     Log::line("not captured");
 
-    EXPECT_EQ(captured, (std::vector<std::string>{"Size: 8",
-                                                  "Connecting to vpn.example.org:1194 by protocol 3",
-                                                  "Received event in helper"}));
+    EXPECT_EQ(captured, (std::vector<std::string>{
+                            "Size: 8", "Connecting to vpn.example.org:1194 by protocol 3",
+                            "Received event in helper"}));
 }
 
 TEST(Log, FormatHandlesEmptyAndLongTexts) {

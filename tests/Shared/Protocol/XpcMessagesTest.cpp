@@ -104,7 +104,9 @@ const EncodeCase kEncodeCases[] = {
 
 class Encoding : public testing::TestWithParam<EncodeCase> {};
 
-TEST_P(Encoding, ProducesExactBytes) { EXPECT_EQ(GetParam().encode(), GetParam().expected); }
+TEST_P(Encoding, ProducesExactBytes) {
+    EXPECT_EQ(GetParam().encode(), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(XpcMessages, Encoding, testing::ValuesIn(kEncodeCases),
                          [](const auto& info) { return std::string(info.param.name); });
