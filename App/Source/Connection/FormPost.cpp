@@ -1,0 +1,67 @@
+#include "FormPost.h"
+
+#include "HttpExchange.h"
+#include "RequestHeaders.h"
+
+#include "Log.h"
+
+#include <algorithm>
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStringDecoder>
+
+namespace {
+
+// A null QString when the body is not valid UTF-8; an empty body is empty text.
+QString utf8Text(const QByteArray& body) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder(body);
+    if (decoder.hasError()) {
+        return {};
+    }
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+// Fields sorted by key without regard to case; only letters, digits and "-._~"
+// stay unencoded.
+QByteArray formBody(FormFields fields) {
+    std::stable_sort(fields.begin(), fields.end(), [](const auto& left, const auto& right) {
+        return left.first.compare(right.first, Qt::CaseInsensitive) < 0;
+    });
+    QList<QByteArray> pairs;
+    for (const auto& [key, value] : fields) {
+        pairs.append(QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value));
+    }
+    return pairs.join('&');
+}
+
+} // namespace
+
+void startFormPost(QNetworkAccessManager& network, const QUrl& url, const FormFields& fields,
+                   std::function<void(const QString& text)> success,
+                   std::function<void(const QString& error)> failure) {
+    QNetworkRequest request = plainRequest(url);
+    request.setRawHeader("User-Agent", userAgent());
+    request.setRawHeader("Accept-Language", acceptLanguage());
+    QNetworkReply* reply = nullptr;
+    if (fields.isEmpty()) {
+        // A custom verb keeps Qt from adding a Content-Type to a POST without a body.
+        reply = network.sendCustomRequest(request, "POST");
+    } else {
+        request.setRawHeader("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");
+        reply = network.post(request, formBody(fields));
+    }
+    whenFinished(reply, [success = std::move(success),
+                         failure = std::move(failure)](QNetworkReply& finished) {
+        if (const auto error = replyFailure(finished)) {
+            Log::notice("[HTTPClient Error]: %s", error->toUtf8().constData());
+            failure(*error);
+            return;
+        }
+        const QString text = utf8Text(finished.readAll());
+        Log::notice("Request Successful, response '%s'",
+                    text.isNull() ? "(null)" : text.toUtf8().constData());
+        success(text);
+    });
+}

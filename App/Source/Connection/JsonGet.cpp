@@ -1,0 +1,93 @@
+#include "JsonGet.h"
+
+#include "HttpExchange.h"
+
+#include <QJsonParseError>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStringDecoder>
+
+namespace {
+
+const QList<QByteArray> kJsonContentTypes = {"application/json", "text/json", "text/javascript",
+                                             "text/html"};
+
+struct ContentType {
+    QByteArray mediaType;
+    QByteArray charset;
+};
+
+ContentType parseContentType(const QByteArray& header) {
+    const QList<QByteArray> parts = header.split(';');
+    ContentType result{parts.value(0).trimmed().toLower(), {}};
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray parameter = parts.at(i).trimmed();
+        if (parameter.toLower().startsWith("charset=")) {
+            QByteArray value = parameter.mid(8).trimmed();
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) {
+                value = value.mid(1, value.size() - 2);
+            }
+            result.charset = value;
+        }
+    }
+    return result;
+}
+
+struct JsonBody {
+    bool accepted = false;
+    std::optional<QJsonDocument> json;
+    QString error;
+};
+
+JsonBody rejected(QString error) {
+    return {false, std::nullopt, std::move(error)};
+}
+
+// JSON is UTF-8 unless the reply names another charset.
+JsonBody readJsonBody(const QByteArray& contentTypeHeader, const QByteArray& body) {
+    const ContentType contentType = parseContentType(contentTypeHeader);
+    if (!kJsonContentTypes.contains(contentType.mediaType)) {
+        return rejected(QStringLiteral("Request failed: unacceptable content-type: %1")
+                            .arg(QString::fromLatin1(contentTypeHeader)));
+    }
+    if (body.isEmpty() || body == " ") {
+        return {true, std::nullopt, {}};
+    }
+    const QByteArray charset = contentType.charset.isEmpty() ? "UTF-8" : contentType.charset;
+    QStringDecoder decoder(charset.constData(), QStringConverter::Flag::Stateless);
+    if (!decoder.isValid()) {
+        return rejected(
+            QStringLiteral("Unsupported character set: %1").arg(QString::fromLatin1(charset)));
+    }
+    const QString text = decoder(body);
+    if (decoder.hasError()) {
+        return rejected(
+            QStringLiteral("The reply is not valid %1 text").arg(QString::fromLatin1(charset)));
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        return rejected(QStringLiteral("The reply is not JSON: %1").arg(parseError.errorString()));
+    }
+    return {true, document, {}};
+}
+
+} // namespace
+
+void startJsonGet(QNetworkAccessManager& network, const QUrl& url, JsonSuccess success,
+                  JsonFailure failure) {
+    QNetworkReply* reply = network.get(plainRequest(url));
+    whenFinished(reply, [success = std::move(success),
+                         failure = std::move(failure)](QNetworkReply& finished) {
+        if (const auto error = replyFailure(finished)) {
+            failure(*error);
+            return;
+        }
+        const JsonBody body = readJsonBody(finished.rawHeader("Content-Type"), finished.readAll());
+        if (!body.accepted) {
+            failure(body.error);
+            return;
+        }
+        success(body.json);
+    });
+}

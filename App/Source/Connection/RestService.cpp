@@ -1,0 +1,138 @@
+#include "RestService.h"
+
+#include "FormPost.h"
+#include "ImageGet.h"
+#include "JsonGet.h"
+#include "ServerListReply.h"
+
+#include "BuildSettings.h"
+#include "Log.h"
+
+#include <mutex>
+
+#include <QNetworkAccessManager>
+#include <QTimer>
+
+namespace {
+
+const QString kServiceURL = QStringLiteral("webservice/");
+const QString kImagesURL = QStringLiteral("admin/country/");
+const QString kServiceTCPMethod = QStringLiteral("tcp.php");
+const QString kServiceUDPMethod = QStringLiteral("udp.php");
+const QString kServicePPTPMethod = QStringLiteral("pptp.php");
+const QString kServiceL2TPMethod = QStringLiteral("l2tp.php");
+
+QString listMethod(int32_t protocol) {
+    switch (protocol) {
+    case static_cast<int32_t>(VPNProtocol::TCP):
+        return kServiceTCPMethod;
+    case static_cast<int32_t>(VPNProtocol::UDP):
+        return kServiceUDPMethod;
+    case static_cast<int32_t>(VPNProtocol::PPTP):
+        return kServicePPTPMethod;
+    case static_cast<int32_t>(VPNProtocol::L2TP):
+        return kServiceL2TPMethod;
+    default:
+        return {};
+    }
+}
+
+// A form request goes to its address with a "/" after a non-empty path.
+QUrl formRequestURL(const QString& address) {
+    QUrl url(address);
+    const QString path = url.path();
+    if (!path.isEmpty() && !path.endsWith(u'/')) {
+        url.setPath(path + u'/');
+    }
+    return url;
+}
+
+} // namespace
+
+RestService& RestService::sharedService() {
+    static std::once_flag once;
+    static RestService* shared = nullptr;
+    std::call_once(once, [] {
+        shared = new RestService(QString::fromUtf8(kServerHost), QString::fromUtf8(BaseURL));
+    });
+    return *shared;
+}
+
+RestService::RestService(QString serverHost, QString baseURL)
+    : serverHost_(std::move(serverHost)), baseURL_(std::move(baseURL)),
+      network_(std::make_unique<QNetworkAccessManager>()) {}
+
+RestService::~RestService() = default;
+
+QString RestService::getURLByProtocol(int32_t protocol) const {
+    return serverHost_ + kServiceURL + listMethod(protocol);
+}
+
+QString RestService::getImageURLForCountry(const QString& country) const {
+    return serverHost_ + kImagesURL + QString::fromLatin1(QUrl::toPercentEncoding(country)) +
+           QStringLiteral(".png");
+}
+
+void RestService::getServersByProtocol(VPNProtocol protocol, ServersSuccess success,
+                                       Failure failed) {
+    const QUrl url(getURLByProtocol(static_cast<int32_t>(protocol)));
+    startJsonGet(
+        *network_, url,
+        [success, failed](const std::optional<QJsonDocument>& json) {
+            const ServerListReply reply = readServerListReply(json);
+            if (reply.error) {
+                failed(*reply.error);
+                return;
+            }
+            success(reply.servers);
+        },
+        [failed](const QString& error) {
+            Log::notice("Request failed: %s", error.toUtf8().constData());
+            failed(error);
+        });
+}
+
+void RestService::loadCountryImage(const QString& country, ImageLoaded loaded) {
+    startImageGet(*network_, QUrl(getImageURLForCountry(country)), std::move(loaded));
+}
+
+void RestService::getServers(TextSuccess success, Failure failed) {
+    startFormPost(*network_, formRequestURL(baseURL_ + QStringLiteral("serverlist.php")), {},
+                  std::move(success), std::move(failed));
+}
+
+void RestService::Authenticate(const QString& email, const QString& password, TextSuccess success,
+                               Failure failed) {
+    startFormPost(*network_, formRequestURL(baseURL_ + QStringLiteral("/login.php")),
+                  {{QStringLiteral("uemail"), email}, {QStringLiteral("upwd"), password}},
+                  std::move(success), std::move(failed));
+}
+
+void RestService::Signup(const QString& email, const QString& name, TextSuccess success,
+                         Failure failed) {
+    startFormPost(*network_, formRequestURL(baseURL_ + QStringLiteral("/addfreeclient.php")),
+                  {{QStringLiteral("email"), email}, {QStringLiteral("name"), name}},
+                  std::move(success), std::move(failed));
+}
+
+void RestService::Forgot(const QString& email, TextSuccess success, Failure failed) {
+    startFormPost(*network_, formRequestURL(baseURL_ + QStringLiteral("/fgpwd.php")),
+                  {{QStringLiteral("email"), email}}, std::move(success), std::move(failed));
+}
+
+void RestService::getIP(TextSuccess success, Failure failed) {
+    startFormPost(*network_, formRequestURL(baseURL_ + QStringLiteral("liveip.php")), {},
+                  std::move(success), std::move(failed));
+}
+
+void RestService::TestBlockURLS(const QString& address, TextSuccess success, Failure failed) {
+    const QUrl url = formRequestURL(address);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
+        const QString error = QStringLiteral("Not a valid URL: %1").arg(address);
+        Log::notice("[HTTPClient Error]: %s", error.toUtf8().constData());
+        QTimer::singleShot(0, network_.get(),
+                           [failed = std::move(failed), error] { failed(error); });
+        return;
+    }
+    startFormPost(*network_, url, {}, std::move(success), std::move(failed));
+}

@@ -1,0 +1,54 @@
+#include "JsonInteger.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+
+int32_t clamped(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    const double truncated = std::trunc(value);
+    if (truncated <= static_cast<double>(kMin)) {
+        return static_cast<int32_t>(kMin);
+    }
+    if (truncated >= static_cast<double>(kMax)) {
+        return static_cast<int32_t>(kMax);
+    }
+    return static_cast<int32_t>(truncated);
+}
+
+} // namespace
+
+int32_t leadingInteger(const QString& text) {
+    qsizetype at = 0;
+    while (at < text.size() && text.at(at).isSpace()) {
+        ++at;
+    }
+    bool negative = false;
+    if (at < text.size() && (text.at(at) == u'-' || text.at(at) == u'+')) {
+        negative = text.at(at) == u'-';
+        ++at;
+    }
+    int64_t magnitude = 0;
+    for (; at < text.size() && text.at(at) >= u'0' && text.at(at) <= u'9'; ++at) {
+        magnitude = std::min(magnitude * 10 + (text.at(at).unicode() - u'0'), kMax + 1);
+    }
+    const int64_t value = negative ? -magnitude : magnitude;
+    return static_cast<int32_t>(std::clamp(value, kMin, kMax));
+}
+
+int32_t integerValue(const QJsonValue& value) {
+    if (value.isDouble()) {
+        return clamped(value.toDouble());
+    }
+    if (value.isString()) {
+        return leadingInteger(value.toString());
+    }
+    return 0;
+}
