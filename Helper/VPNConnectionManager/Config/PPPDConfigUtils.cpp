@@ -1,0 +1,111 @@
+#include "PPPDConfigUtils.h"
+
+#include "AtomicFile.h"
+#include "Log.h"
+#include "OpenVPNConfigUtils.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kPPPDConfigFormatString = "plugin PPTP.ppp\n"
+                                                "nodetach\n"
+                                                "noauth\n"
+                                                "refuse-eap\n"
+                                                "lcp-echo-failure 5\n"
+                                                "lcp-echo-interval 60\n"
+                                                "novj\n"
+                                                "ipcp-accept-local\n"
+                                                "ipcp-accept-remote\n"
+                                                "noipdefault\n"
+                                                "ipv6cp-use-persistent\n"
+                                                "remoteaddress %s\n"
+                                                "defaultroute\n"
+                                                "usepeerdns\n"
+                                                "require-mppe\n"
+                                                "name \"%s\"\n"
+                                                "password \"%s\"\n"
+                                                "debug\n";
+
+bool holdsLineBreak(const std::string& value) {
+    return value.find_first_of("\r\n") != std::string::npos;
+}
+
+// The host stands unquoted in the file: besides blanks, pppd's quote, escape
+// and comment characters would let it swallow the lines that follow.
+bool isOneToken(const std::string& value) {
+    return !value.empty() && value.find_first_of(" \t\r\n\v\f\"'\\#") == std::string::npos;
+}
+
+// pppd reads a backslash inside a quoted word as "take the next character as it is".
+std::string quotedValue(const std::string& value) {
+    std::string escaped;
+    for (const char c : value) {
+        if (c == '"' || c == '\\') {
+            escaped += '\\';
+        }
+        escaped += c;
+    }
+    return escaped;
+}
+
+// Names the refused field only: the values may be secret.
+const char* refusalReason(const kavrin::Server& server) {
+    if (!isOneToken(server.dns())) {
+        return "the host is not one plain word";
+    }
+    if (holdsLineBreak(server.login())) {
+        return "the login holds a line break";
+    }
+    if (holdsLineBreak(server.password())) {
+        return "the password holds a line break";
+    }
+    return nullptr;
+}
+
+} // namespace
+
+PPPDConfigUtils& PPPDConfigUtils::sharedUtils() {
+    static PPPDConfigUtils utils(OpenVPNConfigUtils::sharedUtils().appSupportDir());
+    return utils;
+}
+
+PPPDConfigUtils::PPPDConfigUtils(std::optional<std::string> workingDirectory)
+    : workingDirectory_(std::move(workingDirectory)) {}
+
+std::string PPPDConfigUtils::configPath() const {
+    return Log::format("%s/%s", workingDirectory_ ? workingDirectory_->c_str() : "(null)",
+                       kConfigFilename);
+}
+
+std::optional<std::string> PPPDConfigUtils::writeConfig(const kavrin::Server& server) const {
+    const std::string path = configPath();
+    if (const char* reason = refusalReason(server)) {
+        Log::notice("Refused to write '%s' config file: %s", path.c_str(), reason);
+        return std::nullopt;
+    }
+    const std::string text =
+        Log::format(kPPPDConfigFormatString, server.dns().c_str(),
+                    quotedValue(server.login()).c_str(), quotedValue(server.password()).c_str());
+    std::string error = "no working directory";
+    if (!workingDirectory_ || !writeFileAtomic(path, text, 0600, error)) {
+        Log::notice("Failed to write '%s' config file: %s", path.c_str(), error.c_str());
+        return std::nullopt;
+    }
+    return path;
+}
+
+bool PPPDConfigUtils::removeConfig() const {
+    const std::string path = configPath();
+    if (!workingDirectory_) {
+        Log::notice("Failed to remove '%s' config file: %s", path.c_str(), "no working directory");
+        return false;
+    }
+    if (std::remove(path.c_str()) != 0) {
+        Log::notice("Failed to remove '%s' config file: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
