@@ -1,0 +1,69 @@
+#include "MessageProcessor.h"
+
+#include "BuildSettings.h"
+#include "Log.h"
+#include "MessageCodec.h"
+
+MessageProcessor::MessageProcessor(VPNConnectionManager& manager) : manager_(manager) {}
+
+void MessageProcessor::processMessage(const XpcDictionary& message, XpcPeerConnection& peer) {
+    const std::string bytes = message.data("request");
+    Log::notice("Size: %ld", static_cast<long>(bytes.size()));
+    if (bytes.empty()) {
+        return;
+    }
+    kavrin::XPCRequest request;
+    std::string error;
+    if (!kavrin::protocol::parse(bytes, request, error)) {
+        Log::notice("ERROR: %s", error.c_str());
+        return;
+    }
+    XpcDictionary reply = XpcDictionary::createReply(message);
+    reply.setData("response", kavrin::protocol::serialize(processRequest(request)));
+    peer.send(reply);
+}
+
+kavrin::XPCResponse MessageProcessor::processRequest(const kavrin::XPCRequest& request) {
+    kavrin::XPCResponse response;
+    response.set_type(request.type());
+    switch (request.type()) {
+    case kavrin::VERSION: {
+        auto* version = response.mutable_version();
+        version->set_majorversion(kHelperVersionMajor);
+        version->set_minorversion(kHelperVersionMinor);
+        break;
+    }
+    case kavrin::PATHES: {
+        const auto& pathes = request.pathes();
+        Log::notice("OpenVPN binary path: %s", pathes.ovpnpath().c_str());
+        Log::notice("PPPD binary path: %s", pathes.pppdpath().c_str());
+        manager_.setOvpnPath(pathes.ovpnpath());
+        manager_.setPppdPath(pathes.pppdpath());
+        response.mutable_pathes()->set_status(kavrin::OK);
+        break;
+    }
+    case kavrin::STATUS: {
+        auto* status = response.mutable_status();
+        status->set_status(manager_.isConnected() ? kavrin::CONNECTED : kavrin::DISCONNECTED);
+        if (const auto server = manager_.connectedServer()) {
+            *status->mutable_server() = *server;
+        }
+        break;
+    }
+    case kavrin::CONNECT: {
+        const auto& server = request.connect();
+        Log::notice("Connecting to %s:%d by protocol %d", server.dns().c_str(), server.port(),
+                    static_cast<int>(server.protocol()));
+        const bool connected = manager_.connectToServer(server);
+        auto* connect = response.mutable_connect();
+        connect->set_status(connected ? kavrin::OK : kavrin::FAIL);
+        connect->set_extstatus(manager_.extStatus());
+        break;
+    }
+    case kavrin::DISCONNECT:
+        response.mutable_disconnect()->set_status(manager_.disconnect() ? kavrin::OK
+                                                                        : kavrin::FAIL);
+        break;
+    }
+    return response;
+}

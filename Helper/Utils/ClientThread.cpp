@@ -1,0 +1,80 @@
+#include "ClientThread.h"
+
+ClientThread::ClientThread(Block block, BeforeStartBlock beforeStartBlock)
+    : block_(std::move(block)), beforeStartBlock_(std::move(beforeStartBlock)),
+      lock_(std::make_shared<ConditionLock>()) {}
+
+ClientThread::~ClientThread() {
+    if (!isStarted()) {
+        return;
+    }
+    // A body waits for cancellation, so a worker dropped while running would
+    // otherwise never end; cancelling runs its teardown.
+    cancel();
+    join();
+}
+
+void ClientThread::start() {
+    if (isStarted()) {
+        return;
+    }
+    const bool proceed = beforeStartBlock_ ? beforeStartBlock_() : true;
+    std::lock_guard guard(mutex_);
+    lock_ = std::make_shared<ConditionLock>();
+    if (proceed) {
+        thread_ = std::thread(&ClientThread::run, this, lock_);
+        started_ = true;
+    }
+}
+
+void ClientThread::run(std::shared_ptr<ConditionLock> lock) {
+    const bool result = block_(*this);
+    std::lock_guard guard(mutex_);
+    success_ = result;
+    lock->condition = kStopCondition;
+    changed_.notify_all();
+}
+
+void ClientThread::cancel() {
+    std::lock_guard guard(mutex_);
+    cancelled_ = true;
+    changed_.notify_all();
+}
+
+bool ClientThread::isCancelled() const {
+    std::lock_guard guard(mutex_);
+    return cancelled_;
+}
+
+void ClientThread::waitUntilCancelled() {
+    std::unique_lock guard(mutex_);
+    changed_.wait(guard, [this] { return cancelled_; });
+}
+
+void ClientThread::join() {
+    std::shared_ptr<ConditionLock> lock;
+    {
+        std::unique_lock guard(mutex_);
+        if (!started_) {
+            return;
+        }
+        lock = lock_;
+        changed_.wait(guard, [&] { return lock->condition == kStopCondition; });
+    }
+    std::call_once(joined_, [this] { thread_.join(); });
+}
+
+bool ClientThread::isStarted() const {
+    std::lock_guard guard(mutex_);
+    return started_;
+}
+
+bool ClientThread::success() const {
+    std::lock_guard guard(mutex_);
+    return success_;
+}
+
+int ClientThread::lockCondition() const {
+    std::lock_guard guard(mutex_);
+    return lock_->condition;
+}

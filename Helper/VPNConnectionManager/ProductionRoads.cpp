@@ -1,0 +1,23 @@
+#include "ProductionRoads.h"
+
+#include "UnavailableRoad.h"
+
+// Each road's line is replaced by the road itself once it works.
+VPNRoads makeProductionRoads() {
+    VPNRoads roads;
+    roads.pptp =
+        std::make_unique<UnavailableRoad>("PPTP connections are not available in this build");
+    roads.l2tp =
+        std::make_unique<UnavailableRoad>("L2TP connections are not available in this build");
+    roads.openvpn =
+        std::make_unique<UnavailableRoad>("OpenVPN connections are not available in this build");
+    return roads;
+}
+
+// Lives here rather than beside the manager so that the core library does not
+// depend on the road libraries, which depend on it. Never released: workers may
+// still run when the process ends.
+VPNConnectionManager& VPNConnectionManager::sharedManager() {
+    static VPNConnectionManager* const manager = new VPNConnectionManager(makeProductionRoads());
+    return *manager;
+}

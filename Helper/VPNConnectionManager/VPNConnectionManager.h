@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ClientThread.h"
+#include "VPNRoad.h"
+#include "Xpc.pb.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+struct VPNRoads {
+    std::unique_ptr<VPNRoad> pptp, l2tp, openvpn;
+};
+
+// The helper's one record of its VPN connection and the dispatcher of Connect
+// and Disconnect. Connect and Disconnect run one at a time under the operation
+// lock; every field is read and written under a short state lock that is never
+// held while waiting, so Status answers at once during a long Connect.
+class VPNConnectionManager {
+public:
+    // The process-wide manager, built with the production roads.
+    static VPNConnectionManager& sharedManager();
+    explicit VPNConnectionManager(VPNRoads roads);
+    VPNConnectionManager(const VPNConnectionManager&) = delete;
+    VPNConnectionManager& operator=(const VPNConnectionManager&) = delete;
+
+    // True exactly when both a connected server and a worker are held.
+    bool isConnected() const;
+    // Ends a live connection first, then takes the road of the server's
+    // protocol; true when the tunnel is up.
+    bool connectToServer(const kavrin::Server& server);
+    // True at once when not connected; otherwise cancels and joins the worker
+    // and answers the success of its teardown.
+    bool disconnect();
+    bool connectToPPTPServer(const kavrin::Server& server);
+    bool connectToPPPServer(const kavrin::Server& server);
+    bool connectToOpenVPNServer(const kavrin::Server& server);
+
+    std::optional<std::string> ovpnPath() const;
+    void setOvpnPath(std::string path);
+    std::optional<std::string> pppdPath() const;
+    void setPppdPath(std::string path);
+    std::optional<kavrin::Server> connectedServer() const;
+    void setConnectedServer(const kavrin::Server& server);
+    void clearConnectedServer();
+    std::shared_ptr<ClientThread> clientThread() const;
+    void setClientThread(std::shared_ptr<ClientThread> clientThread);
+    kavrin::ExtStatus extStatus() const;
+    void setExtStatus(kavrin::ExtStatus extStatus);
+
+private:
+    bool disconnectHoldingOperationLock();
+
+    const VPNRoads roads_;
+    std::mutex operationMutex_;
+    mutable std::mutex stateMutex_;
+    std::optional<std::string> ovpnPath_;
+    std::optional<std::string> pppdPath_;
+    std::optional<kavrin::Server> connectedServer_;
+    std::shared_ptr<ClientThread> clientThread_;
+    kavrin::ExtStatus extStatus_ = kavrin::Success;
+};
