@@ -1,0 +1,150 @@
+#include "OpenVPNConfigUtils.h"
+
+#include "AtomicFile.h"
+#include "Log.h"
+#include "OpenVPNConfigTemplate.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kAppName[] = "Kavrin";
+constexpr char kConfigFilename[] = "cfg";
+constexpr char kUPFilename[] = "up";
+constexpr char kNoDirError[] = "no app support directory";
+
+std::optional<std::string> userDataDir() {
+    const char* xdgDataHome = std::getenv("XDG_DATA_HOME");
+    if (xdgDataHome != nullptr && xdgDataHome[0] == '/') {
+        return std::string(xdgDataHome);
+    }
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') {
+        const passwd* user = getpwuid(getuid());
+        home = user != nullptr ? user->pw_dir : nullptr;
+    }
+    if (home == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(home) + "/.local/share";
+}
+
+std::optional<std::string> createdDir(std::optional<std::string> dir) {
+    if (!dir) {
+        Log::notice("Failed to create '%s' dir: %s", "", "no home folder");
+        return std::nullopt;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(*dir, error);
+    if (error) {
+        Log::notice("Failed to create '%s' dir: %s", dir->c_str(), error.message().c_str());
+        return std::nullopt;
+    }
+    Log::notice("App support directory: %s", dir->c_str());
+    return dir;
+}
+
+bool isOneToken(const std::string& value) {
+    if (value.empty()) {
+        return false;
+    }
+    for (const unsigned char c : value) {
+        if (c <= ' ' || c == 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool holdsLineBreak(const std::string& value) {
+    return value.find_first_of("\r\n") != std::string::npos;
+}
+
+// Names the refused field only: its value may be a secret.
+const char* refusedField(const kavrin::Server& server) {
+    if (!isOneToken(server.dns())) {
+        return "dns";
+    }
+    if (holdsLineBreak(server.login())) {
+        return "login";
+    }
+    if (holdsLineBreak(server.password())) {
+        return "password";
+    }
+    return nullptr;
+}
+
+const char* transportWord(kavrin::Protocol protocol) {
+    switch (protocol) {
+    case kavrin::TCP:
+        return "tcp";
+    case kavrin::UDP:
+        return "udp";
+    default:
+        return "";
+    }
+}
+
+} // namespace
+
+OpenVPNConfigUtils& OpenVPNConfigUtils::sharedUtils() {
+    static OpenVPNConfigUtils shared([] {
+        auto dataDir = userDataDir();
+        return dataDir ? std::optional(*dataDir + "/" + kAppName) : std::nullopt;
+    }());
+    return shared;
+}
+
+OpenVPNConfigUtils::OpenVPNConfigUtils(std::optional<std::string> appSupportDir)
+    : appSupportDir_(createdDir(std::move(appSupportDir))) {}
+
+const std::optional<std::string>& OpenVPNConfigUtils::appSupportDir() const {
+    return appSupportDir_;
+}
+
+std::optional<std::string> OpenVPNConfigUtils::writeServerConfigs(const kavrin::Server& server) {
+    if (const char* field = refusedField(server)) {
+        Log::notice(
+            "Refused to write config files: the server's %s holds white space or a line break",
+            field);
+        return std::nullopt;
+    }
+    const std::string configPath = pathOf(kConfigFilename);
+    const std::string upPath = pathOf(kUPFilename);
+    const std::pair<const std::string&, std::string> files[] = {
+        {configPath,
+         openVPNConfigText(server.dns(), server.port(), transportWord(server.protocol()))},
+        {upPath, server.login() + "\n" + server.password()},
+    };
+    for (const auto& [path, text] : files) {
+        std::string error = kNoDirError;
+        if (!appSupportDir_ || !writeFileAtomic(path, text, 0600, error)) {
+            Log::notice("Failed to write '%s' config file: %s", path.c_str(), error.c_str());
+            return std::nullopt;
+        }
+    }
+    return configPath;
+}
+
+std::string OpenVPNConfigUtils::pathOf(const char* filename) const {
+    return appSupportDir_ ? *appSupportDir_ + "/" + filename : filename;
+}
+
+bool OpenVPNConfigUtils::removeConfigs() {
+    bool removedBoth = true;
+    for (const char* name : {kConfigFilename, kUPFilename}) {
+        const std::string path = pathOf(name);
+        if (appSupportDir_ && unlink(path.c_str()) == 0) {
+            continue;
+        }
+        Log::notice("Failed to remove '%s' config file: %s", path.c_str(),
+                    appSupportDir_ ? std::strerror(errno) : kNoDirError);
+        removedBoth = false;
+    }
+    return removedBoth;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Xpc.pb.h"
+
+#include <optional>
+#include <string>
+
+// The helper's working directory and the two files of one OpenVPN connection:
+// "cfg" (the openvpn configuration) and "up" (user name and password), both
+// readable and writable by their owner only.
+class OpenVPNConfigUtils {
+public:
+    // The "Kavrin" folder of the helper user's data directory ($XDG_DATA_HOME,
+    // else $HOME/.local/share), created on first use.
+    static OpenVPNConfigUtils& sharedUtils();
+
+    // Uses and creates `appSupportDir`; absent (or not creatable) leaves the
+    // working directory absent, so every write and removal fails.
+    explicit OpenVPNConfigUtils(std::optional<std::string> appSupportDir);
+
+    const std::optional<std::string>& appSupportDir() const;
+
+    // Writes "cfg" and "up" for `server`; answers the path of "cfg", or nothing
+    // when a value is refused or a file cannot be written.
+    std::optional<std::string> writeServerConfigs(const kavrin::Server& server);
+
+    // Removes "cfg" and "up"; true only when both were removed.
+    bool removeConfigs();
+
+private:
+    std::string pathOf(const char* filename) const;
+
+    std::optional<std::string> appSupportDir_;
+};
