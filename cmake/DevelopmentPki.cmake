@@ -4,6 +4,18 @@
 # files. Reused as long as the files are there.
 set(KAVRIN_DEV_PKI_DIR ${CMAKE_BINARY_DIR}/pki)
 set(KAVRIN_DEV_PKI_IN_USE FALSE)
+
+# A packager's file must hold the block that the client configuration inlines.
+function(kavrin_pki_require_block path marker)
+    if(path)
+        file(STRINGS "${path}" found REGEX "^${marker}")
+        if(NOT found)
+            message(FATAL_ERROR "${path} holds no '${marker}' block")
+        endif()
+    endif()
+endfunction()
+kavrin_pki_require_block("${KAVRIN_OPENVPN_CA_FILE}" "-----BEGIN CERTIFICATE-----")
+kavrin_pki_require_block("${KAVRIN_OPENVPN_STATIC_KEY_FILE}" "-----BEGIN OpenVPN Static key V1-----")
 if(KAVRIN_OPENVPN_CA_FILE AND KAVRIN_OPENVPN_STATIC_KEY_FILE)
     return()
 endif()
