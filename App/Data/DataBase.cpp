@@ -1,0 +1,155 @@
+#include "DataBase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "Log.h"
+
+namespace {
+
+const char* const kCreateTables =
+    "CREATE TABLE IF NOT EXISTS 'Server' ('sid' integer PRIMARY KEY,'country' TEXT, 'dns' TEXT, "
+    "'port' integer, 'psk' TEXT, 'pptp' integer, 'l2tp' integer, 'tcp' integer,'udp' integer, "
+    "'openconnect' integer, 'ikev2' integer, 'sstp' integer, 'p2p' integer, 'videostreaming' "
+    "integer, 'security' integer, 'voip' integer, 'enable' integer, 'maintmode' integer, 'iso' "
+    "TEXT , 'fav' integer , 'ping' DOUBLE , 'time' integer, 'free' integer); "
+    "CREATE TABLE IF NOT EXISTS 'URLS' ('url' TEXT PRIMARY KEY UNIQUE);";
+
+// A refresh writes the service's columns again; fav, ping and time are the user's.
+const char* const kInsertServer =
+    "INSERT INTO Server (sid, country, dns, port, psk, pptp, l2tp, tcp, udp, openconnect, ikev2, "
+    "sstp, p2p, videostreaming, security, voip, enable, maintmode, iso, ping, time, free) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
+    "?19, 0, 0, ?20) "
+    "ON CONFLICT(sid) DO UPDATE SET country = excluded.country, dns = excluded.dns, "
+    "port = excluded.port, psk = excluded.psk, pptp = excluded.pptp, l2tp = excluded.l2tp, "
+    "tcp = excluded.tcp, udp = excluded.udp, openconnect = excluded.openconnect, "
+    "ikev2 = excluded.ikev2, sstp = excluded.sstp, p2p = excluded.p2p, "
+    "videostreaming = excluded.videostreaming, security = excluded.security, "
+    "voip = excluded.voip, enable = excluded.enable, maintmode = excluded.maintmode, "
+    "iso = excluded.iso, free = excluded.free";
+
+const char* const kUpdateError = "Error Inserting/Updating Table";
+
+SQLValue value(const std::optional<std::string>& text) {
+    return text ? SQLValue(*text) : SQLValue(nullptr);
+}
+
+} // namespace
+
+DataBase::DataBase() : path_(filePath()) {
+    // SQLite creates the file but not its folder, which a fresh account may lack.
+    QDir().mkpath(QFileInfo(QString::fromStdString(path_)).path());
+    openDB();
+}
+
+DataBase::DataBase(std::string path) : path_(std::move(path)) {
+    openDB();
+}
+
+std::string DataBase::filePath() {
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty()) {
+        documents = QDir::homePath() + "/Documents";
+    }
+    Log::notice("DB Path %s", documents.toUtf8().constData());
+    return QDir(documents).filePath("Servers.db").toStdString();
+}
+
+void DataBase::openDB() {
+    if (!db_.open(path_)) {
+        throw StoreError("Database failed to open");
+    }
+}
+
+SQLiteConnection& DataBase::connection() {
+    if (!db_.isOpen()) {
+        openDB();
+    }
+    return db_;
+}
+
+void DataBase::fail(const std::string& reason) {
+    db_.close();
+    throw StoreError(reason);
+}
+
+void DataBase::write(const std::string& sql, const std::vector<SQLValue>& values,
+                     const std::string& reason) {
+    if (!connection().run(sql, values)) {
+        fail(reason);
+    }
+}
+
+void DataBase::createTableNamed() {
+    if (!connection().execute(kCreateTables)) {
+        fail("Table failed to create");
+    }
+}
+
+void DataBase::insertServer(
+    const std::optional<std::string>& sid, const std::optional<std::string>& country,
+    const std::optional<std::string>& dns, const std::optional<std::string>& port,
+    const std::optional<std::string>& psk, const std::optional<std::string>& pptp,
+    const std::optional<std::string>& l2tp, const std::optional<std::string>& tcp,
+    const std::optional<std::string>& udp, const std::optional<std::string>& openconnect,
+    const std::optional<std::string>& ikev2, const std::optional<std::string>& sstp,
+    const std::optional<std::string>& p2p, const std::optional<std::string>& videostreaming,
+    const std::optional<std::string>& security, const std::optional<std::string>& voip,
+    const std::optional<std::string>& enable, const std::optional<std::string>& maintmode,
+    const std::optional<std::string>& iso, const std::optional<std::string>& free) {
+    if (!sid) {
+        // Stored without a key it would become a new row at every refresh.
+        Log::notice("Skipping a server without sid: %s", country.value_or("(null)").c_str());
+        return;
+    }
+    const std::vector<SQLValue> values = {
+        value(sid),    value(country),        value(dns),      value(port),
+        value(psk),    value(pptp),           value(l2tp),     value(tcp),
+        value(udp),    value(openconnect),    value(ikev2),    value(sstp),
+        value(p2p),    value(videostreaming), value(security), value(voip),
+        value(enable), value(maintmode),      value(iso),      value(free)};
+    SQLiteConnection& db = connection();
+    if (!db.run(kInsertServer, values)) {
+        fail("Error Inserting Table : " + db.errorMessage());
+    }
+}
+
+void DataBase::insertServer(const QTServerElement& element) {
+    insertServer(element.sid(), element.country(), element.dns(), element.port(), element.psk(),
+                 element.pptp(), element.l2Tp(), element.tcp(), element.udp(),
+                 element.openconnect(), element.ikev2(), element.sstp(), element.p2P(),
+                 element.videostreaming(), element.security(), element.voip(), element.enable(),
+                 element.maintmode(), element.iso(), element.free());
+}
+
+void DataBase::InsertPing(const std::string& sid, const std::string& ping) {
+    write("UPDATE Server SET ping = ? WHERE sid = ?", {ping, sid}, kUpdateError);
+}
+
+void DataBase::InsertTime(const std::string& sid, std::int64_t time) {
+    write("UPDATE Server SET time = ? WHERE sid = ?", {time, sid}, kUpdateError);
+}
+
+void DataBase::SetFav(const std::string& sid) {
+    if (GetFavStatus(sid) == 1) {
+        write("UPDATE Server SET fav = 0 WHERE sid = ?", {sid}, kUpdateError);
+        return;
+    }
+    if (GetNumberOfFav() >= 5) {
+        if (favouriteLimitAlert_) {
+            favouriteLimitAlert_("You cannot favourite  more than five");
+        }
+        return;
+    }
+    write("UPDATE Server SET fav = 1 WHERE sid = ?", {sid}, kUpdateError);
+}
+
+void DataBase::InsertURL(const std::string& url) {
+    write("INSERT INTO URLS (url) VALUES (?)", {url}, "Error Inserting URL");
+}
+
+void DataBase::DeleteURL(const std::string& url) {
+    write("DELETE FROM URLS WHERE url = ?", {url}, "Error Delete Table");
+}

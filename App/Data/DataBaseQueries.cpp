@@ -1,0 +1,101 @@
+#include "DataBase.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace {
+
+// Table order; "free", the last column, is never read.
+const std::array<const char*, 22> kColumns = {
+    "sid",      "country", "dns",         "port",      "psk",  "pptp", "l2tp",
+    "tcp",      "udp",     "openconnect", "ikev2",     "sstp", "p2p",  "videostreaming",
+    "security", "voip",    "enable",      "maintmode", "iso",  "fav",  "ping",
+    "time"};
+
+std::int32_t integerOf(const std::string& text) {
+    return static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+} // namespace
+
+std::vector<ServerRow> DataBase::serverRows(const std::string& sql,
+                                            const std::vector<SQLValue>& values, bool withTime) {
+    const int columns = withTime ? 22 : 21;
+    std::vector<ServerRow> rows;
+    for (std::vector<std::string>& texts : connection().select(sql, values, columns)) {
+        ServerRow& row = rows.emplace_back();
+        for (int column = 0; column < columns; ++column) {
+            row.emplace(kColumns[static_cast<std::size_t>(column)],
+                        std::move(texts[static_cast<std::size_t>(column)]));
+        }
+    }
+    return rows;
+}
+
+std::vector<ServerRow> DataBase::getAllServers() {
+    return serverRows("SELECT * FROM Server", {}, true);
+}
+
+std::vector<ServerRow> DataBase::getAllFreeServers() {
+    return serverRows("SELECT * FROM Server where free = 1", {}, true);
+}
+
+std::vector<ServerRow> DataBase::getHistoryServers() {
+    return serverRows("SELECT * FROM 'Server' where time > 0 ORDER BY time DESC limit 5", {}, true);
+}
+
+std::vector<ServerRow> DataBase::getPingedServers() {
+    return serverRows("Select * from Server where ping > 0 order by ping asc", {}, true);
+}
+
+std::vector<ServerRow> DataBase::getSearchServersWithSearch(const std::string& search) {
+    return serverRows("SELECT * FROM Server WHERE country LIKE ?", {"%" + search + "%"}, true);
+}
+
+std::vector<ServerRow> DataBase::getFavServers() {
+    return serverRows("SELECT * FROM Server WHERE fav = 1", {}, false);
+}
+
+std::optional<ServerRow> DataBase::getSelectedServers(const std::string& sid) {
+    const std::int64_t key = std::strtoll(sid.c_str(), nullptr, 10);
+    std::vector<ServerRow> rows = serverRows("SELECT * FROM Server WHERE sid = ?", {key}, false);
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return std::move(rows.front());
+}
+
+std::optional<std::string> DataBase::getSelectedServersFlag(const std::string& country) {
+    const auto rows = connection().select("SELECT iso FROM Server WHERE country = ?", {country}, 1);
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return rows.front().front();
+}
+
+std::vector<std::string> DataBase::GetUrls() {
+    std::vector<std::string> urls;
+    for (std::vector<std::string>& row : connection().select("SELECT * FROM URLS", {}, 1)) {
+        urls.push_back(std::move(row.front()));
+    }
+    return urls;
+}
+
+std::int32_t DataBase::GetNumberOfFav() {
+    const auto rows = connection().select("SELECT COUNT(*) from Server where fav = 1;", {}, 1);
+    return rows.empty() ? 0 : integerOf(rows.front().front());
+}
+
+std::int32_t DataBase::GetFavStatus(const std::string& sid) {
+    const auto rows =
+        connection().select("SELECT COUNT(*) FROM Server WHERE fav = 1 AND sid = ?", {sid}, 1);
+    return rows.empty() ? 0 : integerOf(rows.front().front());
+}
+
+std::vector<std::string> DataBase::GetPingAndTimeofServer(const std::string& sid) {
+    const auto rows = connection().select("SELECT time, ping FROM Server WHERE sid = ?", {sid}, 2);
+    if (rows.empty()) {
+        return {"0", "0"};
+    }
+    return rows.front();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "IP.h"
+#include "QTLogin.h"
+#include "QTServer.h"
+
+// What the classic screens know about the signed-in account, for the life of
+// the process. Every accessor is atomic on its own; nothing spans two of them.
+class Global {
+public:
+    static Global& sharedInstance();
+
+    std::shared_ptr<QTLogin> LoginModel() const;
+    void setLoginModel(std::shared_ptr<QTLogin> value);
+    std::shared_ptr<QTServer> ServerModel() const;
+    void setServerModel(std::shared_ptr<QTServer> value);
+    std::shared_ptr<IP> ip() const;
+    void setIp(std::shared_ptr<IP> value);
+    // A server's sid, not a list position; 0 while none is chosen.
+    std::int32_t ServerIndex() const;
+    void setServerIndex(std::int32_t value);
+    std::optional<std::string> UserName() const;
+    void setUserName(std::optional<std::string> value);
+    std::optional<std::string> Password() const;
+    void setPassword(std::optional<std::string> value);
+
+private:
+    Global() = default;
+
+    template <typename T> T read(const T& field) const {
+        std::lock_guard lock(mutex_);
+        return field;
+    }
+    template <typename T> void write(T& field, T value) {
+        std::lock_guard lock(mutex_);
+        field = std::move(value);
+    }
+
+    mutable std::mutex mutex_;
+    std::shared_ptr<QTLogin> loginModel_;
+    std::shared_ptr<QTServer> serverModel_;
+    std::shared_ptr<IP> ip_;
+    std::int32_t serverIndex_ = 0;
+    std::optional<std::string> userName_;
+    std::optional<std::string> password_;
+};

@@ -1,0 +1,118 @@
+#include "SQLiteConnection.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+bool bind(sqlite3_stmt* statement, int index, const SQLValue& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        return sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()),
+                                 SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    if (const auto* number = std::get_if<std::int64_t>(&value)) {
+        return sqlite3_bind_int64(statement, index, *number) == SQLITE_OK;
+    }
+    return sqlite3_bind_null(statement, index) == SQLITE_OK;
+}
+
+std::string columnText(sqlite3_stmt* statement, int column) {
+    const auto* text = sqlite3_column_text(statement, column);
+    if (!text) {
+        return "(null)";
+    }
+    return std::string(reinterpret_cast<const char*>(text),
+                       static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+} // namespace
+
+SQLiteConnection::~SQLiteConnection() {
+    close();
+}
+
+bool SQLiteConnection::open(const std::string& path) {
+    close();
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+void SQLiteConnection::close() {
+    for (const auto& [sql, statement] : statements_) {
+        sqlite3_finalize(statement);
+    }
+    statements_.clear();
+    sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+bool SQLiteConnection::execute(const std::string& sql) {
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        lastError_ = sqlite3_errmsg(db_);
+        return false;
+    }
+    return true;
+}
+
+bool SQLiteConnection::run(const std::string& sql, const std::vector<SQLValue>& values) {
+    sqlite3_stmt* statement = prepared(sql, values);
+    if (!statement) {
+        return false;
+    }
+    const bool done = sqlite3_step(statement) == SQLITE_DONE;
+    if (!done) {
+        lastError_ = sqlite3_errmsg(db_);
+    }
+    release(statement);
+    return done;
+}
+
+std::vector<std::vector<std::string>>
+SQLiteConnection::select(const std::string& sql, const std::vector<SQLValue>& values, int columns) {
+    std::vector<std::vector<std::string>> rows;
+    sqlite3_stmt* statement = prepared(sql, values);
+    if (!statement) {
+        return rows;
+    }
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        std::vector<std::string>& row = rows.emplace_back();
+        row.reserve(static_cast<std::size_t>(columns));
+        for (int column = 0; column < columns; ++column) {
+            row.push_back(columnText(statement, column));
+        }
+    }
+    release(statement);
+    return rows;
+}
+
+std::string SQLiteConnection::errorMessage() const {
+    return lastError_;
+}
+
+sqlite3_stmt* SQLiteConnection::prepared(const std::string& sql,
+                                         const std::vector<SQLValue>& values) {
+    sqlite3_stmt*& statement = statements_[sql];
+    if (!statement && sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT,
+                                         &statement, nullptr) != SQLITE_OK) {
+        lastError_ = sqlite3_errmsg(db_);
+        sqlite3_finalize(statement);
+        statements_.erase(sql);
+        return nullptr;
+    }
+    for (std::size_t index = 0; index < values.size(); ++index) {
+        if (!bind(statement, static_cast<int>(index) + 1, values[index])) {
+            lastError_ = sqlite3_errmsg(db_);
+            release(statement);
+            return nullptr;
+        }
+    }
+    return statement;
+}
+
+void SQLiteConnection::release(sqlite3_stmt* statement) {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+}
