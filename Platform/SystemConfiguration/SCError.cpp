@@ -1,0 +1,13 @@
+#include "SCError.h"
+
+namespace {
+thread_local int lastError = kSCStatusOK;
+}
+
+int SCError() {
+    return lastError;
+}
+
+void setSCError(int status) {
+    lastError = status;
+}

@@ -1,0 +1,110 @@
+#include "SCNetworkConnection.h"
+
+#include "SCError.h"
+
+#include "Log.h"
+
+SCNetworkConnection::SCNetworkConnection(const NetworkSystem& system, std::string serviceID,
+                                         SCNetworkConnectionCallBack callback, void* info)
+    : backend_(system.backend), serviceID_(std::move(serviceID)), callback_(callback), info_(info) {
+}
+
+std::shared_ptr<SCNetworkConnection>
+SCNetworkConnection::createWithServiceID(const NetworkSystem& system, std::string serviceID,
+                                         SCNetworkConnectionCallBack callback,
+                                         const SCNetworkConnectionContext& context) {
+    if (!system.backend || serviceID.empty() || !callback || context.version != 0) {
+        setSCError(kSCStatusInvalidArgument);
+        return nullptr;
+    }
+    std::shared_ptr<SCNetworkConnection> connection(
+        new SCNetworkConnection(system, std::move(serviceID), callback, context.info));
+    std::weak_ptr<SCNetworkConnection> weak = connection;
+    connection->observerToken_ = connection->backend_->addObserver(
+        [weak](const std::string& serviceID, SCNetworkConnectionStatus status) {
+            const auto strong = weak.lock();
+            if (strong && serviceID == strong->serviceID_) {
+                strong->statusChanged(status);
+            }
+        });
+    return connection;
+}
+
+SCNetworkConnection::~SCNetworkConnection() {
+    backend_->removeObserver(observerToken_);
+}
+
+void SCNetworkConnection::statusChanged(SCNetworkConnectionStatus status) {
+    std::lock_guard guard(mutex_);
+    if (!loop_) {
+        return;
+    }
+    loop_->perform([weak = weak_from_this(), schedule = schedule_, status] {
+        const auto connection = weak.lock();
+        if (!connection) {
+            return;
+        }
+        {
+            std::lock_guard inner(connection->mutex_);
+            if (!connection->loop_ || schedule != connection->schedule_) {
+                return;
+            }
+        }
+        connection->callback_(*connection, status, connection->info_);
+    });
+}
+
+bool SCNetworkConnection::scheduleWithRunLoop(const std::shared_ptr<RunLoop>& loop) {
+    std::lock_guard guard(mutex_);
+    if (!loop || loop_) {
+        setSCError(kSCStatusInvalidArgument);
+        return false;
+    }
+    loop_ = loop;
+    ++schedule_;
+    return true;
+}
+
+bool SCNetworkConnection::unscheduleFromRunLoop(const std::shared_ptr<RunLoop>& loop) {
+    std::lock_guard guard(mutex_);
+    if (!loop || loop_ != loop) {
+        setSCError(kSCStatusInvalidArgument);
+        return false;
+    }
+    loop_.reset();
+    ++schedule_;
+    return true;
+}
+
+bool SCNetworkConnection::isScheduled() const {
+    std::lock_guard guard(mutex_);
+    return loop_ != nullptr;
+}
+
+SCNetworkConnectionStatus SCNetworkConnection::getStatus() const {
+    return backend_->status(serviceID_);
+}
+
+bool SCNetworkConnection::start(const nlohmann::json& userOptions) {
+    std::string error;
+    if (!backend_->start(serviceID_, userOptions, error)) {
+        Log::notice("VPN connection not started: %s", error.c_str());
+        setSCError(kSCStatusFailed);
+        return false;
+    }
+    return true;
+}
+
+bool SCNetworkConnection::stop() {
+    std::string error;
+    if (!backend_->stop(serviceID_, error)) {
+        Log::notice("VPN connection not stopped: %s", error.c_str());
+        setSCError(kSCStatusFailed);
+        return false;
+    }
+    return true;
+}
+
+nlohmann::json SCNetworkConnection::copyExtendedStatus() const {
+    return backend_->extendedStatus(serviceID_);
+}

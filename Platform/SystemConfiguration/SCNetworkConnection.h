@@ -1,0 +1,62 @@
+#pragma once
+
+#include "NetworkSystem.h"
+#include "RunLoop.h"
+#include "SCNetworkConnectionStatus.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+class SCNetworkConnection;
+
+using SCNetworkConnectionCallBack = void (*)(SCNetworkConnection& connection,
+                                             SCNetworkConnectionStatus status, void* info);
+
+struct SCNetworkConnectionContext {
+    int version = 0;
+    void* info = nullptr;
+};
+
+// The connection of one network service. Status changes reach the callback
+// only while the connection is scheduled on a run loop, and run on that
+// loop's thread; a change that arrives after unscheduling is dropped even if
+// it was queued before. Failures set SCError().
+class SCNetworkConnection : public std::enable_shared_from_this<SCNetworkConnection> {
+public:
+    static std::shared_ptr<SCNetworkConnection>
+    createWithServiceID(const NetworkSystem& system, std::string serviceID,
+                        SCNetworkConnectionCallBack callback,
+                        const SCNetworkConnectionContext& context);
+    ~SCNetworkConnection();
+    SCNetworkConnection(const SCNetworkConnection&) = delete;
+    SCNetworkConnection& operator=(const SCNetworkConnection&) = delete;
+
+    const std::string& serviceID() const { return serviceID_; }
+    bool scheduleWithRunLoop(const std::shared_ptr<RunLoop>& loop);
+    bool unscheduleFromRunLoop(const std::shared_ptr<RunLoop>& loop);
+    bool isScheduled() const;
+    SCNetworkConnectionStatus getStatus() const;
+    bool start(const nlohmann::json& userOptions);
+    bool stop();
+    // Null when the backend has no detail.
+    nlohmann::json copyExtendedStatus() const;
+
+private:
+    SCNetworkConnection(const NetworkSystem& system, std::string serviceID,
+                        SCNetworkConnectionCallBack callback, void* info);
+    void statusChanged(SCNetworkConnectionStatus status);
+
+    const std::shared_ptr<SCConnectionBackend> backend_;
+    const std::string serviceID_;
+    const SCNetworkConnectionCallBack callback_;
+    void* const info_;
+    int observerToken_ = 0;
+    mutable std::mutex mutex_;
+    std::shared_ptr<RunLoop> loop_;
+    // Counts schedule changes, so that work queued under an earlier schedule
+    // can tell it is stale.
+    unsigned schedule_ = 0;
+};

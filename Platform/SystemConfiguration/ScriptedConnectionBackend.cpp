@@ -1,0 +1,91 @@
+#include "ScriptedConnectionBackend.h"
+
+#include "SCSchema.h"
+
+ScriptedConnectionBackend::~ScriptedConnectionBackend() {
+    for (std::thread& player : players_) {
+        player.join();
+    }
+}
+
+void ScriptedConnectionBackend::scriptStart(Script script) {
+    std::lock_guard guard(mutex_);
+    startScripts_.push_back(std::move(script));
+}
+
+void ScriptedConnectionBackend::scriptStop(Script script) {
+    std::lock_guard guard(mutex_);
+    stopScripts_.push_back(std::move(script));
+}
+
+std::vector<nlohmann::json> ScriptedConnectionBackend::appliedPreferences() const {
+    std::lock_guard guard(mutex_);
+    return applied_;
+}
+
+std::vector<nlohmann::json> ScriptedConnectionBackend::startOptions() const {
+    std::lock_guard guard(mutex_);
+    return startOptions_;
+}
+
+int ScriptedConnectionBackend::stopCount() const {
+    std::lock_guard guard(mutex_);
+    return stopCount_;
+}
+
+bool ScriptedConnectionBackend::apply(const nlohmann::json& preferences, std::string&) {
+    std::lock_guard guard(mutex_);
+    applied_.push_back(preferences);
+    return true;
+}
+
+SCNetworkConnectionStatus ScriptedConnectionBackend::status(const std::string& serviceID) {
+    std::lock_guard guard(mutex_);
+    return states_[serviceID].status;
+}
+
+nlohmann::json ScriptedConnectionBackend::extendedStatus(const std::string& serviceID) {
+    std::lock_guard guard(mutex_);
+    const State& state = states_[serviceID];
+    nlohmann::json extended = {{"Status", state.status}};
+    if (state.lastCause) {
+        extended[kSCEntNetPPP] = {{kSCPropNetPPPLastCause, *state.lastCause}};
+    }
+    return extended;
+}
+
+bool ScriptedConnectionBackend::start(const std::string& serviceID,
+                                      const nlohmann::json& userOptions, std::string&) {
+    std::lock_guard guard(mutex_);
+    startOptions_.push_back(userOptions);
+    play(serviceID, startScripts_);
+    return true;
+}
+
+bool ScriptedConnectionBackend::stop(const std::string& serviceID, std::string&) {
+    std::lock_guard guard(mutex_);
+    ++stopCount_;
+    play(serviceID, stopScripts_);
+    return true;
+}
+
+void ScriptedConnectionBackend::play(const std::string& serviceID, std::deque<Script>& scripts) {
+    if (scripts.empty()) {
+        return;
+    }
+    Script script = std::move(scripts.front());
+    scripts.pop_front();
+    players_.emplace_back([this, serviceID, script = std::move(script)] {
+        for (const Step& step : script) {
+            {
+                std::lock_guard guard(mutex_);
+                State& state = states_[serviceID];
+                state.status = step.status;
+                if (step.lastCause) {
+                    state.lastCause = step.lastCause;
+                }
+            }
+            notify(serviceID, step.status);
+        }
+    });
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "SCConnectionBackend.h"
+
+#include <nlohmann/json.hpp>
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A backend for tests: each start and stop plays the next scripted sequence
+// of status changes on a thread of its own, as a system would report them.
+class ScriptedConnectionBackend : public SCConnectionBackend {
+public:
+    struct Step {
+        SCNetworkConnectionStatus status;
+        // The PPP last cause reported from this step on.
+        std::optional<int> lastCause;
+    };
+    using Script = std::vector<Step>;
+
+    ~ScriptedConnectionBackend() override;
+
+    // Sequences for the coming starts and stops, taken in order; a start or
+    // stop with none scripted plays nothing.
+    void scriptStart(Script script);
+    void scriptStop(Script script);
+
+    std::vector<nlohmann::json> appliedPreferences() const;
+    std::vector<nlohmann::json> startOptions() const;
+    int stopCount() const;
+
+    bool apply(const nlohmann::json& preferences, std::string& error) override;
+    SCNetworkConnectionStatus status(const std::string& serviceID) override;
+    nlohmann::json extendedStatus(const std::string& serviceID) override;
+    bool start(const std::string& serviceID, const nlohmann::json& userOptions,
+               std::string& error) override;
+    bool stop(const std::string& serviceID, std::string& error) override;
+
+private:
+    struct State {
+        SCNetworkConnectionStatus status = kSCNetworkConnectionDisconnected;
+        std::optional<int> lastCause;
+    };
+    void play(const std::string& serviceID, std::deque<Script>& scripts);
+
+    mutable std::mutex mutex_;
+    std::deque<Script> startScripts_;
+    std::deque<Script> stopScripts_;
+    std::map<std::string, State> states_;
+    std::vector<nlohmann::json> applied_;
+    std::vector<nlohmann::json> startOptions_;
+    int stopCount_ = 0;
+    std::vector<std::thread> players_;
+};
