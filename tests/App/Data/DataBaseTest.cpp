@@ -1,0 +1,206 @@
+#include <cstdlib>
+#include <functional>
+
+#include <QDir>
+
+#include "Log.h"
+#include "StoreFixture.h"
+
+namespace {
+
+using Store = StoreTest;
+
+TEST_F(Store, FirstRunReadsNothingUntilTheTablesExist) {
+    DataBase db(path());
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path())));
+    EXPECT_TRUE(db.getAllServers().empty());
+    EXPECT_TRUE(db.getAllFreeServers().empty());
+    EXPECT_TRUE(db.getHistoryServers().empty());
+    EXPECT_TRUE(db.getPingedServers().empty());
+    EXPECT_TRUE(db.getSearchServersWithSearch("a").empty());
+    EXPECT_TRUE(db.getFavServers().empty());
+    EXPECT_FALSE(db.getSelectedServers("1"));
+    EXPECT_FALSE(db.getSelectedServersFlag("Germany"));
+    EXPECT_TRUE(db.GetUrls().empty());
+    EXPECT_EQ(db.GetNumberOfFav(), 0);
+    EXPECT_EQ(db.GetFavStatus("1"), 0);
+    EXPECT_EQ(db.GetPingAndTimeofServer("1"), (std::vector<std::string>{"0", "0"}));
+}
+
+TEST_F(Store, CreatingTheTablesAgainKeepsTheRows) {
+    DataBase db(path());
+    db.createTableNamed();
+    db.insertServer(element({{"sid", "1"}, {"country", "Germany"}}));
+    db.InsertURL("https://a.example/");
+    db.createTableNamed();
+    EXPECT_EQ(db.getAllServers().size(), 1u);
+    EXPECT_EQ(db.GetUrls().size(), 1u);
+}
+
+TEST_F(Store, RowsReadAsText) {
+    DataBase db(path());
+    db.createTableNamed();
+    db.insertServer(element({{"sid", 7},
+                             {"country", "Côte d'Ivoire"},
+                             {"dns", "ci.example"},
+                             {"port", 1194},
+                             {"psk", "it's"},
+                             {"l2tp", "1"},
+                             {"p2p", true},
+                             {"free", "1"}}));
+    const auto rows = db.getAllServers();
+    ASSERT_EQ(rows.size(), 1u);
+    const ServerRow& row = rows.front();
+    EXPECT_EQ(row.size(), 22u);
+    EXPECT_EQ(row.count("free"), 0u);
+    EXPECT_EQ(row.at("sid"), "7");
+    EXPECT_EQ(row.at("country"), "Côte d'Ivoire");
+    EXPECT_EQ(row.at("port"), "1194");
+    EXPECT_EQ(row.at("psk"), "it's");
+    EXPECT_EQ(row.at("l2tp"), "1");
+    EXPECT_EQ(row.at("p2p"), "1");
+    EXPECT_EQ(row.at("iso"), "(null)");
+    EXPECT_EQ(row.at("fav"), "(null)");
+    EXPECT_EQ(row.at("ping"), "0.0");
+    EXPECT_EQ(row.at("time"), "0");
+
+    db.InsertPing("7", "123");
+    EXPECT_EQ(db.getAllServers().front().at("ping"), "123.0");
+    EXPECT_EQ(db.GetPingAndTimeofServer("7"), (std::vector<std::string>{"0", "123.0"}));
+
+    const auto selected = db.getSelectedServers(" 7");
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(selected->size(), 21u);
+    EXPECT_EQ(selected->count("time"), 0u);
+    EXPECT_EQ(selected->at("dns"), "ci.example");
+    EXPECT_FALSE(db.getSelectedServers("8"));
+}
+
+TEST_F(Store, RefreshUpdatesServiceValuesAndKeepsTheUsersOwn) {
+    DataBase db(path());
+    db.createTableNamed();
+    db.insertServer(element({{"sid", "5"}, {"country", "Spain"}, {"dns", "old"}, {"free", "1"}}));
+    db.SetFav("5");
+    db.InsertPing("5", "40");
+    db.InsertTime("5", 1700000000);
+
+    db.insertServer(element({{"sid", "5"}, {"country", "Portugal"}, {"dns", "new"}, {"free", 0}}));
+    const auto rows = db.getAllServers();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front().at("country"), "Portugal");
+    EXPECT_EQ(rows.front().at("dns"), "new");
+    EXPECT_EQ(rows.front().at("fav"), "1");
+    EXPECT_EQ(rows.front().at("ping"), "40.0");
+    EXPECT_EQ(rows.front().at("time"), "1700000000");
+    EXPECT_TRUE(db.getAllFreeServers().empty());
+}
+
+TEST_F(Store, ServerWithoutSidIsSkippedWithALogLine) {
+    std::vector<std::string> lines;
+    Log::setCaptureSink([&](const std::string& line) { lines.push_back(line); });
+    DataBase db(path());
+    db.createTableNamed();
+    db.insertServer(element({{"sid", "1"}, {"country", "Italy"}}));
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        db.insertServer(element({{"country", "Nowhere"}, {"sid", nullptr}}));
+    }
+    Log::setCaptureSink(nullptr);
+    EXPECT_EQ(column(db.getAllServers(), "sid"), std::vector<std::string>{"1"});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines.front().find("without sid"), std::string::npos);
+    EXPECT_NE(lines.front().find("Nowhere"), std::string::npos);
+}
+
+TEST_F(Store, FailedWritesCloseTheConnectionAndNameTheWrite) {
+    DataBase db(path());
+    db.createTableNamed();
+    db.insertServer(element({{"sid", "1"}, {"country", "Italy"}}));
+    db.InsertURL("https://kept.example/");
+
+    struct WriteCase {
+        const char* reason;
+        std::function<void()> write;
+    };
+    const WriteCase cases[] = {
+        {"Error Inserting/Updating Table",
+         [&] {
+             db.InsertPing("1", "20");
+         }},
+        {"Error Inserting/Updating Table",
+         [&] {
+             db.InsertTime("1", 20);
+         }},
+        {"Error Inserting/Updating Table",
+         [&] {
+             db.SetFav("1");
+         }},
+        {"Error Inserting URL",
+         [&] {
+             db.InsertURL("https://new.example/");
+         }},
+        {"Error Delete Table",
+         [&] {
+             db.DeleteURL("https://kept.example/");
+         }},
+        {"Error Inserting Table : database is locked",
+         [&] {
+             db.insertServer(element({{"sid", "2"}}));
+         }},
+    };
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.reason);
+        {
+            WriteLock lock(path());
+            try {
+                c.write();
+                ADD_FAILURE() << "no error";
+            } catch (const StoreError& error) {
+                EXPECT_STREQ(error.what(), c.reason);
+            }
+        }
+        const auto rows = db.getAllServers();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows.front().at("ping"), "0.0");
+        EXPECT_EQ(rows.front().at("time"), "0");
+        EXPECT_EQ(rows.front().at("fav"), "(null)");
+        EXPECT_EQ(db.GetUrls(), std::vector<std::string>{"https://kept.example/"});
+    }
+}
+
+TEST_F(Store, CreateAndInsertFailures) {
+    DataBase db(path());
+    {
+        WriteLock lock(path());
+        EXPECT_THROW(db.createTableNamed(), StoreError);
+    }
+    db.createTableNamed();
+    try {
+        db.insertServer(element({{"sid", "abc"}}));
+        ADD_FAILURE() << "no error";
+    } catch (const StoreError& error) {
+        EXPECT_STREQ(error.what(), "Error Inserting Table : datatype mismatch");
+    }
+    EXPECT_TRUE(db.getAllServers().empty());
+
+    try {
+        DataBase missing(dir_.filePath("no-such-folder/Servers.db").toStdString());
+        ADD_FAILURE() << "opened";
+    } catch (const StoreError& error) {
+        EXPECT_STREQ(error.what(), "Database failed to open");
+    }
+}
+
+TEST_F(Store, DefaultFileIsInTheDocumentsFolder) {
+    const QByteArray home = dir_.path().toUtf8();
+    setenv("HOME", home.constData(), 1);
+    setenv("XDG_CONFIG_HOME", home.constData(), 1);
+    std::vector<std::string> lines;
+    Log::setCaptureSink([&](const std::string& line) { lines.push_back(line); });
+    DataBase db;
+    Log::setCaptureSink(nullptr);
+    EXPECT_EQ(DataBase::filePath(), dir_.filePath("Documents/Servers.db").toStdString());
+    EXPECT_TRUE(QFile::exists(dir_.filePath("Documents/Servers.db")));
+    EXPECT_EQ(lines, std::vector<std::string>{"DB Path " + home.toStdString() + "/Documents"});
+}
+
+} // namespace
