@@ -58,6 +58,8 @@ private:
     std::optional<std::string> ovpnPath_;
     std::optional<std::string> pppdPath_;
     std::optional<kavrin::Server> connectedServer_;
+    // After the fields its teardown body uses, so a worker still running when
+    // the manager goes is torn down while they exist.
     std::shared_ptr<ClientThread> clientThread_;
     kavrin::ExtStatus extStatus_ = kavrin::Success;
 };
