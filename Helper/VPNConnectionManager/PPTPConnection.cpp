@@ -1,0 +1,136 @@
+#include "PPTPConnection.h"
+
+#include "ChildProcess.h"
+#include "ClientThread.h"
+#include "Log.h"
+#include "PPPDConfigUtils.h"
+#include "TrustedProgram.h"
+#include "VPNConnectionManager.h"
+
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// What the attempts, the worker's body and the road share for one Connect.
+// The road touches the process only while the worker's thread is not
+// running, the body only once it runs, so the two never meet.
+struct PPTPSession {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string programFolder;
+    std::unique_ptr<ChildProcess> process;
+    bool tunnelUp = false;
+};
+
+std::unique_ptr<ChildProcess> launchPppd(const PPTPSession& session) {
+    if (session.program.empty()) {
+        Log::notice("No pppd path has been set");
+        return nullptr;
+    }
+    std::string reason;
+    if (!isTrustedProgram(session.program, reason)) {
+        Log::notice("Refusing to run '%s': %s", session.program.c_str(), reason.c_str());
+        return nullptr;
+    }
+    auto process =
+        std::make_unique<ChildProcess>(session.program, session.arguments, session.programFolder);
+    process->setOutputHandler(
+        [](const std::string& chunk) { Log::notice("Output: %s", chunk.c_str()); });
+    std::string error;
+    if (!process->launch(error)) {
+        Log::notice("Failed to launch pppd: %s", error.c_str());
+        return nullptr;
+    }
+    return process;
+}
+
+// One attempt, on the thread serving the Connect: true once pppd reports the
+// link while it still runs.
+bool runAttempt(PPTPSession& session, const kavrin::Server& server, VPNConnectionManager& manager) {
+    session.process = launchPppd(session);
+    std::string output;
+    if (session.process) {
+        session.tunnelUp = session.process->waitForOutput(PPTPConnection::kLinkUpLine) ==
+                           ChildProcess::Outcome::Found;
+        output = session.process->output();
+    }
+    if (session.tunnelUp) {
+        manager.setConnectedServer(server);
+    }
+    Log::notice("pppd command output:\n%s", output.c_str());
+    if (session.tunnelUp) {
+        manager.setExtStatus(kavrin::Success);
+    } else if (output.find(PPTPConnection::kAuthFailedText) != std::string::npos) {
+        manager.setExtStatus(kavrin::AuthFailed);
+    } else {
+        manager.setExtStatus(kavrin::OtherFailed);
+    }
+    return session.tunnelUp;
+}
+
+// The worker's body: holds the tunnel until Disconnect, then ends it.
+bool holdTunnel(ClientThread& worker, PPTPSession& session, VPNConnectionManager& manager,
+                PPPDConfigUtils& configUtils) {
+    Log::notice("PPPD connection openned, waiting");
+    worker.waitUntilCancelled();
+    Log::notice("Thread cancelled, disconnecting");
+    if (session.process) {
+        Log::notice("Finishing... Task not null");
+        session.process->terminate();
+    } else {
+        Log::notice("Task is null. That's very weird");
+    }
+    manager.clearConnectedServer();
+    configUtils.removeConfig();
+    return true;
+}
+
+} // namespace
+
+PPTPConnection::PPTPConnection(PPPDConfigUtils& configUtils, Pause pause)
+    : configUtils_(configUtils), pause_(std::move(pause)) {}
+
+void PPTPConnection::sleepFor(std::chrono::milliseconds duration) {
+    std::this_thread::sleep_for(duration);
+}
+
+bool PPTPConnection::connect(const kavrin::Server& server, VPNConnectionManager& manager) {
+    const auto configPath = configUtils_.writeConfig(server);
+    if (!configPath) {
+        manager.setExtStatus(kavrin::OtherFailed);
+        return false;
+    }
+    auto session = std::make_shared<PPTPSession>();
+    session->program = manager.pppdPath().value_or("");
+    session->programFolder = std::filesystem::path(session->program).parent_path().string();
+    session->arguments = {"file", *configPath};
+    Log::notice("PPPD folder: %s", session->programFolder.c_str());
+
+    PPPDConfigUtils& configUtils = configUtils_;
+    auto worker = std::make_shared<ClientThread>(
+        [session, &manager, &configUtils](ClientThread& thread) {
+            return holdTunnel(thread, *session, manager, configUtils);
+        },
+        [session, server, &manager] { return runAttempt(*session, server, manager); });
+    manager.setClientThread(worker);
+
+    for (int attempt = 1; attempt <= kMaxAttempts && !session->tunnelUp; ++attempt) {
+        worker->start();
+        if (session->tunnelUp) {
+            break;
+        }
+        Log::notice("Connection failed. Stop task and try again");
+        if (session->process) {
+            session->process->terminate();
+        }
+        Log::notice("Task stopped");
+        session->process.reset();
+        pause_(kPauseAfterFailure);
+    }
+    if (!session->tunnelUp) {
+        configUtils_.removeConfig();
+    }
+    return session->tunnelUp;
+}

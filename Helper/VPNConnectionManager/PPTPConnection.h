@@ -1,0 +1,31 @@
+#pragma once
+
+#include "VPNRoad.h"
+
+#include <chrono>
+#include <functional>
+
+class PPPDConfigUtils;
+
+// The PPTP road: runs pppd with the option file as a child of the helper, up
+// to five times with a pause after each failed attempt. The running pppd is
+// the live tunnel; the worker ends it on Disconnect.
+class PPTPConnection : public VPNRoad {
+public:
+    using Pause = std::function<void(std::chrono::milliseconds)>;
+    static constexpr int kMaxAttempts = 5;
+    static constexpr std::chrono::milliseconds kPauseAfterFailure = std::chrono::seconds(10);
+    static constexpr const char* kLinkUpLine = "pptp_wait_input: Address added";
+    static constexpr const char* kAuthFailedText = "authentication failed";
+
+    // `pause` waits between attempts (tests pass one that does not sleep).
+    explicit PPTPConnection(PPPDConfigUtils& configUtils, Pause pause = sleepFor);
+
+    bool connect(const kavrin::Server& server, VPNConnectionManager& manager) override;
+
+private:
+    static void sleepFor(std::chrono::milliseconds duration);
+
+    PPPDConfigUtils& configUtils_;
+    const Pause pause_;
+};

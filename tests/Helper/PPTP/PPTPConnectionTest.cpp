@@ -1,0 +1,213 @@
+#include "PPTPConnection.h"
+#include "LogCapture.h"
+#include "PPPDConfigUtils.h"
+#include "StandInPppd.h"
+#include "TempFolder.h"
+#include "VPNConnectionManager.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+namespace {
+
+kavrin::Server pptpServer(const std::string& login = "alice",
+                          const std::string& password = "s3cret") {
+    kavrin::Server server;
+    server.set_id(3);
+    server.set_country("Netherlands");
+    server.set_name("Amsterdam");
+    server.set_dns("pptp.example.net");
+    server.set_port(1723);
+    server.set_protocol(kavrin::PPTP);
+    server.set_login(login);
+    server.set_password(password);
+    return server;
+}
+
+// The road through the connection manager, with the stand-in pppd, its
+// scenario in the working directory, and pauses recorded instead of slept.
+class PPTPConnectionTest : public testing::Test {
+protected:
+    PPTPConnectionTest() { manager.setPppdPath(trustedStandInPppd()); }
+
+    static VPNRoads roadsWith(std::unique_ptr<VPNRoad> pptp) {
+        VPNRoads roads;
+        roads.pptp = std::move(pptp);
+        return roads;
+    }
+
+    void scenario(const std::string& lines) { TempFolder::write(folder / "pppd-scenario", lines); }
+
+    // What the stand-in read and its pid, one map per attempt.
+    std::vector<std::map<std::string, std::string>> attempts() const {
+        std::vector<std::map<std::string, std::string>> records;
+        for (int n = 1; fs::exists(folder / ("pppd-attempt-" + std::to_string(n))); ++n) {
+            std::map<std::string, std::string> record;
+            std::istringstream lines(
+                TempFolder::read(folder / ("pppd-attempt-" + std::to_string(n))));
+            std::string line;
+            while (std::getline(lines, line)) {
+                const auto tab = line.find('\t');
+                record[line.substr(0, tab)] = line.substr(tab + 1);
+            }
+            records.push_back(record);
+        }
+        return records;
+    }
+
+    void expectNoPppdLeft() const {
+        for (const auto& record : attempts()) {
+            const pid_t pid = std::stoi(record.at("pid"));
+            EXPECT_TRUE(kill(pid, 0) != 0 && errno == ESRCH) << "pppd " << pid << " remains";
+        }
+    }
+
+    bool configExists() const { return fs::exists(folder / "ppp_cfg"); }
+
+    TempFolder folder;
+    PPPDConfigUtils utils{folder.path().string()};
+    std::vector<milliseconds> pauses;
+    LogCapture log;
+    VPNConnectionManager manager{roadsWith(std::make_unique<PPTPConnection>(
+        utils, [this](milliseconds pause) { pauses.push_back(pause); }))};
+};
+
+TEST_F(PPTPConnectionTest, SecondAttemptUpAfterOneTenSecondPauseThenDisconnectEndsIt) {
+    scenario("exit\nup\n");
+
+    ASSERT_TRUE(manager.connectToServer(pptpServer()));
+    EXPECT_EQ(manager.extStatus(), kavrin::Success);
+    EXPECT_EQ(pauses, std::vector<milliseconds>{seconds(10)});
+    EXPECT_TRUE(manager.isConnected());
+    ASSERT_TRUE(manager.connectedServer());
+    EXPECT_EQ(manager.connectedServer()->SerializeAsString(), pptpServer().SerializeAsString());
+    ASSERT_EQ(attempts().size(), 2u);
+    EXPECT_EQ(kill(std::stoi(attempts()[1].at("pid")), 0), 0) << "the live pppd runs";
+    EXPECT_TRUE(configExists());
+    EXPECT_TRUE(log.has("PPPD folder: " + fs::path(trustedStandInPppd()).parent_path().string()));
+    EXPECT_EQ(log.count("Connection failed. Stop task and try again"), 1);
+    EXPECT_EQ(log.count("Task stopped"), 1);
+    EXPECT_TRUE(log.anyContains("pppd command output:\nusing channel 42\n"));
+    EXPECT_TRUE(log.anyContains("Output: using channel 42"));
+
+    EXPECT_TRUE(manager.disconnect());
+    EXPECT_FALSE(manager.isConnected());
+    EXPECT_FALSE(manager.connectedServer());
+    EXPECT_FALSE(configExists());
+    expectNoPppdLeft();
+    EXPECT_TRUE(log.has("PPPD connection openned, waiting"));
+    EXPECT_TRUE(log.has("Thread cancelled, disconnecting"));
+    EXPECT_TRUE(log.has("Finishing... Task not null"));
+    EXPECT_FALSE(log.anyContains("s3cret"));
+}
+
+// The credentials reach pppd intact through the quoting, and the link-up line
+// counts even when it arrives in two pieces.
+TEST_F(PPTPConnectionTest, SplitLinkUpLineCountsAndPppdReadsTheCredentialsUnchanged) {
+    scenario("split-up\n");
+    const std::string login = "al\"ice \\ #1";
+    const std::string password = "p\\\"w 'x'\\";
+
+    ASSERT_TRUE(manager.connectToServer(pptpServer(login, password)));
+    EXPECT_TRUE(pauses.empty());
+    ASSERT_EQ(attempts().size(), 1u);
+    EXPECT_EQ(attempts()[0].at("name"), login);
+    EXPECT_EQ(attempts()[0].at("password"), password);
+    EXPECT_EQ(attempts()[0].at("remoteaddress"), "pptp.example.net");
+
+    EXPECT_TRUE(manager.disconnect());
+    expectNoPppdLeft();
+}
+
+TEST_F(PPTPConnectionTest, FiveFailedAttemptsFailAfterFivePausesWithTheLastAttemptsDetail) {
+    struct Case {
+        const char* scenario;
+        kavrin::ExtStatus expected;
+    };
+    const Case cases[] = {
+        {"exit\n", kavrin::OtherFailed},
+        {"auth-failed\n", kavrin::AuthFailed},
+        {"exit\nexit\nexit\nexit\nauth-failed\n", kavrin::AuthFailed},
+        {"auth-failed\nauth-failed\nauth-failed\nauth-failed\nexit\n", kavrin::OtherFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        for (int n = 1; n <= PPTPConnection::kMaxAttempts; ++n) {
+            fs::remove(folder / ("pppd-attempt-" + std::to_string(n)));
+        }
+        pauses.clear();
+        scenario(c.scenario);
+
+        EXPECT_FALSE(manager.connectToServer(pptpServer()));
+        EXPECT_EQ(manager.extStatus(), c.expected);
+        EXPECT_EQ(pauses, std::vector<milliseconds>(5, seconds(10)));
+        EXPECT_EQ(attempts().size(), 5u);
+        EXPECT_FALSE(manager.isConnected());
+        EXPECT_FALSE(configExists());
+        expectNoPppdLeft();
+    }
+}
+
+// Without a program the helper may run, every attempt fails as one whose
+// program cannot be launched. The stand-in copied into /tmp would work, were
+// it not in a folder that others may write.
+TEST_F(PPTPConnectionTest, NoRunnablePppdFailsFiveTimesWithOtherFailed) {
+    const fs::path untrusted = folder / "bin";
+    fs::create_directories(untrusted);
+    fs::copy_file(trustedStandInPppd(), untrusted / "pppd");
+    TempFolder::write(folder / "notes.txt", "not a program");
+    const std::optional<std::string> paths[] = {
+        std::nullopt,
+        (folder / "missing" / "pppd").string(),
+        (folder / "notes.txt").string(),
+        folder.path().string(),
+        (untrusted / "pppd").string(),
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.value_or("<no Pathes request>"));
+        VPNConnectionManager fresh(roadsWith(std::make_unique<PPTPConnection>(
+            utils, [this](milliseconds pause) { pauses.push_back(pause); })));
+        if (path) {
+            fresh.setPppdPath(*path);
+        }
+        pauses.clear();
+
+        EXPECT_FALSE(fresh.connectToServer(pptpServer()));
+        EXPECT_EQ(fresh.extStatus(), kavrin::OtherFailed);
+        EXPECT_EQ(pauses.size(), 5u);
+        EXPECT_TRUE(attempts().empty());
+        EXPECT_FALSE(configExists());
+    }
+}
+
+TEST_F(PPTPConnectionTest, RefusedOptionFileStartsNoPppd) {
+    EXPECT_FALSE(manager.connectToServer(pptpServer("al\nice")));
+    EXPECT_EQ(manager.extStatus(), kavrin::OtherFailed);
+    EXPECT_TRUE(pauses.empty());
+    EXPECT_TRUE(attempts().empty());
+    EXPECT_FALSE(configExists());
+}
+
+// A Connect while connected ends the live pppd before the new one starts.
+TEST_F(PPTPConnectionTest, ConnectWhileConnectedReplacesTheLivePppd) {
+    scenario("up\n");
+    ASSERT_TRUE(manager.connectToServer(pptpServer()));
+    const pid_t first = std::stoi(attempts()[0].at("pid"));
+
+    ASSERT_TRUE(manager.connectToServer(pptpServer("bob", "other")));
+    EXPECT_TRUE(kill(first, 0) != 0 && errno == ESRCH);
+    EXPECT_EQ(attempts().back().at("name"), "bob");
+    EXPECT_EQ(manager.connectedServer()->login(), "bob");
+
+    EXPECT_TRUE(manager.disconnect());
+    expectNoPppdLeft();
+    EXPECT_FALSE(configExists());
+}
+
+} // namespace
