@@ -2,3 +2,4 @@
 add_library(kavrin_pptp STATIC ${CMAKE_CURRENT_LIST_DIR}/PPTPConnection.cpp)
 target_include_directories(kavrin_pptp PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(kavrin_pptp PUBLIC kavrin_helper_core kavrin_pppd_config)
+target_link_libraries(kavrin_helper_roads PUBLIC kavrin_pptp)

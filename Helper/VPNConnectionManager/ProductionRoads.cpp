@@ -1,12 +1,13 @@
 #include "ProductionRoads.h"
 
+#include "PPPDConfigUtils.h"
+#include "PPTPConnection.h"
 #include "UnavailableRoad.h"
 
 // Each road's line is replaced by the road itself once it works.
 VPNRoads makeProductionRoads() {
     VPNRoads roads;
-    roads.pptp =
-        std::make_unique<UnavailableRoad>("PPTP connections are not available in this build");
+    roads.pptp = std::make_unique<PPTPConnection>(PPPDConfigUtils::sharedUtils());
     roads.l2tp =
         std::make_unique<UnavailableRoad>("L2TP connections are not available in this build");
     roads.openvpn =
