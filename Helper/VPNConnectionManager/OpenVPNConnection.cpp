@@ -1,0 +1,113 @@
+#include "OpenVPNConnection.h"
+
+#include "ChildProcess.h"
+#include "ClientThread.h"
+#include "Log.h"
+#include "OpenVPNConfigUtils.h"
+#include "TrustedProgram.h"
+#include "VPNConnectionManager.h"
+
+#include <memory>
+
+namespace {
+
+constexpr char kUpScript[] = "client.up.sh";
+constexpr char kDownScript[] = "client.down.sh";
+constexpr char kScriptOptions[] = "-d -f -m -w -ptADGNWradsgnw";
+constexpr char kTunnelUp[] = "Initialization Sequence Completed";
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string{} : path.substr(0, slash);
+}
+
+// openvpn splits a script command into words itself; inside double quotes a
+// backslash escapes the next character, so any folder name survives.
+std::string quotedForOpenVPN(const std::string& path) {
+    std::string quoted = "\"";
+    for (const char c : path) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+        }
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string scriptCommand(const std::string& folder, const char* script) {
+    return quotedForOpenVPN(folder + "/" + script) + " " + kScriptOptions;
+}
+
+// openvpn runs the up and down scripts as root too.
+bool mayRun(const std::string& program, const std::string& folder, std::string& reason) {
+    for (const std::string& path :
+         {program, folder + "/" + kUpScript, folder + "/" + kDownScript}) {
+        if (!isTrustedProgram(path, reason)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+kavrin::ExtStatus failureStatus(const std::string& output) {
+    const bool refused = output.find("AUTH_FAILED") != std::string::npos ||
+                         output.find("auth-failure") != std::string::npos;
+    return refused ? kavrin::AuthFailed : kavrin::OtherFailed;
+}
+
+} // namespace
+
+OpenVPNConnection::OpenVPNConnection(OpenVPNConfigUtils& configUtils) : configUtils_(configUtils) {}
+
+bool OpenVPNConnection::connect(const kavrin::Server& server, VPNConnectionManager& manager) {
+    const auto configPath = configUtils_.writeServerConfigs(server);
+    if (!configPath) {
+        manager.setExtStatus(kavrin::OtherFailed);
+        return false;
+    }
+    const std::string program = manager.ovpnPath().value_or("");
+    const std::string folder = folderOf(program);
+    Log::notice("OpenVPN folder: %s", folder.c_str());
+    auto process = std::make_shared<ChildProcess>(
+        program,
+        std::vector<std::string>{
+            "--config", *configPath, "--cd", configUtils_.appSupportDir().value_or(""), "--up",
+            scriptCommand(folder, kUpScript), "--down", scriptCommand(folder, kDownScript)},
+        folder);
+    process->setOutputHandler(
+        [](const std::string& chunk) { Log::notice("Output: %s", chunk.c_str()); });
+
+    auto tearDown = [this, process, &manager](ClientThread& thread) {
+        Log::notice("VPN connection openned, waiting");
+        thread.waitUntilCancelled();
+        Log::notice("Thread cancelled, disconnecting");
+        process->terminate();
+        manager.clearConnectedServer();
+        configUtils_.removeConfigs();
+        return true;
+    };
+    auto bringUp = [this, process, program, folder, server, &manager] {
+        std::string reason;
+        const bool launched = mayRun(program, folder, reason) && process->launch(reason);
+        if (!launched) {
+            Log::notice("Failed to start openvpn: %s", reason.c_str());
+        }
+        const bool up =
+            launched && process->waitForOutput(kTunnelUp) == ChildProcess::Outcome::Found;
+        if (up) {
+            manager.setConnectedServer(server);
+        }
+        const std::string output = process->output();
+        Log::notice("openvpn command output:\n%s", output.c_str());
+        manager.setExtStatus(up ? kavrin::Success : failureStatus(output));
+        if (!up) {
+            configUtils_.removeConfigs();
+        }
+        return up;
+    };
+
+    auto worker = std::make_shared<ClientThread>(tearDown, bringUp);
+    manager.setClientThread(worker);
+    worker->start();
+    return worker->isStarted();
+}

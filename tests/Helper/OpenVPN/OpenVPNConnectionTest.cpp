@@ -1,0 +1,174 @@
+#include "OpenVPNConnection.h"
+#include "CapturedLog.h"
+#include "OpenVPNConfigUtils.h"
+#include "StandInOpenVPN.h"
+#include "UnavailableRoad.h"
+#include "VPNConnectionManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <google/protobuf/util/message_differencer.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+kavrin::Server server(const std::string& dns) {
+    kavrin::Server result;
+    result.set_id(3);
+    result.set_country("nl");
+    result.set_name("Amsterdam");
+    result.set_dns(dns);
+    result.set_port(1194);
+    result.set_protocol(kavrin::UDP);
+    result.set_login("kavrin-test");
+    result.set_password("kavrin-test-password");
+    return result;
+}
+
+std::vector<std::string> linesOf(const fs::path& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+VPNRoads roadsWith(OpenVPNConfigUtils& utils) {
+    VPNRoads roads;
+    roads.pptp = std::make_unique<UnavailableRoad>("no PPTP here");
+    roads.l2tp = std::make_unique<UnavailableRoad>("no L2TP here");
+    roads.openvpn = std::make_unique<OpenVPNConnection>(utils);
+    return roads;
+}
+
+// The road with a stand-in openvpn: everything but the real program.
+class OpenVPNConnectionTest : public testing::Test {
+protected:
+    OpenVPNConnectionTest()
+        : root(fs::temp_directory_path() / ("ovpn-road-" + std::to_string(getpid()))),
+          utils((root / "Kavrin").string()), manager(roadsWith(utils)) {
+        manager.setOvpnPath(standIn.program());
+    }
+    ~OpenVPNConnectionTest() override { fs::remove_all(root); }
+
+    bool workingFilesExist() const {
+        return fs::exists(root / "Kavrin" / "cfg") || fs::exists(root / "Kavrin" / "up");
+    }
+
+    CapturedLog log;
+    StandInOpenVPN standIn;
+    fs::path root;
+    OpenVPNConfigUtils utils;
+    VPNConnectionManager manager;
+};
+
+} // namespace
+
+TEST_F(OpenVPNConnectionTest, CompletionSplitAcrossChunksCountsAndDisconnectEndsEverything) {
+    const auto request = server("split.test");
+    ASSERT_TRUE(manager.connectToServer(request));
+    EXPECT_EQ(manager.extStatus(), kavrin::Success);
+    ASSERT_TRUE(manager.connectedServer());
+    EXPECT_TRUE(
+        google::protobuf::util::MessageDifferencer::Equals(*manager.connectedServer(), request));
+    EXPECT_TRUE(fs::exists(root / "Kavrin" / "cfg"));
+    EXPECT_TRUE(fs::exists(root / "Kavrin" / "up"));
+
+    const std::string dir = (root / "Kavrin").string();
+    const auto invocation = linesOf(root / "invocation");
+    ASSERT_EQ(invocation.size(), 10u);
+    const std::vector<std::string> arguments(invocation.begin(), invocation.begin() + 8);
+    EXPECT_EQ(arguments,
+              (std::vector<std::string>{
+                  "--config", dir + "/cfg", "--cd", dir, "--up",
+                  "\"" + standIn.folder() + "/client.up.sh\" -d -f -m -w -ptADGNWradsgnw", "--down",
+                  "\"" + standIn.folder() + "/client.down.sh\" -d -f -m -w -ptADGNWradsgnw"}));
+    EXPECT_EQ(invocation[8], standIn.folder()) << "runs in the program's folder";
+    EXPECT_TRUE(log.has("OpenVPN folder: " + standIn.folder()));
+
+    const pid_t pid = std::stoi(invocation[9]);
+    EXPECT_EQ(kill(pid, 0), 0) << "openvpn lives on after the Connect";
+    EXPECT_TRUE(manager.disconnect());
+    EXPECT_FALSE(manager.connectedServer());
+    EXPECT_FALSE(manager.clientThread());
+    EXPECT_EQ(kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH) << "openvpn ended and reaped";
+    EXPECT_FALSE(workingFilesExist());
+    // Two chunks indeed: the reader has logged each by the time it was joined.
+    EXPECT_TRUE(log.has("Output: Initialization Sequence "));
+    EXPECT_TRUE(log.has("Output: Completed\n"));
+    EXPECT_TRUE(log.has("VPN connection openned, waiting"));
+    EXPECT_TRUE(log.has("Thread cancelled, disconnecting"));
+}
+
+TEST_F(OpenVPNConnectionTest, EarlyExitAnswersByWhatOpenVPNPrinted) {
+    const std::pair<std::string, kavrin::ExtStatus> cases[] = {
+        {"auth-failed.test", kavrin::AuthFailed},
+        {"auth-failure.test", kavrin::AuthFailed},
+        {"unreachable.test", kavrin::OtherFailed},
+    };
+    ASSERT_TRUE(manager.connectToServer(server("split.test")));
+    ASSERT_TRUE(manager.disconnect()) << "an earlier Success must not show through";
+    for (const auto& [host, status] : cases) {
+        log.clear();
+        EXPECT_FALSE(manager.connectToServer(server(host))) << host;
+        EXPECT_EQ(manager.extStatus(), status) << host;
+        EXPECT_FALSE(manager.connectedServer()) << host;
+        EXPECT_FALSE(manager.isConnected()) << host;
+        EXPECT_FALSE(workingFilesExist()) << host;
+        const auto lines = log.lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("openvpn command output:\n", 0) == 0 && line.size() > 25;
+        })) << host;
+    }
+}
+
+TEST_F(OpenVPNConnectionTest, ProgramOrScriptThatMayNotRunFailsBeforeStartingAndRemovesTheFiles) {
+    const std::string worldWritable = (root / "openvpn").string();
+    fs::copy_file(standIn.program(), worldWritable);
+    fs::permissions(worldWritable, fs::perms(0777));
+    const std::function<void()> cases[] = {
+        [&] { manager.setOvpnPath(worldWritable); },
+        [&] {
+            manager.setOvpnPath(standIn.program());
+            fs::permissions(standIn.folder() + "/client.down.sh", fs::perms(0777));
+        },
+    };
+    for (const auto& arrange : cases) {
+        arrange();
+        log.clear();
+        EXPECT_FALSE(manager.connectToServer(server("split.test")));
+        EXPECT_EQ(manager.extStatus(), kavrin::OtherFailed);
+        EXPECT_FALSE(workingFilesExist());
+        EXPECT_FALSE(fs::exists(root / "invocation")) << "nothing ran";
+        const auto lines = log.lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("Failed to start openvpn: ", 0) == 0;
+        }));
+    }
+}
+
+TEST(OpenVPNConnectionWithoutPathsTest, FailsWithOtherFailedAndLeavesNoFiles) {
+    const fs::path root = fs::temp_directory_path() / ("ovpn-nopath-" + std::to_string(getpid()));
+    OpenVPNConfigUtils utils((root / "Kavrin").string());
+    VPNConnectionManager manager(roadsWith(utils));
+    EXPECT_FALSE(manager.connectToServer(server("split.test")));
+    EXPECT_EQ(manager.extStatus(), kavrin::OtherFailed);
+    EXPECT_TRUE(fs::is_empty(root / "Kavrin"));
+    fs::remove_all(root);
+}
+
+TEST_F(OpenVPNConnectionTest, RefusedHostStartsNothingAndWritesNothing) {
+    EXPECT_FALSE(manager.connectToServer(server("split.test --up /bin/sh")));
+    EXPECT_EQ(manager.extStatus(), kavrin::OtherFailed);
+    EXPECT_FALSE(workingFilesExist());
+    EXPECT_FALSE(fs::exists(root / "invocation"));
+    EXPECT_FALSE(manager.clientThread()) << "no worker for a Connect refused before any attempt";
+}

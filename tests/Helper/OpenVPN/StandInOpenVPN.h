@@ -1,0 +1,47 @@
+#pragma once
+
+#include "RootOwnedFolder.h"
+
+#include <string>
+
+// A stand-in openvpn in a root-owned folder beside copies of the real up and
+// down scripts. The host of the "remote" line in its --config picks what it
+// does; it records its arguments, working folder and pid in "invocation" next
+// to the --cd folder.
+class StandInOpenVPN {
+public:
+    StandInOpenVPN() {
+        program_ = folder_.write("openvpn", kScript, 0755);
+        for (const char* script : {"client.up.sh", "client.down.sh"}) {
+            folder_.write(script, "#!/bin/sh\nexit 0\n", 0755);
+        }
+    }
+
+    const std::string& program() const { return program_; }
+    std::string folder() const { return folder_.path(); }
+
+private:
+    static constexpr char kScript[] = R"(#!/bin/sh
+{ printf '%s\n' "$@"; pwd; echo $$; } > "$4/../invocation"
+host=$(sed -n 's/^remote \([^ ]*\) .*/\1/p' "$2")
+case "$host" in
+split.test)
+    printf 'Initialization Sequence '
+    sleep 0.3
+    printf 'Completed\n'
+    exec sleep 600 ;;
+auth-failed.test)
+    echo 'AUTH: Received control message: AUTH_FAILED'
+    exit 1 ;;
+auth-failure.test)
+    echo 'SIGTERM[soft,auth-failure] received, process exiting'
+    exit 0 ;;
+*)
+    echo 'TCP: connect to [AF_INET]10.77.0.1:1194 failed: Connection refused'
+    exit 1 ;;
+esac
+)";
+
+    RootOwnedFolder folder_;
+    std::string program_;
+};
