@@ -1,0 +1,55 @@
+#pragma once
+
+#include "KeychainItems.h"
+#include "NetworkSystem.h"
+#include "SCNetworkConnection.h"
+#include "SCNetworkService.h"
+#include "SCPreferences.h"
+#include "VPNRoad.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+// The L2TP road: writes the network service "Kavrin" (PPP over L2TP with an
+// IPsec pre-shared key) into the network preferences, keeps its password and
+// shared secret as System keychain items, and has the system start the
+// service's connection, waiting for its status on this thread's run loop. The
+// worker stops the connection on Disconnect. Service and items stay in place
+// afterwards; the next Connect replaces them.
+class L2TPConnection : public VPNRoad {
+public:
+    static constexpr const char* kVendorName = "Kavrin";
+    static constexpr const char* kVPNName = "Kavrin";
+
+    struct Environment {
+        NetworkSystem system;
+        std::string keychainPath;
+        // How long the system may take to report the end of a start or stop.
+        std::chrono::milliseconds startBound = std::chrono::seconds(60);
+        std::chrono::milliseconds stopBound = std::chrono::seconds(30);
+    };
+
+    explicit L2TPConnection(Environment environment);
+
+    bool connect(const kavrin::Server& server, VPNConnectionManager& manager) override;
+
+    static nlohmann::json l2tpConfigForServiceID(const std::string& serviceID,
+                                                 const kavrin::Server& server);
+    static nlohmann::json l2tpIPSecConfigForServiceID(const std::string& serviceID,
+                                                      const kavrin::Server& server);
+
+private:
+    // Steps of connect(); each logs its own failure and answers false.
+    std::shared_ptr<SCPreferences> openPreferences();
+    bool removeExistingServices(const std::shared_ptr<SCPreferences>& preferences);
+    std::optional<SCNetworkService> createService(const std::shared_ptr<SCPreferences>& preferences,
+                                                  const kavrin::Server& server);
+    bool configureService(SCPreferences& preferences, SCNetworkService& service,
+                          const kavrin::Server& server);
+    bool commitAndApply(SCPreferences& preferences);
+
+    const Environment environment_;
+};

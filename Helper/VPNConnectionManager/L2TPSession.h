@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ClientThread.h"
+#include "NetworkSystem.h"
+#include "SCNetworkConnection.h"
+#include "Xpc.pb.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class VPNConnectionManager;
+
+// One start of the L2TP service's connection and the wait for its end: the
+// before-start step that starts it and waits on the serving thread's run
+// loop, and the worker body that stops it on Disconnect.
+class L2TPSession {
+public:
+    // What the status callback reports to the waiting thread.
+    struct WaitRecord {
+        std::int32_t result = 1;       // 0 once connected; 1 once disconnected or invalid
+        nlohmann::json extendedStatus; // the last one copied; null before any
+    };
+
+    // Null (after its log line) when the connection cannot be made.
+    static std::shared_ptr<L2TPSession> create(const NetworkSystem& system,
+                                               const std::string& serviceID,
+                                               std::chrono::milliseconds startBound,
+                                               std::chrono::milliseconds stopBound);
+
+    // Starts the connection with `userOptions` and waits; true when it
+    // reported connected.
+    bool beforeStartBlock(const nlohmann::json& userOptions);
+    // Waits for Disconnect, stops the connection and waits; true when it
+    // reported the end.
+    bool block(ClientThread& worker, VPNConnectionManager& manager);
+
+    const WaitRecord& record() const { return *record_; }
+    // The Connect's detail after a start that did not come up.
+    kavrin::ExtStatus failureStatus() const;
+
+private:
+    L2TPSession(std::chrono::milliseconds startBound, std::chrono::milliseconds stopBound);
+    // Runs this thread's loop, scheduled, until the callback stops it or
+    // `bound` passes; false on the time-out.
+    bool waitForStatus(std::chrono::milliseconds bound);
+
+    const std::chrono::milliseconds startBound_;
+    const std::chrono::milliseconds stopBound_;
+    // Declared before the connection, which points at it, so it outlives it.
+    const std::unique_ptr<WaitRecord> record_;
+    std::shared_ptr<SCNetworkConnection> connection_;
+    bool startTimedOut_ = false;
+};
