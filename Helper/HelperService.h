@@ -1,0 +1,24 @@
+#pragma once
+
+#include "CodeRequirement.h"
+#include "MessageProcessor.h"
+#include "XpcSocketPeer.h"
+
+#include <memory>
+
+// The helper's service: the listener on the helper's label, the code-signing
+// check of every new peer against the helper's own information list, and the
+// peer handler that gives each message to the request processor.
+class HelperService {
+public:
+    explicit HelperService(MessageProcessor& processor);
+
+    // Serves until SIGTERM; answers the exit status (1 when the listener
+    // cannot be created).
+    int run();
+
+private:
+    void acceptPeer(const std::shared_ptr<XpcSocketPeer>& peer, const CodeRequirement& requirement);
+
+    MessageProcessor& processor_;
+};

@@ -1,0 +1,64 @@
+#include "CodeDirectory.h"
+
+#include <openssl/evp.h>
+
+namespace {
+
+constexpr std::string_view kHeader = "kavrin-code-directory 1\n";
+constexpr std::string_view kIdentifierField = "identifier ";
+constexpr std::string_view kDigestField = "sha256 ";
+constexpr std::size_t kDigestHexLength = 64;
+
+// Takes one line "<field><value>\n" off the front of `text`.
+bool takeLine(std::string_view& text, std::string_view field, std::string& value) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos || text.substr(0, field.size()) != field) {
+        return false;
+    }
+    value.assign(text.substr(field.size(), end - field.size()));
+    text.remove_prefix(end + 1);
+    return !value.empty();
+}
+
+std::string sha256Hex(std::string_view bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
+        return {};
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex.push_back(kHex[digest[i] >> 4]);
+        hex.push_back(kHex[digest[i] & 0x0f]);
+    }
+    return hex;
+}
+
+} // namespace
+
+CodeDirectory::CodeDirectory(std::string identifier, std::string digest)
+    : identifier_(std::move(identifier)), digest_(std::move(digest)) {}
+
+std::optional<CodeDirectory> CodeDirectory::parse(std::string_view text, std::string& error) {
+    std::string identifier;
+    std::string digest;
+    const bool headed = text.substr(0, kHeader.size()) == kHeader;
+    text.remove_prefix(headed ? kHeader.size() : 0);
+    if (!headed || !takeLine(text, kIdentifierField, identifier) ||
+        !takeLine(text, kDigestField, digest) || !text.empty() ||
+        digest.size() != kDigestHexLength ||
+        digest.find_first_not_of("0123456789abcdef") != std::string::npos) {
+        error = "malformed code directory";
+        return std::nullopt;
+    }
+    return CodeDirectory(identifier, digest);
+}
+
+bool CodeDirectory::matches(std::string_view executable, std::string& error) const {
+    if (sha256Hex(executable) != digest_) {
+        error = "executable does not match its signature";
+        return false;
+    }
+    return true;
+}

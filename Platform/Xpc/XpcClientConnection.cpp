@@ -1,0 +1,244 @@
+#include "XpcClientConnection.h"
+
+#include "XpcFrame.h"
+#include "XpcSocketIO.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+XpcClientConnection::XpcClientConnection(std::string socketPath, ReplyQueue replyQueue)
+    : socketPath_(std::move(socketPath)),
+      replyQueue_(replyQueue ? std::move(replyQueue) : [](Task task) { task(); }),
+      wakeDescriptor_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+XpcClientConnection::~XpcClientConnection() {
+    cancel();
+    if (thread_.joinable()) {
+        thread_.join();
+    } else {
+        endConnection(true);
+    }
+    close(wakeDescriptor_);
+}
+
+void XpcClientConnection::setEventHandler(XpcEventHandler handler) {
+    eventHandler_ = std::move(handler);
+}
+
+void XpcClientConnection::resume() {
+    if (!thread_.joinable()) {
+        thread_ = std::thread([this] { serve(); });
+    }
+}
+
+void XpcClientConnection::send(XpcDictionary message) {
+    transmit(std::move(message), {});
+}
+
+void XpcClientConnection::sendWithReply(XpcDictionary message, ReplyHandler handler) {
+    transmit(std::move(message), std::move(handler));
+}
+
+void XpcClientConnection::cancel() {
+    {
+        std::lock_guard lock(mutex_);
+        if (cancelled_) {
+            return;
+        }
+        cancelled_ = true;
+        if (socket_ >= 0) {
+            shutdown(socket_, SHUT_RDWR);
+        }
+    }
+    wake();
+}
+
+void XpcClientConnection::transmit(XpcDictionary message, ReplyHandler handler) {
+    std::vector<ReplyHandler> failed;
+    int socket = -1;
+    std::uint64_t messageId = 0;
+    std::unique_lock writeLock(writeMutex_);
+    {
+        std::lock_guard lock(mutex_);
+        if (!invalid_ && !cancelled_ && socket_ < 0 && !connectLocked() && !everConnected_) {
+            invalid_ = true;
+            failed = takeRepliesLocked();
+            queueEvent(XpcEventType::ConnectionInvalid);
+        }
+        if (invalid_ || cancelled_ || socket_ < 0) {
+            if (handler) {
+                failed.push_back(std::move(handler));
+            }
+        } else {
+            socket = socket_;
+            if (handler) {
+                messageId = nextMessageId_++;
+                replies_[messageId] = std::move(handler);
+            }
+        }
+    }
+    if (socket >= 0) {
+        message.setMessageId(messageId);
+        message.setReply(false);
+        const std::string frame = xpcframe::encode(message);
+        if (frame.empty()) {
+            std::lock_guard lock(mutex_);
+            if (const auto found = replies_.find(messageId);
+                messageId != 0 && found != replies_.end()) {
+                failed.push_back(std::move(found->second));
+                replies_.erase(found);
+            }
+        } else {
+            // A failed write shows up on the connection's thread as its end,
+            // which fails the replies still awaited.
+            xpcsocket::writeAll(socket, frame);
+        }
+    }
+    writeLock.unlock();
+    failReplies(failed);
+}
+
+bool XpcClientConnection::connectLocked() {
+    sockaddr_un address;
+    if (!xpcsocket::unixAddress(socketPath_, address)) {
+        return false;
+    }
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (socket < 0) {
+        return false;
+    }
+    if (connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(socket);
+        return false;
+    }
+    fcntl(socket, F_SETFL, fcntl(socket, F_GETFL) & ~O_NONBLOCK);
+    socket_ = socket;
+    ++generation_;
+    everConnected_ = true;
+    wake();
+    return true;
+}
+
+void XpcClientConnection::serve() {
+    std::uint64_t servedGeneration = 0;
+    for (;;) {
+        int socket = -1;
+        bool cancelled = false;
+        bool invalid = false;
+        std::vector<XpcEventType> events;
+        {
+            std::lock_guard lock(mutex_);
+            socket = socket_;
+            if (generation_ != servedGeneration) {
+                servedGeneration = generation_;
+                frames_ = XpcFrameBuffer();
+            }
+            events.swap(queuedEvents_);
+            cancelled = cancelled_;
+            invalid = invalid_;
+        }
+        for (const XpcEventType type : events) {
+            if (eventHandler_) {
+                eventHandler_({type, {}});
+            }
+        }
+        if (cancelled) {
+            endConnection(true);
+            return;
+        }
+        if (invalid) {
+            return;
+        }
+        pollfd watched[2] = {{wakeDescriptor_, POLLIN, 0}, {socket, POLLIN, 0}};
+        if (poll(watched, socket >= 0 ? 2 : 1, -1) < 0) {
+            continue;
+        }
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t drained = read(wakeDescriptor_, &count, sizeof count);
+        if (socket >= 0 && watched[1].revents != 0 && !serveReadable(socket)) {
+            endConnection(false);
+        }
+    }
+}
+
+bool XpcClientConnection::serveReadable(int socket) {
+    const std::string bytes = xpcsocket::readSome(socket);
+    if (bytes.empty()) {
+        return false;
+    }
+    frames_.append(bytes);
+    for (;;) {
+        XpcDictionary message;
+        std::string error;
+        const auto result = frames_.next(message, error);
+        if (result != XpcFrameBuffer::Result::Message) {
+            return result == XpcFrameBuffer::Result::NeedMore;
+        }
+        if (!message.isReply()) {
+            if (eventHandler_) {
+                eventHandler_({XpcEventType::Message, message});
+            }
+            continue;
+        }
+        ReplyHandler handler;
+        {
+            std::lock_guard lock(mutex_);
+            if (const auto found = replies_.find(message.messageId()); found != replies_.end()) {
+                handler = std::move(found->second);
+                replies_.erase(found);
+            }
+        }
+        if (handler) {
+            replyQueue_(
+                [handler = std::move(handler), reply = std::move(message)] { handler(reply); });
+        }
+    }
+}
+
+void XpcClientConnection::endConnection(bool cancelled) {
+    std::vector<ReplyHandler> failed;
+    {
+        std::lock_guard writeLock(writeMutex_);
+        std::lock_guard lock(mutex_);
+        if (socket_ >= 0) {
+            close(socket_);
+            socket_ = -1;
+        }
+        invalid_ = invalid_ || cancelled;
+        failed = takeRepliesLocked();
+    }
+    failReplies(failed);
+    if (eventHandler_) {
+        eventHandler_(
+            {cancelled ? XpcEventType::ConnectionInvalid : XpcEventType::ConnectionInterrupted,
+             {}});
+    }
+}
+
+std::vector<XpcClientConnection::ReplyHandler> XpcClientConnection::takeRepliesLocked() {
+    std::vector<ReplyHandler> taken;
+    for (auto& [messageId, handler] : replies_) {
+        taken.push_back(std::move(handler));
+    }
+    replies_.clear();
+    return taken;
+}
+
+void XpcClientConnection::failReplies(const std::vector<ReplyHandler>& handlers) {
+    for (const auto& handler : handlers) {
+        replyQueue_([handler] { handler(std::nullopt); });
+    }
+}
+
+void XpcClientConnection::queueEvent(XpcEventType type) {
+    queuedEvents_.push_back(type);
+    wake();
+}
+
+void XpcClientConnection::wake() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(wakeDescriptor_, &one, sizeof one);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "XpcEvent.h"
+#include "XpcFrameBuffer.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A client's connection to a service socket. It connects on the first message
+// and again on the first message after the service went away.
+// Events, on the connection's own thread: ConnectionInterrupted when the
+// service went away (the next message reconnects); ConnectionInvalid, the
+// last event, when the service could not be reached at the first message or
+// the connection was cancelled; Message for anything the service sends unasked.
+// Every reply handler runs exactly once, through the reply queue: with the
+// reply, or with nothing (an error in place of the reply) when the message
+// could not be sent or the connection ended before the reply came.
+class XpcClientConnection {
+public:
+    using Task = std::function<void()>;
+    using ReplyQueue = std::function<void(Task)>;
+    using ReplyHandler = std::function<void(const std::optional<XpcDictionary>& reply)>;
+
+    // `replyQueue` runs reply handlers; empty runs them on the thread at hand.
+    XpcClientConnection(std::string socketPath, ReplyQueue replyQueue);
+    ~XpcClientConnection(); // cancels
+    XpcClientConnection(const XpcClientConnection&) = delete;
+    XpcClientConnection& operator=(const XpcClientConnection&) = delete;
+
+    void setEventHandler(XpcEventHandler handler); // before resume
+    void resume();
+    void send(XpcDictionary message);
+    void sendWithReply(XpcDictionary message, ReplyHandler handler);
+    void cancel();
+
+private:
+    void transmit(XpcDictionary message, ReplyHandler handler);
+    bool connectLocked();
+    void serve();
+    bool serveReadable(int socket);
+    void endConnection(bool cancelled);
+    void failReplies(const std::vector<ReplyHandler>& handlers);
+    std::vector<ReplyHandler> takeRepliesLocked();
+    void queueEvent(XpcEventType type);
+    void wake();
+
+    const std::string socketPath_;
+    const ReplyQueue replyQueue_;
+    const int wakeDescriptor_;
+    XpcEventHandler eventHandler_;
+    std::thread thread_;
+    XpcFrameBuffer frames_; // the connection's thread only
+
+    std::mutex writeMutex_; // held while connecting, writing and closing
+    std::mutex mutex_;      // everything below
+    int socket_ = -1;
+    std::uint64_t generation_ = 0;
+    bool everConnected_ = false;
+    bool cancelled_ = false;
+    bool invalid_ = false;
+    std::uint64_t nextMessageId_ = 1;
+    std::map<std::uint64_t, ReplyHandler> replies_;
+    std::vector<XpcEventType> queuedEvents_;
+};

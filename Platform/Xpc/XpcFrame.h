@@ -1,0 +1,28 @@
+#pragma once
+
+#include "XpcDictionary.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The wire form of one dictionary on the helper's socket:
+//   frame   = length (u32, big endian, at most kMaxFramePayload) payload
+//   payload = message id (u64) flags (u8, bit 0: reply) count (u32)
+//             count * (key length (u32) key, value length (u32) value)
+// Every integer is big endian. Decoding is strict: unknown flags, a repeated
+// key or a byte too few or too many make the payload malformed.
+namespace xpcframe {
+
+inline constexpr std::size_t kLengthPrefixSize = 4;
+inline constexpr std::size_t kMaxFramePayload = 1024 * 1024;
+
+// The complete frame, or empty bytes when the payload would exceed the maximum.
+std::string encode(const XpcDictionary& message);
+
+bool decodePayload(std::string_view payload, XpcDictionary& message, std::string& error);
+
+// The payload length announced by the first four bytes of `prefix`.
+std::size_t payloadLength(std::string_view prefix);
+
+} // namespace xpcframe

@@ -1,0 +1,14 @@
+#include "XpcServicePath.h"
+
+#include "BuildSettings.h"
+
+#include <cstdlib>
+
+std::string xpcSocketDirectory() {
+    const char* overridden = std::getenv("KAVRIN_SOCKET_DIR");
+    return overridden != nullptr && *overridden != '\0' ? overridden : kHelperSocketDir;
+}
+
+std::string xpcServiceSocketPath(const std::string& serviceName) {
+    return xpcSocketDirectory() + "/" + serviceName;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <sys/un.h>
+
+// Small blocking socket operations shared by both ends of the channel.
+namespace xpcsocket {
+
+// Writes every byte (no SIGPIPE); false once the peer has gone.
+bool writeAll(int fd, std::string_view bytes);
+
+// Reads what is there (at most one buffer); empty on end of stream or error.
+std::string readSome(int fd);
+
+// The address of the socket file `path`; false when the path is too long.
+bool unixAddress(const std::string& path, sockaddr_un& address);
+
+} // namespace xpcsocket

@@ -1,0 +1,134 @@
+#include "XpcSocketPeer.h"
+
+#include "Log.h"
+#include "XpcFrame.h"
+#include "XpcFrameBuffer.h"
+#include "XpcSocketIO.h"
+
+#include <cstdint>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+XpcSocketPeer::XpcSocketPeer(int socketDescriptor)
+    : socket_(socketDescriptor), wakeDescriptor_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+XpcSocketPeer::~XpcSocketPeer() {
+    close(socket_);
+    if (wakeDescriptor_ >= 0) {
+        close(wakeDescriptor_);
+    }
+}
+
+void XpcSocketPeer::setEventHandler(XpcEventHandler handler) {
+    handler_ = std::move(handler);
+}
+
+void XpcSocketPeer::resume() {
+    std::thread([self = shared_from_this()] { self->serve(); }).detach();
+}
+
+void XpcSocketPeer::send(const XpcDictionary& message) {
+    const std::string frame = xpcframe::encode(message);
+    if (frame.empty()) {
+        Log::notice("Dropped a message beyond the frame limit");
+        return;
+    }
+    std::lock_guard lock(writeMutex_);
+    xpcsocket::writeAll(socket_, frame);
+}
+
+void XpcSocketPeer::cancel() {
+    {
+        std::lock_guard lock(stateMutex_);
+        cancelled_ = true;
+    }
+    shutdown(socket_, SHUT_RDWR);
+    wake();
+}
+
+bool XpcSocketPeer::announceTermination(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(stateMutex_);
+    terminationPending_ = true;
+    wake();
+    return stateChanged_.wait_until(lock, deadline,
+                                    [this] { return terminationDelivered_ || finished_; });
+}
+
+void XpcSocketPeer::wake() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(wakeDescriptor_, &one, sizeof one);
+}
+
+void XpcSocketPeer::deliver(const XpcEvent& event) {
+    if (handler_) {
+        handler_(event);
+    }
+}
+
+void XpcSocketPeer::serve() {
+    XpcFrameBuffer frames;
+    for (;;) {
+        pollfd watched[2] = {{socket_, POLLIN, 0}, {wakeDescriptor_, POLLIN, 0}};
+        if (poll(watched, 2, -1) < 0) {
+            continue;
+        }
+        if (watched[1].revents != 0) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t drained = read(wakeDescriptor_, &count, sizeof count);
+        }
+        bool announce = false;
+        {
+            std::lock_guard lock(stateMutex_);
+            if (cancelled_) {
+                break;
+            }
+            announce = terminationPending_ && !terminationDelivered_;
+        }
+        if (announce) {
+            deliver({XpcEventType::TerminationImminent, {}});
+            std::lock_guard lock(stateMutex_);
+            terminationDelivered_ = true;
+            stateChanged_.notify_all();
+        }
+        if (watched[0].revents != 0 && !serveReadable(frames)) {
+            break;
+        }
+    }
+    deliver({XpcEventType::ConnectionInvalid, {}});
+    std::lock_guard lock(stateMutex_);
+    finished_ = true;
+    stateChanged_.notify_all();
+}
+
+// Reads what arrived and hands over every complete message; false when the
+// peer has gone, was cancelled meanwhile, or sent a frame that cannot be read.
+bool XpcSocketPeer::serveReadable(XpcFrameBuffer& frames) {
+    const std::string bytes = xpcsocket::readSome(socket_);
+    if (bytes.empty()) {
+        return false;
+    }
+    frames.append(bytes);
+    for (;;) {
+        XpcEvent event;
+        std::string error;
+        switch (frames.next(event.message, error)) {
+        case XpcFrameBuffer::Result::NeedMore:
+            return true;
+        case XpcFrameBuffer::Result::Malformed:
+            Log::notice("Ended a peer that sent a malformed frame: %s", error.c_str());
+            return false;
+        case XpcFrameBuffer::Result::Message:
+            break;
+        }
+        {
+            std::lock_guard lock(stateMutex_);
+            if (cancelled_) {
+                return false;
+            }
+        }
+        deliver(event);
+    }
+}
