@@ -210,4 +210,20 @@ TEST_F(PPTPConnectionTest, ConnectWhileConnectedReplacesTheLivePppd) {
     EXPECT_FALSE(configExists());
 }
 
+// Debian's pppd, reached through the application's resource, is a program the
+// helper runs; without the PPTP plug-in it ends every attempt at once.
+TEST_F(PPTPConnectionTest, DebianPppdThroughTheResourceRunsAndFailsWithoutThePlugin) {
+    const std::string resource = KAVRIN_PPTP_RESOURCE_DIR "/pppd";
+    std::string reason;
+    ASSERT_TRUE(isTrustedProgram(resource, reason)) << reason;
+    manager.setPppdPath(resource);
+
+    EXPECT_FALSE(manager.connectToServer(pptpServer()));
+    EXPECT_EQ(manager.extStatus(), kavrin::OtherFailed);
+    EXPECT_EQ(pauses.size(), 5u);
+    EXPECT_EQ(log.count("Task stopped"), 5);
+    EXPECT_FALSE(log.anyContains("Refusing to run"));
+    EXPECT_FALSE(configExists());
+}
+
 } // namespace
