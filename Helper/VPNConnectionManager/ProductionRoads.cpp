@@ -1,5 +1,7 @@
 #include "ProductionRoads.h"
 
+#include "OpenVPNConfigUtils.h"
+#include "OpenVPNConnection.h"
 #include "PPPDConfigUtils.h"
 #include "PPTPConnection.h"
 #include "UnavailableRoad.h"
@@ -10,8 +12,7 @@ VPNRoads makeProductionRoads() {
     roads.pptp = std::make_unique<PPTPConnection>(PPPDConfigUtils::sharedUtils());
     roads.l2tp =
         std::make_unique<UnavailableRoad>("L2TP connections are not available in this build");
-    roads.openvpn =
-        std::make_unique<UnavailableRoad>("OpenVPN connections are not available in this build");
+    roads.openvpn = std::make_unique<OpenVPNConnection>(OpenVPNConfigUtils::sharedUtils());
     return roads;
 }
 
