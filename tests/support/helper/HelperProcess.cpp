@@ -82,14 +82,19 @@ bool HelperProcess::start() {
         envp.push_back(const_cast<char*>(entry.c_str()));
     }
     envp.push_back(nullptr);
+    std::vector<char*> argv;
+    for (const auto& word : commandPrefix_) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(const_cast<char*>(executable_.c_str()));
+    argv.push_back(nullptr);
     const std::size_t firstLine = lineCount();
     pid_ = fork();
     if (pid_ == 0) {
         dup2(pipeEnds[1], STDERR_FILENO);
         const int devNull = open("/dev/null", O_RDONLY);
         dup2(devNull, STDIN_FILENO);
-        char* argv[] = {const_cast<char*>(executable_.c_str()), nullptr};
-        execve(executable_.c_str(), argv, envp.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(pipeEnds[1]);

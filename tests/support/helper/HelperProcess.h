@@ -23,6 +23,9 @@ public:
 
     // Extra environment for the next start.
     void setEnvironment(const std::string& name, const std::string& value);
+    // Words that run the helper, e.g. {"/usr/sbin/ip", "netns", "exec", ns}; the
+    // last one must exec the helper in place so pid() stays the helper's.
+    void setCommandPrefix(std::vector<std::string> words) { commandPrefix_ = std::move(words); }
 
     // Starts the helper and waits until it listens; false when it ended first.
     bool start();
@@ -54,6 +57,7 @@ private:
     std::string socketDirectory_;
     std::string homeDirectory_;
     std::map<std::string, std::string> environment_;
+    std::vector<std::string> commandPrefix_;
     pid_t pid_ = -1;
     std::thread reader_;
 
