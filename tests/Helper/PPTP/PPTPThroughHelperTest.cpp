@@ -1,0 +1,104 @@
+// A PPTP Connect through the real helper over its socket, with the stand-in
+// pppd as the program the Pathes request names. The helper's 10-second pause
+// cannot be shortened in the real executable, so only the first-attempt
+// success is run here.
+#include "HelperProcess.h"
+#include "MessageCodec.h"
+#include "StandInPppd.h"
+#include "XpcClientConnection.h"
+#include "XpcDictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <future>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class HelperClient {
+public:
+    explicit HelperClient(const std::string& socketPath) : connection_(socketPath, {}) {
+        connection_.setEventHandler([](const XpcEvent&) {});
+        connection_.resume();
+    }
+
+    // The decoded response, or nothing when no reply came.
+    std::optional<kavrin::XPCResponse> send(const kavrin::XPCRequest& request) {
+        XpcDictionary message;
+        message.setData("request", kavrin::protocol::serialize(request));
+        std::promise<std::optional<XpcDictionary>> replied;
+        connection_.sendWithReply(
+            message, [&](const std::optional<XpcDictionary>& reply) { replied.set_value(reply); });
+        const auto reply = replied.get_future().get();
+        kavrin::XPCResponse response;
+        std::string error;
+        if (!reply || !kavrin::protocol::parse(reply->data("response"), response, error)) {
+            return std::nullopt;
+        }
+        return response;
+    }
+
+private:
+    XpcClientConnection connection_;
+};
+
+kavrin::XPCRequest request(kavrin::Type type) {
+    kavrin::XPCRequest request;
+    request.set_type(type);
+    return request;
+}
+
+TEST(PPTPThroughHelper, ConnectStatusDisconnect) {
+    HelperProcess helper;
+    ASSERT_TRUE(helper.start());
+    HelperClient client(helper.socketPath());
+    const fs::path workingDirectory = fs::path(helper.homeDirectory()) / ".local/share/Kavrin";
+
+    auto pathes = request(kavrin::PATHES);
+    pathes.mutable_pathes()->set_ovpnpath("/usr/sbin/openvpn");
+    pathes.mutable_pathes()->set_pppdpath(trustedStandInPppd());
+    const auto pathesReply = client.send(pathes);
+    ASSERT_TRUE(pathesReply);
+    EXPECT_EQ(pathesReply->pathes().status(), kavrin::OK);
+
+    auto connect = request(kavrin::CONNECT);
+    kavrin::Server& server = *connect.mutable_connect();
+    server.set_id(1);
+    server.set_country("Netherlands");
+    server.set_name("Amsterdam");
+    server.set_dns("pptp.example.net");
+    server.set_port(1723);
+    server.set_protocol(kavrin::PPTP);
+    server.set_login("alice");
+    server.set_password("pa\"ss\\word");
+    const auto connectReply = client.send(connect);
+    ASSERT_TRUE(connectReply);
+    EXPECT_EQ(connectReply->connect().status(), kavrin::OK);
+    EXPECT_EQ(connectReply->connect().extstatus(), kavrin::Success);
+    EXPECT_TRUE(fs::exists(workingDirectory / "ppp_cfg"));
+
+    const auto statusReply = client.send(request(kavrin::STATUS));
+    ASSERT_TRUE(statusReply);
+    EXPECT_EQ(statusReply->status().status(), kavrin::CONNECTED);
+    EXPECT_EQ(statusReply->status().server().SerializeAsString(), server.SerializeAsString());
+
+    std::ifstream record(workingDirectory / "pppd-attempt-1");
+    std::string key;
+    pid_t pppd = 0;
+    ASSERT_TRUE(record >> key >> pppd) << "the stand-in did not run";
+    EXPECT_EQ(kill(pppd, 0), 0);
+
+    const auto disconnectReply = client.send(request(kavrin::DISCONNECT));
+    ASSERT_TRUE(disconnectReply);
+    EXPECT_EQ(disconnectReply->disconnect().status(), kavrin::OK);
+    EXPECT_FALSE(fs::exists(workingDirectory / "ppp_cfg"));
+    EXPECT_TRUE(kill(pppd, 0) != 0 && errno == ESRCH);
+    EXPECT_TRUE(helper.waitForLine("Finishing... Task not null"));
+    EXPECT_EQ(helper.countLines("pa\"ss"), 0u);
+}
+
+} // namespace
