@@ -61,6 +61,10 @@ void DataBase::openDB() {
     if (!db_.open(path_)) {
         throw StoreError("Database failed to open");
     }
+    // Every write commits by itself; write-ahead logging makes such commits
+    // cheaper and lets the screens' connections read while one writes. The mode
+    // stays with the file, so a failure here (another connection busy) is harmless.
+    db_.execute("PRAGMA journal_mode=WAL");
 }
 
 SQLiteConnection& DataBase::connection() {
