@@ -1,0 +1,68 @@
+#include <libsecret/secret.h>
+
+#include "CredentialStore.h"
+
+#include "Log.h"
+
+#include <utility>
+
+namespace {
+
+const SecretSchema* credentialSchema() {
+    static const SecretSchema schema = {"org.kavrin.Credential",
+                                        SECRET_SCHEMA_NONE,
+                                        {
+                                            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                        },
+                                        0,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr};
+    return &schema;
+}
+
+} // namespace
+
+CredentialStore::CredentialStore(std::string service) : service_(std::move(service)) {}
+
+std::optional<std::string> CredentialStore::read(const std::string& account) const {
+    GError* error = nullptr;
+    gchar* secret =
+        secret_password_lookup_sync(credentialSchema(), nullptr, &error, "service",
+                                    service_.c_str(), "account", account.c_str(), nullptr);
+    if (error != nullptr) {
+        Log::notice("Cannot read %s from the credential store: %s", account.c_str(),
+                    error->message);
+        g_error_free(error);
+        return std::nullopt;
+    }
+    if (secret == nullptr) {
+        return std::nullopt;
+    }
+    std::string value(secret);
+    secret_password_free(secret);
+    return value;
+}
+
+bool CredentialStore::write(const std::string& account, const std::string& secret) const {
+    GError* error = nullptr;
+    const std::string label = service_ + " " + account;
+    const gboolean stored = secret_password_store_sync(
+        credentialSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr,
+        &error, "service", service_.c_str(), "account", account.c_str(), nullptr);
+    if (error != nullptr || !stored) {
+        Log::notice("Cannot write %s to the credential store: %s", account.c_str(),
+                    error != nullptr ? error->message : "refused");
+        if (error != nullptr) {
+            g_error_free(error);
+        }
+        return false;
+    }
+    return true;
+}

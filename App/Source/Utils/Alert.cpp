@@ -1,0 +1,15 @@
+#include "Alert.h"
+
+#include <QMessageBox>
+
+#include <utility>
+
+Alert::Alert(QString messageText, QString informativeText)
+    : messageText_(std::move(messageText)), informativeText_(std::move(informativeText)) {}
+
+void Alert::runModal() const {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kavrin"), messageText_, QMessageBox::Ok);
+    box.setInformativeText(informativeText_);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}

@@ -1,0 +1,183 @@
+#include "MenuViewController.h"
+
+#include "Alert.h"
+#include "AppColors.h"
+#include "AppImages.h"
+#include "ClickableView.h"
+#include "Log.h"
+#include "RestService.h"
+#include "ServerCellView.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QTimer>
+
+namespace {
+
+const QString kServerCell = QStringLiteral("ServerCell");
+constexpr int kSlideMilliseconds = 160;
+
+} // namespace
+
+MenuViewController::MenuViewController(QObject* parent) : ViewController(parent) {}
+
+const QStringList& MenuViewController::titles() {
+    static const QStringList titles = {QStringLiteral("PPTP"), QStringLiteral("L2TP"),
+                                       QStringLiteral("OpenVPN TCP"),
+                                       QStringLiteral("OpenVPN UDP")};
+    return titles;
+}
+
+VPNProtocol MenuViewController::protocolForString(const QString& title) {
+    if (title == QLatin1String("L2TP")) {
+        return VPNProtocol::L2TP;
+    }
+    if (title == QLatin1String("OpenVPN TCP")) {
+        return VPNProtocol::TCP;
+    }
+    if (title == QLatin1String("OpenVPN UDP")) {
+        return VPNProtocol::UDP;
+    }
+    return VPNProtocol::PPTP;
+}
+
+QWidget* MenuViewController::loadView() {
+    auto* root = new ClickableView;
+    setupUi(root);
+    Log::line("loadView");
+    return root;
+}
+
+void MenuViewController::viewDidLoad() {
+    servers_.clear();
+    protocolPopup->clear();
+    protocolPopup->addItems(titles());
+    static_cast<ClickableView*>(view())->setListener(this);
+
+    menuView->setAutoFillBackground(true);
+    QPalette palette = menuView->palette();
+    palette.setColor(QPalette::Window, AppColors::menuBackgroundColor());
+    menuView->setPalette(palette);
+    auto* shadow = new QGraphicsDropShadowEffect(menuView);
+    shadow->setColor(Qt::black);
+    shadow->setOffset(0, 0);
+    shadow->setBlurRadius(10.0);
+    menuView->setGraphicsEffect(shadow);
+
+    reloadButton->setIcon(AppImages::named(QStringLiteral("reload")));
+    connect(protocolPopup, &QComboBox::activated, this, &MenuViewController::protocolSelected);
+    connect(reloadButton, &QPushButton::clicked, this, &MenuViewController::reloadButtonClicked);
+    connect(serversTable, &QTableWidget::itemSelectionChanged, this,
+            &MenuViewController::cellChangeSelected);
+    updateServersList();
+}
+
+void MenuViewController::protocolSelected() {
+    updateDropDownItems();
+    updateServersList();
+}
+
+void MenuViewController::reloadButtonClicked() {
+    updateServersList();
+}
+
+void MenuViewController::updateDropDownItems() {
+    const QString selected = protocolPopup->currentText();
+    QStringList ordered = titles();
+    ordered.removeAll(selected);
+    ordered.prepend(selected);
+    protocolPopup->clear();
+    protocolPopup->addItems(ordered);
+    protocolPopup->setCurrentText(selected);
+}
+
+void MenuViewController::updateServersList() {
+    const VPNProtocol protocol = protocolForString(protocolPopup->currentText());
+    QPointer<MenuViewController> self(this);
+    RestService::sharedService().getServersByProtocol(
+        protocol,
+        [self](const QList<ServerInfo>& servers) {
+            if (self.isNull()) {
+                return;
+            }
+            self->servers_ = servers;
+            QTimer::singleShot(0, self, [self] { self->reloadServersTable(); });
+        },
+        [self](const QString& error) {
+            Log::notice("Error while getting servers list: %s", error.toUtf8().constData());
+            if (self.isNull()) {
+                return;
+            }
+            Alert(QStringLiteral("Unable to fetch server list."),
+                  QStringLiteral("Kavrin unable to fetch server list. Please check your internet "
+                                 "connection."))
+                .runModal();
+        });
+}
+
+int MenuViewController::numberOfRowsInTableView() const {
+    return static_cast<int>(servers_.size());
+}
+
+ServerCellView* MenuViewController::viewForTableColumn(const QString& columnIdentifier, int row) {
+    if (columnIdentifier != kServerCell || row < 0 || row >= numberOfRowsInTableView()) {
+        return nullptr;
+    }
+    auto* cell = new ServerCellView;
+    cell->setObjectName(kServerCell);
+    cell->setup();
+    cell->setInfo(servers_.at(row));
+    return cell;
+}
+
+void MenuViewController::reloadServersTable() {
+    serversTable->setRowCount(0);
+    serversTable->setRowCount(numberOfRowsInTableView());
+    const QString column = serversTable->horizontalHeaderItem(0)->text();
+    for (int row = 0; row < serversTable->rowCount(); ++row) {
+        auto* item = new QTableWidgetItem;
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        serversTable->setItem(row, 0, item);
+        if (ServerCellView* cell = viewForTableColumn(column, row)) {
+            cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+            serversTable->setCellWidget(row, 0, cell);
+        }
+    }
+}
+
+void MenuViewController::cellChangeSelected() {
+    const QModelIndexList rows = serversTable->selectionModel()->selectedRows();
+    if (rows.isEmpty()) {
+        return;
+    }
+    const int row = rows.first().row();
+    serversTable->clearSelection();
+    if (row >= servers_.size()) {
+        return;
+    }
+    const ServerInfo server = servers_.at(row);
+    Log::notice("Selected server: %s", server.description().toUtf8().constData());
+    if (EventListener* eventListener = listener_.get()) {
+        eventListener->onServerSelected(server);
+    }
+}
+
+void MenuViewController::onClick(QMouseEvent* event) {
+    const QPoint inPanel = menuView->mapFrom(view(), event->position().toPoint());
+    if (menuView->rect().contains(inPanel)) {
+        return;
+    }
+    if (EventListener* eventListener = listener_.get()) {
+        eventListener->onClose();
+    }
+}
+
+void MenuViewController::slideIn() {
+    auto* animation = new QPropertyAnimation(menuView, "pos", menuView);
+    animation->setDuration(kSlideMilliseconds);
+    animation->setStartValue(QPoint(-menuView->width(), 0));
+    animation->setEndValue(QPoint(0, 0));
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}

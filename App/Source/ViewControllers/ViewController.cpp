@@ -1,0 +1,15 @@
+#include "ViewController.h"
+
+ViewController::ViewController(QObject* parent) : QObject(parent) {}
+
+ViewController::~ViewController() {
+    delete view_.data();
+}
+
+QWidget* ViewController::view() {
+    if (view_.isNull()) {
+        view_ = loadView();
+        viewDidLoad();
+    }
+    return view_;
+}

@@ -1,0 +1,24 @@
+#include "MainWindowController.h"
+
+#include "ConnectViewController.h"
+
+#include <QVBoxLayout>
+
+MainWindowController::MainWindowController(QObject* parent) : QObject(parent) {}
+
+MainWindowController::~MainWindowController() = default;
+
+void MainWindowController::awakeFromNib() {
+    viewController_ = std::make_unique<ConnectViewController>();
+    QWidget* view = viewController_->view();
+    auto* layout = qobject_cast<QVBoxLayout*>(targetView->layout());
+    if (layout == nullptr) {
+        layout = new QVBoxLayout(targetView);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    layout->addWidget(view);
+}
+
+void MainWindowController::updateStatus() {
+    viewController_->updateStatus();
+}
