@@ -83,22 +83,29 @@ TEST(VPNConnectionManagerTest, ConnectWhileConnectedTearsTheOldConnectionDownFir
     }
 }
 
-TEST(VPNConnectionManagerTest, FailedConnectNeverAnswersAnEarlierSuccess) {
+TEST(VPNConnectionManagerTest, FailedConnectNeverAnswersAnEarlierOutcome) {
     const struct {
         const char* name;
+        bool earlierConnected; // else the earlier Connect failed with AuthFailed
         std::optional<kavrin::ExtStatus> roadSays;
         kavrin::ExtStatus answered;
     } cases[] = {
-        {"authentication failed", kavrin::AuthFailed, kavrin::AuthFailed},
-        {"other failure", kavrin::OtherFailed, kavrin::OtherFailed},
-        {"road says nothing", std::nullopt, kavrin::OtherFailed},
-        {"road says Success but failed", kavrin::Success, kavrin::OtherFailed},
+        {"authentication failed", true, kavrin::AuthFailed, kavrin::AuthFailed},
+        {"other failure", true, kavrin::OtherFailed, kavrin::OtherFailed},
+        {"road says nothing after a success", true, std::nullopt, kavrin::OtherFailed},
+        {"road says nothing after AuthFailed", false, std::nullopt, kavrin::OtherFailed},
+        {"road says Success but failed", true, kavrin::Success, kavrin::OtherFailed},
     };
     for (const auto& c : cases) {
         TestRoads roads;
-        ASSERT_TRUE(roads.manager.connectToServer(makeServer(kavrin::TCP)));
-        ASSERT_TRUE(roads.manager.disconnect());
-        ASSERT_EQ(roads.manager.extStatus(), kavrin::Success);
+        if (c.earlierConnected) {
+            ASSERT_TRUE(roads.manager.connectToServer(makeServer(kavrin::TCP)));
+            ASSERT_TRUE(roads.manager.disconnect());
+        } else {
+            roads.openvpn->comesUp = false;
+            roads.openvpn->failureStatus = kavrin::AuthFailed;
+            ASSERT_FALSE(roads.manager.connectToServer(makeServer(kavrin::TCP)));
+        }
 
         roads.openvpn->comesUp = false;
         roads.openvpn->failureStatus = c.roadSays;
