@@ -1,0 +1,276 @@
+#include "L2TPConnection.h"
+
+#include "BuildSettings.h"
+#include "CapturedLog.h"
+#include "MessageProcessor.h"
+#include "SCNetworkSet.h"
+#include "SCSchema.h"
+#include "ScriptedConnectionBackend.h"
+#include "VPNConnectionManager.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Script = ScriptedConnectionBackend::Script;
+
+const Script kComesUp = {{kSCNetworkConnectionConnecting, {}}, {kSCNetworkConnectionConnected, {}}};
+const Script kGoesDown = {{kSCNetworkConnectionDisconnecting, {}},
+                          {kSCNetworkConnectionDisconnected, {}}};
+
+kavrin::Server makeServer(const std::string& login, const std::string& password) {
+    kavrin::Server server;
+    server.set_id(1);
+    server.set_country("Germany");
+    server.set_name("Germany");
+    server.set_dns("de.vpn.example");
+    server.set_port(1701);
+    server.set_protocol(kavrin::L2TP);
+    server.set_login(login);
+    server.set_password(password);
+    return server;
+}
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class L2TPConnectionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::remove_all(root);
+        makeManager(5s, 5s);
+    }
+    void TearDown() override {
+        if (manager->isConnected()) {
+            backend->scriptStop(kGoesDown);
+            manager->disconnect();
+        }
+        manager.reset();
+        fs::remove_all(root);
+    }
+
+    void makeManager(std::chrono::milliseconds startBound, std::chrono::milliseconds stopBound) {
+        VPNRoads roads;
+        roads.l2tp = std::make_unique<L2TPConnection>(
+            L2TPConnection::Environment{system, keychainPath(), startBound, stopBound});
+        manager = std::make_unique<VPNConnectionManager>(std::move(roads));
+    }
+
+    std::string keychainPath() const { return (root / "System.keychain").string(); }
+
+    std::vector<SCNetworkService> services() const {
+        const auto preferences = SCPreferences::create("Test", system);
+        return SCNetworkSet::copyCurrent(preferences)->copyServices();
+    }
+
+    // The items of the keychain in store order.
+    std::vector<KeychainItem> items() const {
+        const Keychain keychain(keychainPath());
+        std::vector<KeychainItem> found;
+        for (KeychainItemRef ref = 1; ref < 10; ++ref) {
+            KeychainItem item;
+            if (keychain.copyItem(ref, item) == errSecSuccess) {
+                found.push_back(item);
+            }
+        }
+        return found;
+    }
+
+    void expectPreSharedKeyNowhereButTheKeychain() const {
+        for (const std::string& line : log.lines()) {
+            EXPECT_EQ(line.find(kL2TPSharedSecret), std::string::npos) << line;
+        }
+        EXPECT_EQ(fileText(system.preferencesPath).find(kL2TPSharedSecret), std::string::npos);
+        for (const nlohmann::json& options : backend->startOptions()) {
+            EXPECT_EQ(options.dump().find(kL2TPSharedSecret), std::string::npos);
+        }
+    }
+
+    const fs::path root =
+        fs::temp_directory_path() / ("l2tp-road-" + std::to_string(getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::shared_ptr<ScriptedConnectionBackend> backend =
+        std::make_shared<ScriptedConnectionBackend>();
+    NetworkSystem system{(root / "preferences.json").string(), backend};
+    std::unique_ptr<VPNConnectionManager> manager;
+    CapturedLog log;
+};
+
+TEST_F(L2TPConnectionTest, FirstConnectCreatesOneServiceWithItsSettingsAndBothItems) {
+    backend->scriptStart(kComesUp);
+    const kavrin::Server server = makeServer("alice", "wonderland");
+    ASSERT_TRUE(manager->connectToServer(server));
+    EXPECT_EQ(manager->extStatus(), kavrin::Success);
+    EXPECT_TRUE(manager->isConnected());
+    EXPECT_TRUE(log.has("Connection established with status: Connected"));
+
+    const auto all = services();
+    ASSERT_EQ(all.size(), 1u);
+    const SCNetworkService& service = all[0];
+    const std::string id = service.serviceID();
+    EXPECT_EQ(service.getName(), "Kavrin");
+    EXPECT_TRUE(service.getEnabled());
+    const nlohmann::json ppp = {
+        {kSCPropNetPPPAuthName, "alice"},
+        {kSCPropNetPPPAuthPassword, id},
+        {kSCPropNetPPPAuthPasswordEncryption, kSCValNetPPPAuthPasswordEncryptionKeychain},
+        {kSCPropNetPPPCommRemoteAddress, "de.vpn.example"}};
+    EXPECT_EQ(service.getInterface()->configuration(), ppp);
+    EXPECT_EQ(
+        service.getInterface()->extendedConfiguration(kSCEntNetIPSec),
+        (nlohmann::json{
+            {kSCPropNetIPSecAuthenticationMethod, kSCValNetIPSecAuthenticationMethodSharedSecret},
+            {kSCPropNetIPSecSharedSecretEncryption, kSCValNetIPSecSharedSecretEncryptionKeychain},
+            {kSCPropNetIPSecSharedSecret, id + ".SS"}}));
+    EXPECT_EQ(service.copyProtocol(kSCNetworkProtocolTypeIPv4)->configuration(),
+              (nlohmann::json{{kSCPropNetIPv4ConfigMethod, kSCValNetIPv4ConfigMethodPPP},
+                              {kSCPropNetOverridePrimary, 1}}));
+    EXPECT_EQ(backend->startOptions(), std::vector<nlohmann::json>{ppp});
+
+    const auto stored = items();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].attributes,
+              (KeychainItemAttributes{"Kavrin", "alice", id, "VPN Password"}));
+    EXPECT_EQ(stored[0].secret, "wonderland");
+    EXPECT_EQ(stored[1].attributes,
+              (KeychainItemAttributes{"Kavrin", "", id + ".SS", "VPN Shared Secret"}));
+    EXPECT_EQ(stored[1].secret, kL2TPSharedSecret);
+    EXPECT_EQ(stored[1].access.description, "Kavrin");
+    expectPreSharedKeyNowhereButTheKeychain();
+}
+
+TEST_F(L2TPConnectionTest, DisconnectKeepsServiceAndItemsAndTheNextConnectReplacesThem) {
+    backend->scriptStart(kComesUp);
+    backend->scriptStop(kGoesDown);
+    backend->scriptStart(kComesUp);
+    ASSERT_TRUE(manager->connectToServer(makeServer("alice", "one")));
+    const std::string firstID = services().at(0).serviceID();
+    const auto firstItems = items();
+
+    ASSERT_TRUE(manager->disconnect());
+    EXPECT_TRUE(log.has("Disconnecting..."));
+    EXPECT_TRUE(log.has("Connection stopped with status: Disconnected"));
+    EXPECT_FALSE(manager->connectedServer());
+    ASSERT_EQ(services().size(), 1u);
+    EXPECT_EQ(services()[0].serviceID(), firstID);
+    EXPECT_EQ(items().size(), 2u);
+
+    ASSERT_TRUE(manager->connectToServer(makeServer("bob", "two")));
+    EXPECT_TRUE(log.has("Removed existing service: " + firstID));
+    const auto all = services();
+    ASSERT_EQ(all.size(), 1u);
+    const std::string secondID = all[0].serviceID();
+    EXPECT_NE(secondID, firstID);
+
+    const auto updated = items();
+    ASSERT_EQ(updated.size(), 2u);
+    EXPECT_EQ(updated[0].ref, firstItems[0].ref);
+    EXPECT_EQ(updated[0].attributes,
+              (KeychainItemAttributes{"Kavrin", "bob", secondID, "VPN Password"}));
+    EXPECT_EQ(updated[0].secret, "two");
+    EXPECT_EQ(updated[1].ref, firstItems[1].ref);
+    EXPECT_EQ(updated[1].attributes.service, secondID + ".SS");
+    expectPreSharedKeyNowhereButTheKeychain();
+}
+
+TEST_F(L2TPConnectionTest, FailedStartAnswersByThePPPLastCause) {
+    const struct {
+        Script script;
+        kavrin::ExtStatus expected;
+    } cases[] = {
+        {{{kSCNetworkConnectionConnecting, {}}, {kSCNetworkConnectionDisconnected, 19}},
+         kavrin::AuthFailed},
+        {{{kSCNetworkConnectionConnecting, {}}, {kSCNetworkConnectionDisconnected, 0}},
+         kavrin::AuthFailed},
+        {{{kSCNetworkConnectionConnecting, {}}, {kSCNetworkConnectionDisconnected, 5}},
+         kavrin::OtherFailed},
+        {{{kSCNetworkConnectionDisconnected, {}}}, kavrin::OtherFailed},
+        {{{kSCNetworkConnectionInvalid, {}}}, kavrin::OtherFailed},
+    };
+    for (const auto& c : cases) {
+        backend->scriptStart(c.script);
+        log.clear();
+        EXPECT_FALSE(manager->connectToServer(makeServer("alice", "wrong")));
+        EXPECT_EQ(manager->extStatus(), c.expected) << log.lines().back();
+        EXPECT_FALSE(manager->connectedServer());
+        EXPECT_FALSE(manager->isConnected());
+        EXPECT_TRUE(log.has("Connection established with status: Disconnected"));
+        // Service and items stay for the next attempt to replace.
+        EXPECT_EQ(services().size(), 1u);
+        EXPECT_EQ(items().size(), 2u);
+    }
+}
+
+TEST_F(L2TPConnectionTest, FailureWhileLockedReleasesTheLock) {
+    fs::create_directories(root);
+    std::ofstream(keychainPath()) << "{ damaged";
+    EXPECT_FALSE(manager->connectToServer(makeServer("alice", "one")));
+    EXPECT_EQ(manager->extStatus(), kavrin::OtherFailed);
+    EXPECT_TRUE(log.has("Failed to create keychain item"));
+
+    const int fd = open((system.preferencesPath + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    close(fd);
+
+    fs::remove(keychainPath());
+    backend->scriptStart(kComesUp);
+    EXPECT_TRUE(manager->connectToServer(makeServer("alice", "one")));
+    EXPECT_EQ(services().size(), 1u);
+}
+
+TEST_F(L2TPConnectionTest, StopThatEndsConnectedFailsAndStatusAnswersDisconnectedWithServer) {
+    backend->scriptStart(kComesUp);
+    backend->scriptStop(
+        {{kSCNetworkConnectionDisconnecting, {}}, {kSCNetworkConnectionConnected, {}}});
+    const kavrin::Server server = makeServer("alice", "one");
+    MessageProcessor processor(*manager);
+    kavrin::XPCRequest connect;
+    connect.set_type(kavrin::CONNECT);
+    *connect.mutable_connect() = server;
+    ASSERT_EQ(processor.processRequest(connect).connect().status(), kavrin::OK);
+
+    kavrin::XPCRequest disconnect;
+    disconnect.set_type(kavrin::DISCONNECT);
+    EXPECT_EQ(processor.processRequest(disconnect).disconnect().status(), kavrin::FAIL);
+    EXPECT_TRUE(log.has("Status connected, it's very weird"));
+
+    kavrin::XPCRequest status;
+    status.set_type(kavrin::STATUS);
+    const kavrin::XPCResponse answer = processor.processRequest(status);
+    EXPECT_EQ(answer.status().status(), kavrin::DISCONNECTED);
+    ASSERT_TRUE(answer.status().has_server());
+    EXPECT_EQ(answer.status().server().login(), "alice");
+}
+
+TEST_F(L2TPConnectionTest, SilentSystemEndsEachWaitAtItsBound) {
+    makeManager(200ms, 200ms);
+    // A start that never ends is given up and stopped.
+    backend->scriptStart({{kSCNetworkConnectionConnecting, {}}});
+    EXPECT_FALSE(manager->connectToServer(makeServer("alice", "one")));
+    EXPECT_EQ(manager->extStatus(), kavrin::OtherFailed);
+    EXPECT_EQ(backend->stopCount(), 1);
+
+    // A stop that never ends answers a failed Disconnect.
+    backend->scriptStart(kComesUp);
+    ASSERT_TRUE(manager->connectToServer(makeServer("alice", "one")));
+    EXPECT_FALSE(manager->disconnect());
+    EXPECT_EQ(backend->stopCount(), 2);
+    EXPECT_TRUE(manager->connectedServer());
+}
+
+} // namespace
