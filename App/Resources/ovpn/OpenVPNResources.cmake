@@ -3,7 +3,8 @@
 # (share/kavrin/ovpn), made at configure time so the helper's trusted-program
 # check sees root-owned files that only their owner may change.
 find_program(KAVRIN_SYSTEM_OPENVPN openvpn PATHS /usr/sbin /sbin REQUIRED)
-set(KAVRIN_OVPN_RESOURCE_DIR ${CMAKE_BINARY_DIR}/share/kavrin/ovpn)
+set(KAVRIN_OVPN_RESOURCE_DIR ${CMAKE_BINARY_DIR}/share/kavrin/ovpn CACHE INTERNAL
+    "The ovpn resources of the build tree")
 set(kavrin_ovpn_scripts client.up.sh client.down.sh client.dns.sh)
 
 file(MAKE_DIRECTORY ${KAVRIN_OVPN_RESOURCE_DIR})

@@ -33,7 +33,7 @@ bool run(const std::vector<std::string>& words) {
 
 std::string outputOf(const std::vector<std::string>& words) {
     std::string output;
-    FILE* pipe = popen(commandLine(words).c_str(), "r");
+    FILE* pipe = popen((commandLine(words) + " 2>/dev/null").c_str(), "r");
     if (pipe == nullptr) {
         return output;
     }
@@ -87,7 +87,7 @@ kavrin::Server OpenVPNTestServer::server(kavrin::Protocol protocol) {
 bool OpenVPNTestServer::clientPings(const std::string& address) const {
     auto words = clientNamespaceCommand();
     words.insert(words.end(), {"ping", "-c", "1", "-W", "2", "-q", address});
-    return run({"sh", "-c", commandLine(words) + " >/dev/null"});
+    return run({"sh", "-c", commandLine(words) + " >/dev/null 2>&1"});
 }
 
 bool OpenVPNTestServer::clientHasTunnel(const std::string& device) const {

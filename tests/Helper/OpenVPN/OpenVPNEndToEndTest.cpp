@@ -1,0 +1,146 @@
+#include "HelperClient.h"
+#include "HelperProcess.h"
+#include "OpenVPNTestServer.h"
+#include "RootOwnedFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <google/protobuf/util/message_differencer.h>
+#include <memory>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The real helper, run in the client namespace of a real test OpenVPN server,
+// spoken to over its real socket; openvpn is Debian's, through the resources.
+class OpenVPNEndToEndTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "needs root: network namespaces and tun devices";
+        }
+        server = std::make_unique<OpenVPNTestServer>();
+        helper.setCommandPrefix(server->clientNamespaceCommand());
+        ASSERT_TRUE(helper.start());
+        client = std::make_unique<HelperClient>(helper.socketPath());
+        workingDir = fs::path(helper.homeDirectory()) / ".local" / "share" / "Kavrin";
+    }
+
+    bool workingFilesExist() const {
+        return fs::exists(workingDir / "cfg") || fs::exists(workingDir / "up");
+    }
+
+    // Only the helper itself is left in its namespace: no openvpn of it remains.
+    bool onlyTheHelperRuns() const {
+        return server->clientNamespacePids() == std::vector<int>{helper.pid()};
+    }
+
+    void expectStatus(kavrin::ServerStatus status, const kavrin::Server* connected) {
+        const auto reply = client->ofType(kavrin::STATUS);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status().status(), status);
+        ASSERT_EQ(reply->status().has_server(), connected != nullptr);
+        if (connected != nullptr) {
+            EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(reply->status().server(),
+                                                                           *connected))
+                << reply->status().server().DebugString();
+        }
+    }
+
+    void expectConnectAnswer(const kavrin::Server& request, kavrin::Status status,
+                             kavrin::ExtStatus extStatus) {
+        const auto reply = client->connect(request);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->connect().status(), status);
+        EXPECT_EQ(reply->connect().extstatus(), extStatus);
+    }
+
+    std::unique_ptr<OpenVPNTestServer> server;
+    HelperProcess helper;
+    std::unique_ptr<HelperClient> client;
+    fs::path workingDir;
+};
+
+// A copy of the ovpn resources in a folder whose name needs quoting in
+// openvpn's script commands.
+class ResourcesWithBlanks {
+public:
+    ResourcesWithBlanks() : path_(folder_.makeFolder("ovpn folder's copy", 0755)) {
+        fs::create_symlink(fs::read_symlink(KAVRIN_OVPN_RESOURCE_DIR "/openvpn"),
+                           path_ + "/openvpn");
+        for (const char* script : {"client.up.sh", "client.down.sh", "client.dns.sh"}) {
+            fs::copy_file(fs::path(KAVRIN_OVPN_RESOURCE_DIR) / script, fs::path(path_) / script);
+        }
+    }
+    std::string program() const { return path_ + "/openvpn"; }
+
+private:
+    RootOwnedFolder folder_;
+    std::string path_;
+};
+
+} // namespace
+
+TEST_F(OpenVPNEndToEndTest, ConnectsOverTcpAndUdpAndDisconnectLeavesNothing) {
+    const ResourcesWithBlanks resourcesWithBlanks;
+    const std::pair<kavrin::Protocol, std::string> cases[] = {
+        {kavrin::TCP, KAVRIN_OVPN_RESOURCE_DIR "/openvpn"},
+        {kavrin::UDP, resourcesWithBlanks.program()},
+    };
+    for (const auto& [protocol, ovpnPath] : cases) {
+        SCOPED_TRACE(ovpnPath);
+        const auto pathes = client->pathes(ovpnPath);
+        ASSERT_TRUE(pathes);
+        EXPECT_EQ(pathes->pathes().status(), kavrin::OK);
+
+        const kavrin::Server request = OpenVPNTestServer::server(protocol);
+        expectConnectAnswer(request, kavrin::OK, kavrin::Success);
+        EXPECT_TRUE(server->clientHasTunnel("tun0"));
+        EXPECT_TRUE(server->clientPings(OpenVPNTestServer::tunnelAddress(protocol)));
+        expectStatus(kavrin::CONNECTED, &request);
+
+        const auto disconnect = client->ofType(kavrin::DISCONNECT);
+        ASSERT_TRUE(disconnect);
+        EXPECT_EQ(disconnect->disconnect().status(), kavrin::OK);
+        EXPECT_TRUE(onlyTheHelperRuns());
+        EXPECT_FALSE(workingFilesExist());
+        EXPECT_FALSE(server->clientHasTunnel("tun0"));
+        expectStatus(kavrin::DISCONNECTED, nullptr);
+    }
+    EXPECT_EQ(helper.countLines(OpenVPNTestServer::kPassword), 0u) << "a secret reached the log";
+}
+
+TEST_F(OpenVPNEndToEndTest, FailedConnectAnswersWhyAndLeavesNothing) {
+    struct Case {
+        std::string what;
+        bool pathesFirst;
+        kavrin::Server request;
+        kavrin::ExtStatus extStatus;
+    };
+    auto wrongPassword = OpenVPNTestServer::server(kavrin::UDP);
+    wrongPassword.set_password("not-the-password");
+    auto nobodyListens = OpenVPNTestServer::server(kavrin::TCP);
+    nobodyListens.set_port(OpenVPNTestServer::kPort + 1);
+    auto blankInDns = OpenVPNTestServer::server(kavrin::TCP);
+    blankInDns.set_dns("10.77.0.1 1194");
+    // In this order: the first Connect comes before any Pathes.
+    const Case cases[] = {
+        {"before any Pathes", false, OpenVPNTestServer::server(kavrin::TCP), kavrin::OtherFailed},
+        {"wrong password", true, wrongPassword, kavrin::AuthFailed},
+        {"no server listening", true, nobodyListens, kavrin::OtherFailed},
+        {"blank in dns", true, blankInDns, kavrin::OtherFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.pathesFirst) {
+            ASSERT_TRUE(client->pathes(KAVRIN_OVPN_RESOURCE_DIR "/openvpn"));
+        }
+        expectConnectAnswer(c.request, kavrin::FAIL, c.extStatus);
+        EXPECT_FALSE(workingFilesExist());
+        EXPECT_TRUE(onlyTheHelperRuns());
+        expectStatus(kavrin::DISCONNECTED, nullptr);
+    }
+}
