@@ -10,6 +10,7 @@ add_library(kavrin_data_layer STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Source/Connection/JsonGet.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Source/Connection/ImageGet.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Source/Connection/RequestHeaders.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Source/Connection/FormAddresses.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Source/Connection/FormPost.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Source/Connection/ServerListReply.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Source/Connection/RestService.cpp

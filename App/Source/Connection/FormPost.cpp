@@ -46,8 +46,7 @@ void startFormPost(QNetworkAccessManager& network, const QUrl& url, const FormFi
     request.setRawHeader("Accept-Language", acceptLanguage());
     QNetworkReply* reply = nullptr;
     if (fields.isEmpty()) {
-        // A custom verb keeps Qt from adding a Content-Type to a POST without a body.
-        reply = network.sendCustomRequest(request, "POST");
+        reply = network.post(request, QByteArray());
     } else {
         request.setRawHeader("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");
         reply = network.post(request, formBody(fields));

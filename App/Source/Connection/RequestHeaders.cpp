@@ -45,8 +45,15 @@ QByteArray userAgent() {
 }
 
 QByteArray acceptLanguage() {
+    QStringList languages = QLocale::system().uiLanguages();
+    // The C and POSIX locales name no language.
+    languages.removeIf([](const QString& tag) {
+        return tag == QLatin1String("C") || tag == QLatin1String("POSIX");
+    });
+    if (languages.isEmpty()) {
+        languages.append(QStringLiteral("en"));
+    }
     QStringList entries;
-    const QStringList languages = QLocale::system().uiLanguages();
     for (qsizetype i = 0; i < languages.size() && i < kMostLanguages; ++i) {
         const double quality = 1.0 - 0.1 * static_cast<double>(i);
         entries.append(

@@ -1,5 +1,6 @@
 #include "RestService.h"
 
+#include "FormAddresses.h"
 #include "FormPost.h"
 #include "ImageGet.h"
 #include "JsonGet.h"
@@ -35,16 +36,6 @@ QString listMethod(int32_t protocol) {
     default:
         return {};
     }
-}
-
-// A form request goes to its address with a "/" after a non-empty path.
-QUrl formRequestURL(const QString& address) {
-    QUrl url(address);
-    const QString path = url.path();
-    if (!path.isEmpty() && !path.endsWith(u'/')) {
-        url.setPath(path + u'/');
-    }
-    return url;
 }
 
 } // namespace
@@ -97,32 +88,30 @@ void RestService::loadCountryImage(const QString& country, ImageLoaded loaded) {
 }
 
 void RestService::getServers(TextSuccess success, Failure failed) {
-    startFormPost(*network_, formRequestURL(baseURL_ + QStringLiteral("serverlist.php")), {},
-                  std::move(success), std::move(failed));
+    startFormPost(*network_, serverListURL(baseURL_), {}, std::move(success), std::move(failed));
 }
 
 void RestService::Authenticate(const QString& email, const QString& password, TextSuccess success,
                                Failure failed) {
-    startFormPost(*network_, formRequestURL(baseURL_ + QStringLiteral("/login.php")),
+    startFormPost(*network_, loginURL(baseURL_),
                   {{QStringLiteral("uemail"), email}, {QStringLiteral("upwd"), password}},
                   std::move(success), std::move(failed));
 }
 
 void RestService::Signup(const QString& email, const QString& name, TextSuccess success,
                          Failure failed) {
-    startFormPost(*network_, formRequestURL(baseURL_ + QStringLiteral("/addfreeclient.php")),
+    startFormPost(*network_, signupURL(baseURL_),
                   {{QStringLiteral("email"), email}, {QStringLiteral("name"), name}},
                   std::move(success), std::move(failed));
 }
 
 void RestService::Forgot(const QString& email, TextSuccess success, Failure failed) {
-    startFormPost(*network_, formRequestURL(baseURL_ + QStringLiteral("/fgpwd.php")),
-                  {{QStringLiteral("email"), email}}, std::move(success), std::move(failed));
+    startFormPost(*network_, forgotURL(baseURL_), {{QStringLiteral("email"), email}},
+                  std::move(success), std::move(failed));
 }
 
 void RestService::getIP(TextSuccess success, Failure failed) {
-    startFormPost(*network_, formRequestURL(baseURL_ + QStringLiteral("liveip.php")), {},
-                  std::move(success), std::move(failed));
+    startFormPost(*network_, liveIPURL(baseURL_), {}, std::move(success), std::move(failed));
 }
 
 void RestService::TestBlockURLS(const QString& address, TextSuccess success, Failure failed) {

@@ -1,0 +1,101 @@
+#include "RestServiceTest.h"
+
+#include "Log.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kGuardMilliseconds = 15000;
+constexpr int kSettleMilliseconds = 300;
+
+bool onMainThread() {
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+} // namespace
+
+std::unique_ptr<DevWebService> RestServiceTest::service_;
+std::unique_ptr<RestService> RestServiceTest::rest_;
+
+void RestServiceTest::SetUpTestSuite() {
+    service_ = std::make_unique<DevWebService>();
+    rest_ = std::make_unique<RestService>(service_->serverHost(), service_->baseURL());
+}
+
+void RestServiceTest::TearDownTestSuite() {
+    rest_.reset();
+    service_.reset();
+}
+
+void RestServiceTest::SetUp() {
+    service_->setScenario("normal");
+    Log::setCaptureSink([this](const std::string& line) { logLines_.push_back(line); });
+}
+
+void RestServiceTest::TearDown() {
+    Log::setCaptureSink(nullptr);
+}
+
+void RestServiceTest::waitForCall(const int& calls) {
+    const QDeadlineTimer guard(kGuardMilliseconds);
+    while (calls == 0 && !guard.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+}
+
+void RestServiceTest::settleAfterRequest(const std::string& path) {
+    const QDeadlineTimer guard(kGuardMilliseconds);
+    while (service_->lastRequest().value("path", "") != path && !guard.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    const QDeadlineTimer settle(kSettleMilliseconds);
+    while (!settle.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+RestServiceTest::ListOutcome RestServiceTest::fetchList(VPNProtocol protocol) {
+    ListOutcome outcome;
+    rest_->getServersByProtocol(
+        protocol,
+        [&outcome](const QList<ServerInfo>& servers) {
+            ++outcome.calls;
+            outcome.onMainThread = outcome.onMainThread && onMainThread();
+            outcome.servers = servers;
+        },
+        [&outcome](const QString& error) {
+            ++outcome.calls;
+            outcome.onMainThread = outcome.onMainThread && onMainThread();
+            outcome.error = error;
+        });
+    waitForCall(outcome.calls);
+    return outcome;
+}
+
+RestServiceTest::TextOutcome RestServiceTest::send(const TextRequest& request) {
+    TextOutcome outcome;
+    request(
+        *rest_,
+        [&outcome](const QString& text) {
+            ++outcome.calls;
+            outcome.onMainThread = outcome.onMainThread && onMainThread();
+            outcome.text = text;
+        },
+        [&outcome](const QString& error) {
+            ++outcome.calls;
+            outcome.onMainThread = outcome.onMainThread && onMainThread();
+            outcome.error = error;
+        });
+    waitForCall(outcome.calls);
+    return outcome;
+}
+
+bool RestServiceTest::logged(const std::string& line) const {
+    return std::find(logLines_.begin(), logLines_.end(), line) != logLines_.end();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "DevWebService.h"
+#include "RestService.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using TextRequest =
+    std::function<void(RestService&, RestService::TextSuccess, RestService::Failure)>;
+
+// One development web service per test program, a RestService pointed at it,
+// the scenario back to "normal" and the log captured for every test.
+class RestServiceTest : public ::testing::Test {
+public:
+    static DevWebService& service() { return *service_; }
+    static RestService& rest() { return *rest_; }
+
+protected:
+    struct ListOutcome {
+        int calls = 0;
+        bool onMainThread = true;
+        std::optional<QList<ServerInfo>> servers;
+        std::optional<QString> error;
+    };
+    struct TextOutcome {
+        int calls = 0;
+        bool onMainThread = true;
+        std::optional<QString> text;
+        std::optional<QString> error;
+    };
+
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs the event loop until `outcome` saw a call (or a generous guard ends the wait).
+    static void waitForCall(const int& calls);
+    // Lets replies that should call nothing arrive: the service must have seen
+    // `path`, then the loop runs a little longer.
+    static void settleAfterRequest(const std::string& path);
+
+    ListOutcome fetchList(VPNProtocol protocol);
+    TextOutcome send(const TextRequest& request);
+    bool logged(const std::string& line) const;
+
+    std::vector<std::string> logLines_;
+
+private:
+    static std::unique_ptr<DevWebService> service_;
+    static std::unique_ptr<RestService> rest_;
+};

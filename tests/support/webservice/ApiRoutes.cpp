@@ -1,0 +1,111 @@
+#include "ApiRoutes.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const char kJson[] = "application/json";
+
+Reply jsonReply(const nlohmann::json& body) {
+    return {200, kJson, body.dump()};
+}
+
+std::string formValue(const httplib::Request& request, const char* key) {
+    return request.has_param(key) ? request.get_param_value(key) : std::string();
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+const char kPage[] = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Kavrin</title>"
+                     "</head><body><h1>Kavrin development service</h1></body></html>\n";
+
+} // namespace
+
+ApiRoutes::ApiRoutes(const FixtureData& fixture) : fixture_(fixture) {}
+
+void ApiRoutes::send(httplib::Response& response, RouteKind kind, Reply normal) const {
+    const Reply reply = scenario_.apply(kind, std::move(normal));
+    response.status = reply.status;
+    response.set_content(reply.body, reply.contentType.c_str());
+}
+
+void ApiRoutes::install(httplib::Server& server) {
+    // The logger sees each request once its body has been read.
+    server.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+        if (request.path.rfind("/__", 0) != 0) {
+            requests_.record(request);
+        }
+    });
+
+    server.Post(
+        "/__scenario", [this](const httplib::Request& request, httplib::Response& response) {
+            if (!Scenario::isKnown(request.body)) {
+                response.status = 400;
+                response.set_content("unknown scenario: " + request.body + "\n", "text/plain");
+                return;
+            }
+            scenario_.set(request.body);
+            requests_.clear();
+            response.set_content("ok\n", "text/plain");
+        });
+    server.Get("/__last_request", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_content(requests_.lastAsJson(), kJson);
+    });
+
+    server.Get(R"(/openvpnall/webservice/(tcp|udp|pptp|l2tp)\.php)",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                   send(response, RouteKind::List,
+                        jsonReply(fixture_.protocolList(request.matches[1].str())));
+               });
+    server.Get(R"(/openvpnall/admin/country/(.+)\.png)",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                   const auto file = fixture_.flagFile(request.matches[1].str());
+                   const auto bytes = file ? readFile(*file) : std::nullopt;
+                   if (!bytes) {
+                       send(response, RouteKind::Flag, {404, "text/html", "Not Found"});
+                       return;
+                   }
+                   send(response, RouteKind::Flag, {200, "image/png", *bytes});
+               });
+
+    server.Post(R"(/+serverlist\.php/*)",
+                [this](const httplib::Request&, httplib::Response& response) {
+                    send(response, RouteKind::Form, jsonReply(fixture_.serverList()));
+                });
+    server.Post(R"(/+login\.php/*)", [this](const httplib::Request& request,
+                                            httplib::Response& response) {
+        send(response, RouteKind::Form,
+             jsonReply(fixture_.signIn(formValue(request, "uemail"), formValue(request, "upwd"))));
+    });
+    server.Post(R"(/+addfreeclient\.php/*)", [this](const httplib::Request& request,
+                                                    httplib::Response& response) {
+        send(response, RouteKind::Form,
+             jsonReply(fixture_.signUp(formValue(request, "email"), formValue(request, "name"))));
+    });
+    server.Post(R"(/+fgpwd\.php/*)",
+                [this](const httplib::Request& request, httplib::Response& response) {
+                    send(response, RouteKind::Form,
+                         jsonReply(fixture_.passwordReset(formValue(request, "email"))));
+                });
+    server.Post(
+        R"(/+liveip\.php/*)", [this](const httplib::Request& request, httplib::Response& response) {
+            send(response, RouteKind::Form, jsonReply(fixture_.publicAddress(request.remote_addr)));
+        });
+    server.Post(R"(/+check/*)", [this](const httplib::Request&, httplib::Response& response) {
+        send(response, RouteKind::Form, {200, "text/plain", "reachable"});
+    });
+
+    server.Get(R"(/(|support|billing|affiliate)/?)",
+               [this](const httplib::Request&, httplib::Response& response) {
+                   send(response, RouteKind::Page, {200, "text/html; charset=utf-8", kPage});
+               });
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+#include <QProcess>
+#include <QString>
+
+// Starts the development web service on a free port of 127.0.0.1 for a test
+// and stops it again; switches its scenario and reads what it last received.
+class DevWebService {
+public:
+    DevWebService();  // throws when the service does not come up
+    ~DevWebService(); // terminates the service
+
+    int port() const { return port_; }
+    QString serverHost() const; // base of the server lists and flags
+    QString baseURL() const;    // base of the form requests
+
+    // One of the service's scenario names ("normal", "status-2", ...); also forgets
+    // the last request. Throws when refused.
+    void setScenario(const std::string& name);
+    // {"method", "path", "body", "headers" (lower-case names)} of the last API request.
+    nlohmann::json lastRequest() const;
+
+    // The folder of the service's fixture data (fixture.json, flags/).
+    static std::string dataDirectory();
+
+private:
+    std::unique_ptr<QProcess> process_;
+    int port_ = 0;
+};
