@@ -43,10 +43,11 @@ kavrin::XPCResponse MessageProcessor::processRequest(const kavrin::XPCRequest& r
         break;
     }
     case kavrin::STATUS: {
+        const auto state = manager_.connectionState();
         auto* status = response.mutable_status();
-        status->set_status(manager_.isConnected() ? kavrin::CONNECTED : kavrin::DISCONNECTED);
-        if (const auto server = manager_.connectedServer()) {
-            *status->mutable_server() = *server;
+        status->set_status(state.connected ? kavrin::CONNECTED : kavrin::DISCONNECTED);
+        if (state.server) {
+            *status->mutable_server() = *state.server;
         }
         break;
     }

@@ -9,6 +9,11 @@ bool VPNConnectionManager::isConnected() const {
     return connectedServer_.has_value() && clientThread_ != nullptr;
 }
 
+VPNConnectionManager::ConnectionState VPNConnectionManager::connectionState() const {
+    std::lock_guard guard(stateMutex_);
+    return {connectedServer_.has_value() && clientThread_ != nullptr, connectedServer_};
+}
+
 bool VPNConnectionManager::connectToServer(const kavrin::Server& server) {
     std::lock_guard operation(operationMutex_);
     if (isConnected() && !disconnectHoldingOperationLock()) {

@@ -27,6 +27,12 @@ public:
 
     // True exactly when both a connected server and a worker are held.
     bool isConnected() const;
+    // isConnected() and connectedServer() read together, for Status.
+    struct ConnectionState {
+        bool connected = false;
+        std::optional<kavrin::Server> server;
+    };
+    ConnectionState connectionState() const;
     // Ends a live connection first, then takes the road of the server's
     // protocol; true when the tunnel is up.
     bool connectToServer(const kavrin::Server& server);

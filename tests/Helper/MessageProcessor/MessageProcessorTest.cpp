@@ -185,6 +185,16 @@ TEST_F(MessageProcessorTest, StatusFollowsConnectAndDisconnect) {
     EXPECT_FALSE(status->status().has_server());
 }
 
+TEST_F(MessageProcessorTest, StatusCarriesAServerLeftWithoutAWorker) {
+    // What an unconfirmed L2TP teardown leaves: Disconnected, with the server.
+    const auto server = makeServer(kavrin::L2TP);
+    roads_.manager.setConnectedServer(server);
+    const auto status = exchange(request(kavrin::STATUS));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->status().status(), kavrin::DISCONNECTED);
+    EXPECT_TRUE(MessageDifferencer::Equals(status->status().server(), server));
+}
+
 TEST_F(MessageProcessorTest, FailuresAreAnsweredWithFail) {
     roads_.pptp->comesUp = false;
     roads_.pptp->failureStatus = kavrin::AuthFailed;

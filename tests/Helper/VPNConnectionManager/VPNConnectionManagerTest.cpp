@@ -127,12 +127,11 @@ TEST(VPNConnectionManagerTest, StateAnswersAtOnceDuringALongConnect) {
 
     // The Connect holds the operation lock and waits in its road; the state
     // lock is free. A deadlock here hangs the test until its time-out.
-    auto status = std::async(std::launch::async, [&] {
-        return std::make_pair(roads.manager.isConnected(), roads.manager.connectedServer());
-    });
-    const auto [connected, server] = status.get();
-    EXPECT_FALSE(connected);
-    EXPECT_FALSE(server);
+    auto status = std::async(std::launch::async, [&] { return roads.manager.connectionState(); });
+    const auto state = status.get();
+    EXPECT_FALSE(state.connected);
+    EXPECT_FALSE(state.server);
+    EXPECT_FALSE(roads.manager.isConnected());
     EXPECT_TRUE(roads.manager.clientThread());
 
     release.set_value();
