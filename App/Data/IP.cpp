@@ -21,9 +21,7 @@ std::optional<IP> IP::fromJSON(const QString& text, TextEncoding encoding, JSONE
 }
 
 IP::IP(const nlohmann::json& dictionary) {
-    for (const auto& [key, value] : requireObject(dictionary, "IP").items()) {
-        values_.setStrict(properties(), "IP", key, value);
-    }
+    values_.readStrict(dictionary, properties(), "IP");
 }
 
 nlohmann::json IP::JSONDictionary() const {

@@ -3,6 +3,19 @@
 #include <algorithm>
 #include <stdexcept>
 
+namespace {
+
+// The object a record is built from; anything else throws.
+const nlohmann::json& requireObject(const nlohmann::json& value, const char* model) {
+    if (!value.is_object()) {
+        throw std::invalid_argument(std::string(model) + " needs a JSON object, not " +
+                                    value.type_name());
+    }
+    return value;
+}
+
+} // namespace
+
 std::optional<std::string> JSONValues::text(const std::string& property) const {
     const auto found = values_.find(property);
     if (found == values_.end()) {
@@ -26,15 +39,24 @@ void JSONValues::set(const std::string& property, JSONProperty value) {
     }
 }
 
-void JSONValues::setStrict(const PropertyMap& properties, const char* model, const std::string& key,
-                           const nlohmann::json& value) {
-    const bool known = std::any_of(properties.begin(), properties.end(),
-                                   [&](const auto& entry) { return entry.second == key; });
-    if (!known) {
-        throw std::invalid_argument(std::string(model) + " has no property for the key \"" + key +
-                                    "\"");
+nlohmann::json JSONValues::readStrict(const nlohmann::json& dictionary,
+                                      const PropertyMap& properties, const char* model,
+                                      const std::string& listKey) {
+    nlohmann::json list;
+    for (const auto& [key, value] : requireObject(dictionary, model).items()) {
+        const bool known = std::any_of(properties.begin(), properties.end(),
+                                       [&](const auto& entry) { return entry.second == key; });
+        if (!known) {
+            throw std::invalid_argument(std::string(model) + " has no property for the key \"" +
+                                        key + "\"");
+        }
+        if (key == listKey) {
+            list = value;
+        } else {
+            set(key, value);
+        }
     }
-    set(key, value);
+    return list;
 }
 
 void JSONValues::setLenient(const PropertyMap& properties, const std::string& key,
@@ -45,6 +67,13 @@ void JSONValues::setLenient(const PropertyMap& properties, const std::string& ke
     }
 }
 
+void JSONValues::readLenient(const nlohmann::json& dictionary, const PropertyMap& properties,
+                             const char* model) {
+    for (const auto& [key, value] : requireObject(dictionary, model).items()) {
+        setLenient(properties, key, value);
+    }
+}
+
 nlohmann::json JSONValues::dictionary(const PropertyMap& properties) const {
     nlohmann::json object = nlohmann::json::object();
     for (const auto& [key, property] : properties) {
@@ -52,12 +81,4 @@ nlohmann::json JSONValues::dictionary(const PropertyMap& properties) const {
         object[key] = found == values_.end() ? nlohmann::json() : found->second;
     }
     return object;
-}
-
-const nlohmann::json& requireObject(const nlohmann::json& value, const char* model) {
-    if (!value.is_object()) {
-        throw std::invalid_argument(std::string(model) + " needs a JSON object, not " +
-                                    value.type_name());
-    }
-    return value;
 }

@@ -20,13 +20,17 @@ public:
     // A JSON null, like no value, makes the property absent.
     void set(const std::string& property, JSONProperty value);
 
-    // Strict models: the key is the property name; a key that names no
-    // property of `model` throws, which fails the whole record.
-    void setStrict(const PropertyMap& properties, const char* model, const std::string& key,
-                   const nlohmann::json& value);
+    // Strict models: every key of `dictionary` is a property name; a key that
+    // names no property of `model` throws, which fails the whole record. The
+    // value of `listKey` is not stored but returned (null when missing), for
+    // the model to convert.
+    nlohmann::json readStrict(const nlohmann::json& dictionary, const PropertyMap& properties,
+                              const char* model, const std::string& listKey = {});
     // Lenient models: the key goes through the key map; an unknown key is skipped.
     void setLenient(const PropertyMap& properties, const std::string& key,
                     const nlohmann::json& value);
+    void readLenient(const nlohmann::json& dictionary, const PropertyMap& properties,
+                     const char* model);
 
     // Every mapped property under its JSON key, null where absent.
     nlohmann::json dictionary(const PropertyMap& properties) const;
@@ -34,6 +38,3 @@ public:
 private:
     std::map<std::string, nlohmann::json> values_;
 };
-
-// The object a record is built from; anything else throws.
-const nlohmann::json& requireObject(const nlohmann::json& value, const char* model);

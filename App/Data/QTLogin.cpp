@@ -26,14 +26,7 @@ std::optional<QTLogin> QTLogin::fromJSON(const QString& text, TextEncoding encod
 }
 
 QTLogin::QTLogin(const nlohmann::json& dictionary) {
-    nlohmann::json list;
-    for (const auto& [key, value] : requireObject(dictionary, "QTLogin").items()) {
-        if (key == "products") {
-            list = value;
-        } else {
-            values_.setStrict(properties(), "QTLogin", key, value);
-        }
-    }
+    const nlohmann::json list = values_.readStrict(dictionary, properties(), "QTLogin", "products");
     products_ = JSONList::map(list, &QTProduct::fromJSONDictionary);
 }
 

@@ -19,9 +19,7 @@ QTProduct QTProduct::fromJSONDictionary(const nlohmann::json& dictionary) {
 }
 
 QTProduct::QTProduct(const nlohmann::json& dictionary) {
-    for (const auto& [key, value] : requireObject(dictionary, "QTProduct").items()) {
-        setValue(value, key);
-    }
+    values_.readLenient(dictionary, properties(), "QTProduct");
 }
 
 void QTProduct::setValue(const nlohmann::json& value, const std::string& key) {

@@ -26,14 +26,7 @@ std::optional<QTServer> QTServer::fromJSON(const QString& text, TextEncoding enc
 }
 
 QTServer::QTServer(const nlohmann::json& dictionary) {
-    nlohmann::json list;
-    for (const auto& [key, value] : requireObject(dictionary, "QTServer").items()) {
-        if (key == "servers") {
-            list = value;
-        } else {
-            values_.setStrict(properties(), "QTServer", key, value);
-        }
-    }
+    const nlohmann::json list = values_.readStrict(dictionary, properties(), "QTServer", "servers");
     servers_ = JSONList::map(list, &QTServerElement::fromJSONDictionary);
 }
 

@@ -22,9 +22,7 @@ QTServerElement QTServerElement::fromJSONDictionary(const nlohmann::json& dictio
 }
 
 QTServerElement::QTServerElement(const nlohmann::json& dictionary) {
-    for (const auto& [key, value] : requireObject(dictionary, "QTServerElement").items()) {
-        setValue(value, key);
-    }
+    values_.readLenient(dictionary, properties(), "QTServerElement");
 }
 
 void QTServerElement::setValue(const nlohmann::json& value, const std::string& key) {

@@ -111,6 +111,18 @@ TEST_F(Store, ServerWithoutSidIsSkippedWithALogLine) {
     EXPECT_NE(lines.front().find("Nowhere"), std::string::npos);
 }
 
+TEST_F(Store, StoresOnOneFileSeeEachOthersWrites) {
+    DataBase list(path());
+    DataBase home(path());
+    list.createTableNamed();
+    list.insertServer(element({{"sid", "1"}, {"country", "Italy"}}));
+    EXPECT_EQ(home.getAllServers().front().at("ping"), "0.0");
+    list.InsertPing("1", "25");
+    home.InsertTime("1", 99);
+    EXPECT_EQ(home.getAllServers().front().at("ping"), "25.0");
+    EXPECT_EQ(list.getAllServers().front().at("time"), "99");
+}
+
 TEST_F(Store, FailedWritesCloseTheConnectionAndNameTheWrite) {
     DataBase db(path());
     db.createTableNamed();
