@@ -23,7 +23,8 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool launch(std::string& error);
-    // Set before launch; called on the reader thread for every chunk read.
+    // Set before launch; called on the reader thread for every chunk read. It
+    // must not call terminate(), which waits for that thread.
     void setOutputHandler(OutputHandler handler);
     // Everything collected so far.
     std::string output() const;
