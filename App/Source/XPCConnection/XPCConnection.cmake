@@ -1,0 +1,8 @@
+# The application's client of the helper (Qt Core: replies on the main thread).
+find_package(Qt6 REQUIRED COMPONENTS Core)
+
+add_library(kavrin_xpc_client STATIC ${CMAKE_CURRENT_LIST_DIR}/XPCConnection.cpp)
+target_include_directories(kavrin_xpc_client PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(kavrin_xpc_client
+    PUBLIC kavrin_xpc kavrin_protocol Qt6::Core
+    PRIVATE kavrin_log kavrin_settings)

@@ -1,0 +1,122 @@
+#include "XPCConnection.h"
+
+#include "BuildSettings.h"
+#include "Log.h"
+#include "MessageCodec.h"
+#include "XpcServicePath.h"
+#include "XpcSocketIO.h"
+
+#include <QMetaObject>
+
+XPCConnection& XPCConnection::sharedConnection() {
+    static XPCConnection shared(xpcServiceSocketPath(kXPCServiceIdentifier));
+    return shared;
+}
+
+XPCConnection::XPCConnection(std::string socketPath)
+    : socketPath_(std::move(socketPath)), mainThreadContext_(std::make_unique<QObject>()) {}
+
+XPCConnection::~XPCConnection() {
+    connection_.reset();
+}
+
+void XPCConnection::post(std::function<void()> task) {
+    QMetaObject::invokeMethod(mainThreadContext_.get(), std::move(task), Qt::QueuedConnection);
+}
+
+bool XPCConnection::connect() {
+    if (isConnected_) {
+        return true;
+    }
+    sockaddr_un address;
+    if (!xpcsocket::unixAddress(socketPath_, address)) {
+        Log::line("Failed to create XPC connection");
+        return false;
+    }
+    QObject* context = mainThreadContext_.get();
+    auto connection = std::make_unique<XpcClientConnection>(
+        socketPath_, [context](XpcClientConnection::Task task) {
+            QMetaObject::invokeMethod(context, std::move(task), Qt::QueuedConnection);
+        });
+    const std::uint64_t number = ++connectionNumber_;
+    connection->setEventHandler(
+        [this, number](const XpcEvent& event) { handleEvent(event, number); });
+    connection->resume();
+    connection_ = std::move(connection);
+    isConnected_ = true;
+    return true;
+}
+
+bool XPCConnection::disconnect() {
+    if (!isConnected_) {
+        return true;
+    }
+    connection_->cancel();
+    isConnected_ = false;
+    return true;
+}
+
+// Runs on the connection's own thread: only logs, and hands the release of an
+// invalidated connection to the main thread.
+void XPCConnection::handleEvent(const XpcEvent& event, std::uint64_t connectionNumber) {
+    switch (event.type) {
+    case XpcEventType::ConnectionInterrupted:
+        Log::line("XPC connection interupted");
+        break;
+    case XpcEventType::ConnectionInvalid:
+        Log::line("XPC connection invalid, releasing");
+        post([this, connectionNumber] {
+            if (connectionNumber == connectionNumber_ && connection_) {
+                connection_.reset();
+                isConnected_ = false;
+            }
+        });
+        break;
+    case XpcEventType::TerminationImminent:
+        Log::line("Unexpected XPC connection error");
+        break;
+    case XpcEventType::Message:
+        Log::line("Unexpected XPC connection event");
+        break;
+    }
+}
+
+void XPCConnection::sendRequest(const kavrin::XPCRequest& request,
+                                std::function<void(const kavrin::XPCResponse&)> completion,
+                                std::function<void()> failure) {
+    const auto fail = [this, failure] {
+        if (failure) {
+            post(failure);
+        }
+    };
+    if (!isConnected_ || !connection_) {
+        Log::line("Request not sent: no connection to the helper");
+        fail();
+        return;
+    }
+    XpcDictionary message;
+    message.setData("request", kavrin::protocol::serialize(request));
+    if (message.data("request").empty()) {
+        // The helper answers no empty request; it still goes out, as the
+        // helper logs what it receives.
+        connection_->send(message);
+        fail();
+        return;
+    }
+    connection_->sendWithReply(
+        message, [completion = std::move(completion),
+                  failure = std::move(failure)](const std::optional<XpcDictionary>& reply) {
+            kavrin::XPCResponse response;
+            std::string error = "no reply from the helper";
+            if (!reply || !kavrin::protocol::parse(reply->data("response"), response, error)) {
+                Log::notice("Error: %s", error.c_str());
+                if (failure) {
+                    failure();
+                }
+                return;
+            }
+            if (completion) {
+                completion(response);
+            }
+        });
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Xpc.pb.h"
+#include "XpcClientConnection.h"
+
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+// The application's channel to KavrinHelper. Used on the Qt main thread only;
+// completions and failures run there too.
+class XPCConnection {
+public:
+    static XPCConnection& sharedConnection();
+    // A client of the helper socket at `socketPath` (tests); the shared one
+    // uses the helper's label.
+    explicit XPCConnection(std::string socketPath);
+    ~XPCConnection();
+    XPCConnection(const XPCConnection&) = delete;
+    XPCConnection& operator=(const XPCConnection&) = delete;
+
+    // True when a connection is held afterwards.
+    bool connect();
+    // Cancels the held connection; always true.
+    bool disconnect();
+    // `completion` gets every reply that decodes. `failure` runs once instead
+    // when the completion never will: no connection held, a request that goes
+    // out empty (the helper answers none), an error in place of the reply, or
+    // a reply that does not decode.
+    void sendRequest(const kavrin::XPCRequest& request,
+                     std::function<void(const kavrin::XPCResponse&)> completion,
+                     std::function<void()> failure = {});
+
+    bool isConnected() const { return isConnected_; }
+    void setIsConnected(bool connected) { isConnected_ = connected; }
+
+private:
+    void handleEvent(const XpcEvent& event, std::uint64_t connectionNumber);
+    void post(std::function<void()> task);
+
+    const std::string socketPath_;
+    std::unique_ptr<QObject> mainThreadContext_;
+    std::unique_ptr<XpcClientConnection> connection_;
+    std::uint64_t connectionNumber_ = 0;
+    bool isConnected_ = false;
+};

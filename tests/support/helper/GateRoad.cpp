@@ -1,0 +1,43 @@
+#include "GateRoad.h"
+
+#include "ClientThread.h"
+#include "Log.h"
+#include "VPNConnectionManager.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+GateRoad::GateRoad(std::string gateDirectory) : gatePath_(std::move(gateDirectory) + "/gate") {}
+
+char GateRoad::waitForOutcome() const {
+    Log::line("Gate road waiting");
+    const int gate = open(gatePath_.c_str(), O_RDONLY | O_CLOEXEC);
+    char outcome = 0;
+    if (gate >= 0) {
+        if (read(gate, &outcome, 1) != 1) {
+            outcome = 0;
+        }
+        close(gate);
+    }
+    return outcome;
+}
+
+bool GateRoad::connect(const kavrin::Server& server, VPNConnectionManager& manager) {
+    const char outcome = waitForOutcome();
+    if (outcome != 's') {
+        manager.setExtStatus(outcome == 'a' ? kavrin::AuthFailed : kavrin::OtherFailed);
+        return false;
+    }
+    auto worker = std::make_shared<ClientThread>(
+        [](ClientThread& thread) {
+            thread.waitUntilCancelled();
+            Log::line("Gate road torn down");
+            return true;
+        },
+        [] { return true; });
+    manager.setClientThread(worker);
+    worker->start();
+    manager.setConnectedServer(server);
+    manager.setExtStatus(kavrin::Success);
+    return true;
+}

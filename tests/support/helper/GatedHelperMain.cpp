@@ -1,0 +1,28 @@
+// A test build of KavrinHelper whose three roads are gate roads on the
+// directory named by $KAVRIN_TEST_GATE_DIR.
+#include "GateRoad.h"
+#include "HelperService.h"
+#include "Log.h"
+#include "MessageProcessor.h"
+#include "VPNConnectionManager.h"
+
+#include <csignal>
+#include <cstdlib>
+
+int main() {
+    Log::open("KavrinHelper", true);
+    const char* gate = std::getenv("KAVRIN_TEST_GATE_DIR");
+    const std::string directory = gate != nullptr ? gate : "/nonexistent";
+    VPNRoads roads;
+    roads.pptp = std::make_unique<GateRoad>(directory);
+    roads.l2tp = std::make_unique<GateRoad>(directory);
+    roads.openvpn = std::make_unique<GateRoad>(directory);
+    VPNConnectionManager manager(std::move(roads));
+    MessageProcessor processor(manager);
+    const int status = HelperService(processor).run();
+    if (status == 0) {
+        std::signal(SIGTERM, SIG_DFL);
+        std::raise(SIGTERM);
+    }
+    return status;
+}

@@ -1,0 +1,52 @@
+// kavrin_xpc_probe <socket> <request hex>...: sends each request as the
+// "request" data of one dictionary, one after the other, and prints
+// "reply <response hex>" or "no reply" for each. Built signed, unsigned and
+// wrongly signed to play clients the helper must refuse or serve.
+#include "XpcClientConnection.h"
+
+#include <cstdio>
+#include <future>
+#include <string>
+
+namespace {
+
+std::string fromHex(const std::string& hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
+std::string toHex(const std::string& bytes) {
+    std::string hex;
+    char digits[3];
+    for (const unsigned char byte : bytes) {
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        hex += digits;
+    }
+    return hex;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s socket [request-hex...]\n", argv[0]);
+        return 2;
+    }
+    XpcClientConnection connection(argv[1], {});
+    connection.resume();
+    for (int i = 2; i < argc; ++i) {
+        XpcDictionary message;
+        message.setData("request", fromHex(argv[i]));
+        std::promise<std::optional<XpcDictionary>> replied;
+        connection.sendWithReply(message, [&replied](const std::optional<XpcDictionary>& reply) {
+            replied.set_value(reply);
+        });
+        const auto reply = replied.get_future().get();
+        std::printf(reply ? "reply %s\n" : "no reply\n",
+                    reply ? toHex(reply->data("response")).c_str() : "");
+    }
+    return 0;
+}
