@@ -20,13 +20,14 @@ std::int32_t integerOf(const std::string& text) {
 
 std::vector<ServerRow> DataBase::serverRows(const std::string& sql,
                                             const std::vector<SQLValue>& values, bool withTime) {
-    const int columns = withTime ? 22 : 21;
+    const std::size_t columns = withTime ? 22 : 21;
+    std::vector<std::string> texts = connection().select(sql, values, static_cast<int>(columns));
     std::vector<ServerRow> rows;
-    for (std::vector<std::string>& texts : connection().select(sql, values, columns)) {
+    rows.reserve(texts.size() / columns);
+    for (std::size_t first = 0; first < texts.size(); first += columns) {
         ServerRow& row = rows.emplace_back();
-        for (int column = 0; column < columns; ++column) {
-            row.emplace(kColumns[static_cast<std::size_t>(column)],
-                        std::move(texts[static_cast<std::size_t>(column)]));
+        for (std::size_t column = 0; column < columns; ++column) {
+            row.emplace(kColumns[column], std::move(texts[first + column]));
         }
     }
     return rows;
@@ -66,36 +67,33 @@ std::optional<ServerRow> DataBase::getSelectedServers(const std::string& sid) {
 }
 
 std::optional<std::string> DataBase::getSelectedServersFlag(const std::string& country) {
-    const auto rows = connection().select("SELECT iso FROM Server WHERE country = ?", {country}, 1);
-    if (rows.empty()) {
+    auto isos = connection().select("SELECT iso FROM Server WHERE country = ?", {country}, 1);
+    if (isos.empty()) {
         return std::nullopt;
     }
-    return rows.front().front();
+    return std::move(isos.front());
 }
 
 std::vector<std::string> DataBase::GetUrls() {
-    std::vector<std::string> urls;
-    for (std::vector<std::string>& row : connection().select("SELECT * FROM URLS", {}, 1)) {
-        urls.push_back(std::move(row.front()));
-    }
-    return urls;
+    return connection().select("SELECT * FROM URLS", {}, 1);
 }
 
 std::int32_t DataBase::GetNumberOfFav() {
-    const auto rows = connection().select("SELECT COUNT(*) from Server where fav = 1;", {}, 1);
-    return rows.empty() ? 0 : integerOf(rows.front().front());
+    const auto count = connection().select("SELECT COUNT(*) from Server where fav = 1;", {}, 1);
+    return count.empty() ? 0 : integerOf(count.front());
 }
 
 std::int32_t DataBase::GetFavStatus(const std::string& sid) {
-    const auto rows =
+    const auto count =
         connection().select("SELECT COUNT(*) FROM Server WHERE fav = 1 AND sid = ?", {sid}, 1);
-    return rows.empty() ? 0 : integerOf(rows.front().front());
+    return count.empty() ? 0 : integerOf(count.front());
 }
 
 std::vector<std::string> DataBase::GetPingAndTimeofServer(const std::string& sid) {
-    const auto rows = connection().select("SELECT time, ping FROM Server WHERE sid = ?", {sid}, 2);
-    if (rows.empty()) {
+    const auto values =
+        connection().select("SELECT time, ping FROM Server WHERE sid = ?", {sid}, 2);
+    if (values.empty()) {
         return {"0", "0"};
     }
-    return rows.front();
+    return values;
 }

@@ -70,22 +70,20 @@ bool SQLiteConnection::run(const std::string& sql, const std::vector<SQLValue>& 
     return done;
 }
 
-std::vector<std::vector<std::string>>
+std::vector<std::string>
 SQLiteConnection::select(const std::string& sql, const std::vector<SQLValue>& values, int columns) {
-    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> texts;
     sqlite3_stmt* statement = prepared(sql, values);
     if (!statement) {
-        return rows;
+        return texts;
     }
     while (sqlite3_step(statement) == SQLITE_ROW) {
-        std::vector<std::string>& row = rows.emplace_back();
-        row.reserve(static_cast<std::size_t>(columns));
         for (int column = 0; column < columns; ++column) {
-            row.push_back(columnText(statement, column));
+            texts.push_back(columnText(statement, column));
         }
     }
     release(statement);
-    return rows;
+    return texts;
 }
 
 std::string SQLiteConnection::errorMessage() const {

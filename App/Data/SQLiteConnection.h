@@ -30,11 +30,11 @@ public:
     bool execute(const std::string& sql);
     // One statement with bound values; true when it ran to completion.
     bool run(const std::string& sql, const std::vector<SQLValue>& values);
-    // The first `columns` columns of each row as text, NULL as "(null)". Reading
-    // stops at the first step that gives no row; a statement that cannot be
-    // prepared gives no rows.
-    std::vector<std::vector<std::string>> select(const std::string& sql,
-                                                 const std::vector<SQLValue>& values, int columns);
+    // The first `columns` columns of each row as text, NULL as "(null)", row
+    // after row in one list. Reading stops at the first step that gives no row;
+    // a statement that cannot be prepared gives nothing.
+    std::vector<std::string> select(const std::string& sql, const std::vector<SQLValue>& values,
+                                    int columns);
 
     // SQLite's message for the last failure on this connection.
     std::string errorMessage() const;
