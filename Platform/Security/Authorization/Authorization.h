@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The outcome of running a program with administrator rights.
+struct AuthorizedRun {
+    // Non-zero when the rights were not granted (the prompt was dismissed or
+    // the password refused): the program did not run.
+    int authorizationStatus = 0;
+    int exitStatus = 0;
+    std::string errorOutput;
+};
+
+// Runs `command` (absolute program path first) as root: directly when this
+// process is root already, otherwise through pkexec, where polkit asks for an
+// administrator's password.
+AuthorizedRun runWithAdministratorRights(const std::vector<std::string>& command);

@@ -1,0 +1,173 @@
+#include "HelperInstaller.h"
+
+#include "AtomicFile.h"
+#include "CodeSignature.h"
+#include "DetachedHelper.h"
+#include "ExecutableSection.h"
+#include "PropertyList.h"
+#include "SystemCommand.h"
+#include "SystemdUnits.h"
+#include "XpcServicePath.h"
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The section of the helper executable that holds its launchd list.
+constexpr char kLaunchdListSection[] = ".kavrin_launchd_plist";
+constexpr auto kSocketWait = std::chrono::seconds(10);
+
+bool readFile(const fs::path& path, std::string& bytes, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + path.string();
+        return false;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    bytes = buffer.str();
+    return true;
+}
+
+bool socketAccepts(const std::string& path) {
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path) {
+        return false;
+    }
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, path.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool connected =
+        fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    return connected;
+}
+
+bool waitForSocket(const std::string& path) {
+    const auto deadline = std::chrono::steady_clock::now() + kSocketWait;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (socketAccepts(path)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+} // namespace
+
+HelperInstaller::HelperInstaller(HelperJobPaths paths, std::string trustAnchorPem,
+                                 std::string signingCN)
+    : paths_(std::move(paths)), trustAnchorPem_(std::move(trustAnchorPem)),
+      signingCN_(std::move(signingCN)) {}
+
+bool HelperInstaller::install(const std::string& label, const fs::path& bundledHelper,
+                              std::string& error) const {
+    // Read once: what is checked is exactly what gets installed.
+    std::string bytes;
+    std::string launchdList;
+    if (!readFile(bundledHelper, bytes, error) || !verify(label, bytes, bundledHelper, error) ||
+        !copyHelper(label, bytes, error) || !checkLaunchdList(label, launchdList, error)) {
+        return false;
+    }
+    return paths_.hasSystemd() ? installSystemdJob(label, error)
+                               : installDetachedJob(label, launchdList, error);
+}
+
+bool HelperInstaller::verify(const std::string& label, const std::string& bytes,
+                             const fs::path& bundledHelper, std::string& error) const {
+    std::string signature;
+    if (!readFile(bundledHelper.string() + ".sig", signature, error)) {
+        error = bundledHelper.string() + " is not signed";
+        return false;
+    }
+    CodeSignature signed_;
+    if (!CodeSignature::verify(signature, bytes, trustAnchorPem_, signed_, error)) {
+        error = bundledHelper.string() + ": " + error;
+        return false;
+    }
+    if (signed_.identifier() != label || signed_.leafCommonName() != signingCN_) {
+        error = bundledHelper.string() + " is signed as \"" + signed_.identifier() + "\" by \"" +
+                signed_.leafCommonName() + "\", not as the helper \"" + label + "\"";
+        return false;
+    }
+    return true;
+}
+
+bool HelperInstaller::copyHelper(const std::string& label, const std::string& bytes,
+                                 std::string& error) const {
+    std::error_code folderError;
+    fs::create_directories(paths_.privilegedHelpersFolder(), folderError);
+    if (folderError) {
+        error = "cannot create " + paths_.privilegedHelpersFolder().string() + ": " +
+                folderError.message();
+        return false;
+    }
+    fs::permissions(paths_.privilegedHelpersFolder(), fs::perms(0755), folderError);
+    if (!writeFileAtomic(paths_.installedHelper(label), bytes, 0755, error)) {
+        error = "cannot install " + paths_.installedHelper(label).string() + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool HelperInstaller::checkLaunchdList(const std::string& label, std::string& launchdList,
+                                       std::string& error) const {
+    const fs::path installed = paths_.installedHelper(label);
+    const auto section = readExecutableSection(installed, kLaunchdListSection, error);
+    if (!section) {
+        error = installed.string() + " has no launchd list: " + error;
+        return false;
+    }
+    const auto list = parsePropertyList(*section, error);
+    const PropertyListValue* listedLabel = list ? list->find("Label") : nullptr;
+    const PropertyListValue* services = list ? list->find("MachServices") : nullptr;
+    const PropertyListValue* service = services ? services->find(label) : nullptr;
+    if (!listedLabel || listedLabel->text != label || !service || !service->boolean) {
+        error = installed.string() + "'s launchd list does not name the service " + label;
+        return false;
+    }
+    launchdList = section->substr(0, section->find('\0'));
+    return true;
+}
+
+bool HelperInstaller::installSystemdJob(const std::string& label, std::string& error) const {
+    const std::string program = paths_.installedHelper(label).string();
+    if (!writeFileAtomic(paths_.socketUnit(label),
+                         helperSocketUnit(label, xpcServiceSocketPath(label)), 0644, error) ||
+        !writeFileAtomic(paths_.serviceUnit(label), helperServiceUnit(label, program), 0644,
+                         error)) {
+        return false;
+    }
+    // The next connection starts the new helper; a running older one is stopped.
+    return runSystemCommand({"systemctl", "daemon-reload"}, error) &&
+           runSystemCommand({"systemctl", "enable", "--now", label + ".socket"}, error) &&
+           runSystemCommand({"systemctl", "stop", label + ".service"}, error);
+}
+
+bool HelperInstaller::installDetachedJob(const std::string& label, const std::string& launchdList,
+                                         std::string& error) const {
+    const fs::path program = paths_.installedHelper(label);
+    stopDetachedHelper(paths_.pidFile(label), program);
+    std::error_code folderError;
+    fs::create_directories(paths_.jobFile(label).parent_path(), folderError);
+    if (!writeFileAtomic(paths_.jobFile(label), launchdList, 0644, error) ||
+        !startDetachedHelper(program, paths_.pidFile(label), error)) {
+        return false;
+    }
+    if (!waitForSocket(xpcServiceSocketPath(label))) {
+        error = "the helper did not open " + xpcServiceSocketPath(label);
+        return false;
+    }
+    return true;
+}

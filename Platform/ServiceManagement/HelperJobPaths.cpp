@@ -1,0 +1,32 @@
+#include "HelperJobPaths.h"
+
+namespace fs = std::filesystem;
+
+fs::path HelperJobPaths::privilegedHelpersFolder() const {
+    return root_ / "usr/local/libexec/PrivilegedHelperTools";
+}
+
+fs::path HelperJobPaths::installedHelper(const std::string& label) const {
+    return privilegedHelpersFolder() / label;
+}
+
+fs::path HelperJobPaths::socketUnit(const std::string& label) const {
+    return root_ / "etc/systemd/system" / (label + ".socket");
+}
+
+fs::path HelperJobPaths::serviceUnit(const std::string& label) const {
+    return root_ / "etc/systemd/system" / (label + ".service");
+}
+
+fs::path HelperJobPaths::jobFile(const std::string& label) const {
+    return root_ / "etc/kavrin/jobs" / (label + ".plist");
+}
+
+fs::path HelperJobPaths::pidFile(const std::string& label) const {
+    return root_ / "run/kavrin-jobs" / (label + ".pid");
+}
+
+bool HelperJobPaths::hasSystemd() const {
+    std::error_code error;
+    return fs::is_directory(root_ / "run/systemd/system", error);
+}

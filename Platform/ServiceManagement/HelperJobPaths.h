@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// Where an installed helper job lives on the system. Everything hangs below
+// `root` ("/" on a real system; a temporary folder in tests).
+class HelperJobPaths {
+public:
+    static HelperJobPaths system() { return HelperJobPaths("/"); }
+    explicit HelperJobPaths(std::filesystem::path root) : root_(std::move(root)) {}
+
+    const std::filesystem::path& root() const { return root_; }
+    // Root-owned folder of installed helpers, as on the original platform.
+    std::filesystem::path privilegedHelpersFolder() const;
+    std::filesystem::path installedHelper(const std::string& label) const;
+    std::filesystem::path socketUnit(const std::string& label) const;
+    std::filesystem::path serviceUnit(const std::string& label) const;
+    // Without systemd: the job record our installer writes, and the pid of the
+    // helper it started.
+    std::filesystem::path jobFile(const std::string& label) const;
+    std::filesystem::path pidFile(const std::string& label) const;
+
+    bool hasSystemd() const;
+
+private:
+    std::filesystem::path root_;
+};

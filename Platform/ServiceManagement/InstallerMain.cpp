@@ -1,0 +1,39 @@
+// KavrinHelperInstaller: the root program that installs the helper. The
+// application runs it through pkexec; it installs only the helper of this
+// build's label, and only when it carries this project's signature.
+#include "BuildSettings.h"
+#include "HelperInstaller.h"
+#include "SigningTrustAnchor.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    if (argc != 4 || std::strcmp(argv[1], "bless") != 0) {
+        std::fprintf(stderr, "usage: %s bless <label> <helper executable>\n", argv[0]);
+        return 2;
+    }
+    if (geteuid() != 0) {
+        std::fprintf(stderr, "Installing the helper needs administrator rights\n");
+        return 1;
+    }
+    const std::string label = argv[2];
+    if (label != kXPCServiceIdentifier) {
+        std::fprintf(stderr, "Unknown helper label \"%s\"\n", label.c_str());
+        return 1;
+    }
+    // Tests install into a temporary root; pkexec clears the environment, so
+    // an unprivileged caller cannot redirect a real installation.
+    const char* root = std::getenv("KAVRIN_INSTALL_ROOT");
+    const HelperInstaller installer(root && *root ? HelperJobPaths(root) : HelperJobPaths::system(),
+                                    kSigningTrustAnchor, kSigningCertificateCN);
+    std::string error;
+    if (!installer.install(label, argv[3], error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Authorization.h"
+
+#include <filesystem>
+#include <string>
+
+// Installs the helper that the application carries as the system's job for
+// `label`, by running the bundled installer with administrator rights.
+// `run` tells whether the rights were granted and what the installer said.
+bool blessHelper(const std::string& label, const std::filesystem::path& installer,
+                 const std::filesystem::path& bundledHelper, AuthorizedRun& run);

@@ -1,0 +1,140 @@
+#include "BuildSettings.h"
+#include "DetachedHelper.h"
+#include "HelperJob.h"
+#include "JobBless.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs the real installer (as root, which CI is) against a temporary root.
+class HelperInstallerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "installing the helper needs root";
+        }
+        root = fs::temp_directory_path() /
+               ("kavrin-install-" + std::to_string(getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "sock");
+        fs::permissions(root, fs::perms(0755));
+        setenv("KAVRIN_INSTALL_ROOT", root.c_str(), 1);
+        setenv("KAVRIN_SOCKET_DIR", (root / "sock").c_str(), 1);
+    }
+
+    void TearDown() override {
+        if (!root.empty()) {
+            stopDetachedHelper(paths().pidFile(kXPCServiceIdentifier),
+                               paths().installedHelper(kXPCServiceIdentifier));
+            fs::remove_all(root);
+        }
+    }
+
+    HelperJobPaths paths() const { return HelperJobPaths(root); }
+
+    bool bless(const fs::path& helper, AuthorizedRun& run,
+               const std::string& label = kXPCServiceIdentifier) {
+        return blessHelper(label, KAVRIN_INSTALLER_PATH, helper, run);
+    }
+
+    fs::path copyOfHelper(const std::string& name, bool withSignature) {
+        const fs::path copy = root / name;
+        fs::copy_file(KAVRIN_BUNDLED_HELPER_PATH, copy);
+        if (withSignature) {
+            fs::copy_file(std::string(KAVRIN_BUNDLED_HELPER_PATH) + ".sig", copy.string() + ".sig");
+        }
+        return copy;
+    }
+
+    fs::path root;
+};
+
+mode_t modeOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+} // namespace
+
+TEST_F(HelperInstallerTest, InstallsStartsAndRecordsTheHelperJob) {
+    EXPECT_FALSE(copyJobDictionary(kXPCServiceIdentifier, paths()));
+
+    AuthorizedRun run;
+    ASSERT_TRUE(bless(KAVRIN_BUNDLED_HELPER_PATH, run)) << run.errorOutput;
+    EXPECT_EQ(run.authorizationStatus, 0);
+
+    const fs::path installed = paths().installedHelper(kXPCServiceIdentifier);
+    EXPECT_EQ(modeOf(installed), 0755u);
+    EXPECT_EQ(modeOf(paths().privilegedHelpersFolder()), 0755u);
+    EXPECT_EQ(modeOf(paths().jobFile(kXPCServiceIdentifier)), 0644u);
+    std::ifstream job(paths().jobFile(kXPCServiceIdentifier));
+    const std::string jobText((std::istreambuf_iterator<char>(job)), {});
+    EXPECT_NE(jobText.find(std::string("<string>") + kXPCServiceIdentifier + "</string>"),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(root / "sock" / kXPCServiceIdentifier));
+
+    const auto found = copyJobDictionary(kXPCServiceIdentifier, paths());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->program, installed);
+}
+
+TEST_F(HelperInstallerTest, BlessingAgainReplacesTheRunningHelper) {
+    AuthorizedRun run;
+    ASSERT_TRUE(bless(KAVRIN_BUNDLED_HELPER_PATH, run)) << run.errorOutput;
+    const fs::path installed = paths().installedHelper(kXPCServiceIdentifier);
+    const auto first = runningDetachedHelper(paths().pidFile(kXPCServiceIdentifier), installed);
+    ASSERT_TRUE(first);
+
+    ASSERT_TRUE(bless(KAVRIN_BUNDLED_HELPER_PATH, run)) << run.errorOutput;
+    const auto second = runningDetachedHelper(paths().pidFile(kXPCServiceIdentifier), installed);
+    ASSERT_TRUE(second);
+    EXPECT_NE(*first, *second);
+    EXPECT_NE(kill(*first, 0), 0) << "the older helper still runs";
+}
+
+TEST_F(HelperInstallerTest, AJobWhoseHelperDiedCountsAsNotInstalled) {
+    AuthorizedRun run;
+    ASSERT_TRUE(bless(KAVRIN_BUNDLED_HELPER_PATH, run)) << run.errorOutput;
+    stopDetachedHelper(paths().pidFile(kXPCServiceIdentifier),
+                       paths().installedHelper(kXPCServiceIdentifier));
+    EXPECT_FALSE(copyJobDictionary(kXPCServiceIdentifier, paths()));
+}
+
+TEST_F(HelperInstallerTest, RefusesHelpersThatAreNotThisBuildsSignedHelper) {
+    const fs::path unsigned_ = copyOfHelper("unsigned", false);
+    const fs::path tampered = copyOfHelper("tampered", true);
+    std::ofstream(tampered, std::ios::app) << '\0';
+    const fs::path wrongIdentifier = fs::read_symlink("/proc/self/exe");
+
+    struct Case {
+        fs::path helper;
+        std::string label;
+        const char* complaint;
+    };
+    const Case cases[] = {
+        {unsigned_, kXPCServiceIdentifier, "not signed"},
+        {tampered, kXPCServiceIdentifier, ""},
+        {wrongIdentifier, kXPCServiceIdentifier, "org.kavrin.NotTheHelper"},
+        {KAVRIN_BUNDLED_HELPER_PATH, "org.example.Other", "Unknown helper label"},
+    };
+    for (const Case& c : cases) {
+        AuthorizedRun run;
+        EXPECT_FALSE(bless(c.helper, run, c.label)) << c.helper;
+        EXPECT_EQ(run.authorizationStatus, 0);
+        EXPECT_NE(run.exitStatus, 0);
+        EXPECT_NE(run.errorOutput.find(c.complaint), std::string::npos) << run.errorOutput;
+    }
+    EXPECT_FALSE(fs::exists(paths().installedHelper(kXPCServiceIdentifier)));
+    EXPECT_FALSE(copyJobDictionary(kXPCServiceIdentifier, paths()));
+}
