@@ -1,0 +1,108 @@
+// Only clients signed as the application are served: probes that are not, or
+// whose signature is wrong, get nothing and change nothing.
+#include "ChannelPeer.h"
+#include "HelperProcess.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string hex(const std::string& bytes) {
+    std::string text;
+    char digits[3];
+    for (const unsigned char byte : bytes) {
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        text += digits;
+    }
+    return text;
+}
+
+// Runs a probe executable against the helper; its standard output.
+std::string runProbe(const std::string& probe, const std::string& socketPath,
+                     const std::vector<kavrin::XPCRequest>& requests) {
+    std::string command = probe + " " + socketPath;
+    for (const auto& request : requests) {
+        command += " " + hex(kavrin::protocol::serialize(request));
+    }
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            output += buffer;
+        }
+        pclose(pipe);
+    }
+    return output;
+}
+
+kavrin::XPCRequest pathesRequest(const std::string& marker) {
+    kavrin::XPCRequest request = ChannelPeer::request(kavrin::PATHES);
+    request.mutable_pathes()->set_ovpnpath("/" + marker + "/openvpn");
+    request.mutable_pathes()->set_pppdpath("/" + marker + "/pppd");
+    return request;
+}
+
+kavrin::XPCRequest connectRequest(const std::string& marker) {
+    kavrin::XPCRequest request = ChannelPeer::request(kavrin::CONNECT);
+    kavrin::Server* server = request.mutable_connect();
+    server->set_id(1);
+    server->set_country("Nowhere");
+    server->set_name("Nowhere");
+    server->set_dns(marker + ".invalid");
+    server->set_port(1194);
+    server->set_protocol(kavrin::TCP);
+    server->set_login("user");
+    server->set_password("secret");
+    return request;
+}
+
+class PeerCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(helper.start()); }
+
+    HelperProcess helper;
+};
+
+TEST_F(PeerCheckTest, ClientsNotSignedAsTheApplicationGetNoReplyAndChangeNothing) {
+    const struct {
+        std::string name;
+        std::string reason;
+    } probes[] = {
+        {"probe_unsigned", "probe_unsigned.sig: No such file"},
+        {"probe_wrong_identifier", "signed as \"org.example.NotKavrin\""},
+        {"probe_foreign_certificate", "certificate not trusted"},
+        {"probe_altered_after_signing", "does not match its signature"},
+    };
+    for (const auto& [name, reason] : probes) {
+        SCOPED_TRACE(name);
+        const std::size_t mark = helper.lineCount();
+        const std::string output =
+            runProbe(std::string(KAVRIN_PROBE_DIR) + "/" + name, helper.socketPath(),
+                     {pathesRequest(name), connectRequest(name)});
+        EXPECT_EQ(output, "no reply\nno reply\n");
+        EXPECT_TRUE(helper.waitForLine("Refused a client", mark));
+        // Each of the probe's connections (it reconnects after a refusal) is
+        // refused for the same reason.
+        EXPECT_EQ(helper.countLines(reason, mark), helper.countLines("Refused a client", mark));
+        EXPECT_EQ(helper.countLines("Received event in helper", mark), 0u);
+        EXPECT_EQ(helper.countLines("/" + name + "/openvpn", mark), 0u);
+        EXPECT_EQ(helper.countLines("Connecting to", mark), 0u);
+    }
+    ChannelPeer signedPeer(helper.socketPath());
+    const auto status = signedPeer.ask(ChannelPeer::request(kavrin::STATUS));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->status().status(), kavrin::DISCONNECTED);
+}
+
+TEST_F(PeerCheckTest, ProbeSignedAsTheApplicationIsServed) {
+    const std::size_t mark = helper.lineCount();
+    const std::string output =
+        runProbe(std::string(KAVRIN_PROBE_DIR) + "/probe_signed", helper.socketPath(),
+                 {pathesRequest("signed-probe"), ChannelPeer::request(kavrin::VERSION)});
+    EXPECT_EQ(output, "reply 08011a020800\nreply 0800120408011000\n");
+    EXPECT_TRUE(helper.waitForLine("OpenVPN binary path: /signed-probe/openvpn", mark));
+    EXPECT_EQ(helper.countLines("Refused a client", mark), 0u);
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+// Whatever bytes a served client sends, the helper ends that client only and
+// goes on serving the others.
+#include "ChannelPeer.h"
+#include "HelperProcess.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace std::string_literals;
+
+namespace {
+
+int connectTo(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the helper closed its end (rather than leaving the socket open).
+bool closedByHelper(int fd) {
+    char byte;
+    timeval bound{30, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    return recv(fd, &byte, 1, 0) == 0;
+}
+
+std::string randomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>(generator());
+    }
+    return bytes;
+}
+
+class RobustnessTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(helper.start()); }
+
+    void expectStillServing() {
+        ChannelPeer peer(helper.socketPath());
+        const auto version = peer.ask(ChannelPeer::request(kavrin::VERSION));
+        ASSERT_TRUE(version);
+        EXPECT_EQ(version->version().majorversion(), 1);
+        EXPECT_TRUE(helper.isRunning());
+    }
+
+    HelperProcess helper;
+};
+
+TEST_F(RobustnessTest, MalformedFramesEndOnlyTheirOwnClient) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"length beyond the maximum", "\x00\x10\x00\x01"s + std::string(64, 'x')},
+        {"largest length", "\xff\xff\xff\xff"s},
+        {"payload shorter than its header", "\x00\x00\x00\x03\x00\x00\x00"s},
+        {"unknown flag",
+         "\x00\x00\x00\x0d"s + std::string(8, '\0') + "\x02"s + std::string(4, '\0')},
+        {"trailing byte", "\x00\x00\x00\x0e"s + std::string(13, '\0') + "x"},
+        {"entry longer than the frame", "\x00\x00\x00\x16"s + std::string(9, '\0') +
+                                            "\x00\x00\x00\x01"s + "\x00\x00\x00\x01"s + "k" +
+                                            "\x00\x00\x00\x09"s},
+        {"random bytes", "\x00\x00\x00\x40"s + randomBytes(64, 7)},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const std::size_t mark = helper.lineCount();
+        const int fd = connectTo(helper.socketPath());
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, entry.bytes.data(), entry.bytes.size()),
+                  static_cast<ssize_t>(entry.bytes.size()));
+        EXPECT_TRUE(closedByHelper(fd));
+        close(fd);
+        EXPECT_TRUE(helper.waitForLine("malformed frame", mark));
+        EXPECT_TRUE(helper.waitForLine("Invalid XPC connection", mark));
+        expectStillServing();
+    }
+}
+
+TEST_F(RobustnessTest, ClientsThatStopHalfwayHoldUpNobodyElse) {
+    const std::string version = "\x00\x00\x00\x1e"s + std::string(7, '\0') + "\x01"s + "\x00"s +
+                                "\x00\x00\x00\x01"s + "\x00\x00\x00\x07"s + "request" +
+                                "\x00\x00\x00\x02"s + "\x08\x00"s;
+    // Half a frame, then the write side closed; half a frame left open;
+    // a lone byte of a length prefix left open.
+    const int halfClosed = connectTo(helper.socketPath());
+    ASSERT_EQ(write(halfClosed, version.data(), 10), 10);
+    shutdown(halfClosed, SHUT_WR);
+    const int halfOpen = connectTo(helper.socketPath());
+    ASSERT_EQ(write(halfOpen, version.data(), 20), 20);
+    const int prefixOnly = connectTo(helper.socketPath());
+    ASSERT_EQ(write(prefixOnly, version.data(), 1), 1);
+
+    EXPECT_TRUE(closedByHelper(halfClosed));
+    expectStillServing();
+
+    // The open one is still waited for: its frame completes and is answered.
+    ASSERT_EQ(write(halfOpen, version.data() + 20, version.size() - 20),
+              static_cast<ssize_t>(version.size() - 20));
+    char reply[64];
+    EXPECT_GT(recv(halfOpen, reply, sizeof reply, 0), 4);
+    for (const int fd : {halfClosed, halfOpen, prefixOnly}) {
+        close(fd);
+    }
+    expectStillServing();
+}
+
+} // namespace
