@@ -51,7 +51,7 @@ TEST_P(FormRequestsOnTheWire, SendFieldsInKeyOrderPercentEncodedToTheirAddress) 
     const TextOutcome outcome = send(c.request);
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_TRUE(outcome.onMainThread);
-    ASSERT_TRUE(outcome.text) << outcome.error.value_or("").toStdString();
+    ASSERT_TRUE(outcome.value) << outcome.error.value_or("").toStdString();
 
     const nlohmann::json request = service().lastRequest();
     EXPECT_EQ(request["method"], "POST");
@@ -130,23 +130,23 @@ TEST_F(FormRequestsTest, ServiceRepliesReachTheCallerAsText) {
         });
     };
     const TextOutcome accepted = signIn("kavrin-test-password");
-    ASSERT_TRUE(accepted.text);
-    EXPECT_EQ(replyObject(*accepted.text).value("result").toString(), QStringLiteral("success"));
-    EXPECT_TRUE(logged("Request Successful, response '" + accepted.text->toStdString() + "'"));
+    ASSERT_TRUE(accepted.value);
+    EXPECT_EQ(replyObject(*accepted.value).value("result").toString(), QStringLiteral("success"));
+    EXPECT_TRUE(logged("Request Successful, response '" + accepted.value->toStdString() + "'"));
 
     const TextOutcome refused = signIn("wrong");
-    ASSERT_TRUE(refused.text);
-    EXPECT_EQ(replyObject(*refused.text).value("result").toString(), QStringLiteral("failed"));
+    ASSERT_TRUE(refused.value);
+    EXPECT_EQ(replyObject(*refused.value).value("result").toString(), QStringLiteral("failed"));
 
     const TextOutcome servers = send([](RestService& r, auto s, auto f) { r.getServers(s, f); });
-    ASSERT_TRUE(servers.text);
-    const QJsonObject list = replyObject(*servers.text);
+    ASSERT_TRUE(servers.value);
+    const QJsonObject list = replyObject(*servers.value);
     EXPECT_GE(list.value("servers").toArray().size(), 300);
-    EXPECT_TRUE(servers.text->contains(QStringLiteral("Switzerland - Zürich 1")));
+    EXPECT_TRUE(servers.value->contains(QStringLiteral("Switzerland - Zürich 1")));
 
     const TextOutcome address = send([](RestService& r, auto s, auto f) { r.getIP(s, f); });
-    ASSERT_TRUE(address.text);
-    EXPECT_EQ(replyObject(*address.text).value("ip").toString(), QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(address.value);
+    EXPECT_EQ(replyObject(*address.value).value("ip").toString(), QStringLiteral("127.0.0.1"));
 }
 
 struct ReplyCase {
@@ -170,20 +170,20 @@ TEST_P(FormReplies, SucceedOnAny2xxWithTheBodyAndFailOtherwise) {
     EXPECT_EQ(outcome.calls, 1);
     if (!c.success) {
         ASSERT_TRUE(outcome.error);
-        EXPECT_FALSE(outcome.text);
+        EXPECT_FALSE(outcome.value);
         EXPECT_TRUE(logged("[HTTPClient Error]: " + outcome.error->toStdString()));
         for (const std::string& line : logLines_) {
             EXPECT_EQ(line.find("Internal Server Error"), std::string::npos) << line;
         }
         return;
     }
-    ASSERT_TRUE(outcome.text);
+    ASSERT_TRUE(outcome.value);
     if (c.text == nullptr) {
-        EXPECT_TRUE(outcome.text->isNull());
+        EXPECT_TRUE(outcome.value->isNull());
         EXPECT_TRUE(logged("Request Successful, response '(null)'"));
     } else {
-        EXPECT_FALSE(outcome.text->isNull());
-        EXPECT_EQ(*outcome.text, QString::fromUtf8(c.text));
+        EXPECT_FALSE(outcome.value->isNull());
+        EXPECT_EQ(*outcome.value, QString::fromUtf8(c.text));
         EXPECT_TRUE(logged("Request Successful, response '" + std::string(c.text) + "'"));
     }
 }

@@ -18,6 +18,26 @@ bool onMainThread() {
     return QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
+// The outcome is shared so that a reply arriving after a test gave up writes nowhere harmful.
+template <typename Outcome> void noteCall(Outcome& outcome) {
+    ++outcome.calls;
+    outcome.onMainThread = outcome.onMainThread && onMainThread();
+}
+
+template <typename Outcome> auto recordSuccess(const std::shared_ptr<Outcome>& outcome) {
+    return [outcome](const auto& value) {
+        noteCall(*outcome);
+        outcome->value = value;
+    };
+}
+
+template <typename Outcome> auto recordFailure(const std::shared_ptr<Outcome>& outcome) {
+    return [outcome](const QString& error) {
+        noteCall(*outcome);
+        outcome->error = error;
+    };
+}
+
 } // namespace
 
 std::unique_ptr<DevWebService> RestServiceTest::service_;
@@ -61,39 +81,17 @@ void RestServiceTest::settleAfterRequest(const std::string& path) {
 }
 
 RestServiceTest::ListOutcome RestServiceTest::fetchList(VPNProtocol protocol) {
-    ListOutcome outcome;
-    rest_->getServersByProtocol(
-        protocol,
-        [&outcome](const QList<ServerInfo>& servers) {
-            ++outcome.calls;
-            outcome.onMainThread = outcome.onMainThread && onMainThread();
-            outcome.servers = servers;
-        },
-        [&outcome](const QString& error) {
-            ++outcome.calls;
-            outcome.onMainThread = outcome.onMainThread && onMainThread();
-            outcome.error = error;
-        });
-    waitForCall(outcome.calls);
-    return outcome;
+    const auto outcome = std::make_shared<ListOutcome>();
+    rest_->getServersByProtocol(protocol, recordSuccess(outcome), recordFailure(outcome));
+    waitForCall(outcome->calls);
+    return *outcome;
 }
 
 RestServiceTest::TextOutcome RestServiceTest::send(const TextRequest& request) {
-    TextOutcome outcome;
-    request(
-        *rest_,
-        [&outcome](const QString& text) {
-            ++outcome.calls;
-            outcome.onMainThread = outcome.onMainThread && onMainThread();
-            outcome.text = text;
-        },
-        [&outcome](const QString& error) {
-            ++outcome.calls;
-            outcome.onMainThread = outcome.onMainThread && onMainThread();
-            outcome.error = error;
-        });
-    waitForCall(outcome.calls);
-    return outcome;
+    const auto outcome = std::make_shared<TextOutcome>();
+    request(*rest_, recordSuccess(outcome), recordFailure(outcome));
+    waitForCall(outcome->calls);
+    return *outcome;
 }
 
 bool RestServiceTest::logged(const std::string& line) const {

@@ -21,18 +21,15 @@ public:
     static RestService& rest() { return *rest_; }
 
 protected:
-    struct ListOutcome {
+    // What one request called back with.
+    template <typename Success> struct Outcome {
         int calls = 0;
         bool onMainThread = true;
-        std::optional<QList<ServerInfo>> servers;
+        std::optional<Success> value;
         std::optional<QString> error;
     };
-    struct TextOutcome {
-        int calls = 0;
-        bool onMainThread = true;
-        std::optional<QString> text;
-        std::optional<QString> error;
-    };
+    using ListOutcome = Outcome<QList<ServerInfo>>;
+    using TextOutcome = Outcome<QString>;
 
     static void SetUpTestSuite();
     static void TearDownTestSuite();

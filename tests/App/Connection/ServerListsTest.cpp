@@ -62,11 +62,11 @@ TEST_F(ServerListsTest, EachProtocolGetsItsOwnListFromTheService) {
     const QString vpnHost = QString::fromStdString(fixture().at("vpnHost").get<std::string>());
     for (const auto& [protocol, text, ports] : protocols) {
         const ListOutcome outcome = fetchList(protocol);
-        ASSERT_TRUE(outcome.servers) << text << " " << outcome.error.value_or("").toStdString();
+        ASSERT_TRUE(outcome.value) << text << " " << outcome.error.value_or("").toStdString();
         EXPECT_EQ(outcome.calls, 1);
         EXPECT_TRUE(outcome.onMainThread);
-        EXPECT_EQ(static_cast<size_t>(outcome.servers->size()), fixtureServersWith(text));
-        for (const ServerInfo& server : *outcome.servers) {
+        EXPECT_EQ(static_cast<size_t>(outcome.value->size()), fixtureServersWith(text));
+        for (const ServerInfo& server : *outcome.value) {
             EXPECT_EQ(server.protocol(), protocol);
             EXPECT_EQ(server.dns(), vpnHost);
             EXPECT_TRUE(ports.count(server.port())) << server.description().toStdString();
@@ -101,15 +101,15 @@ TEST_P(ServerListReplies, HandleStatusContentTypeAndBody) {
     EXPECT_TRUE(outcome.onMainThread);
     switch (c.expected) {
     case StatusCase::FullList:
-        ASSERT_TRUE(outcome.servers) << outcome.error.value_or("").toStdString();
-        EXPECT_EQ(static_cast<size_t>(outcome.servers->size()), fullSize);
+        ASSERT_TRUE(outcome.value) << outcome.error.value_or("").toStdString();
+        EXPECT_EQ(static_cast<size_t>(outcome.value->size()), fullSize);
         break;
     case StatusCase::EmptyList:
-        ASSERT_TRUE(outcome.servers) << outcome.error.value_or("").toStdString();
-        EXPECT_TRUE(outcome.servers->isEmpty());
+        ASSERT_TRUE(outcome.value) << outcome.error.value_or("").toStdString();
+        EXPECT_TRUE(outcome.value->isEmpty());
         break;
     case StatusCase::Failure:
-        EXPECT_FALSE(outcome.servers);
+        EXPECT_FALSE(outcome.value);
         ASSERT_TRUE(outcome.error);
         EXPECT_FALSE(outcome.error->isEmpty());
         EXPECT_TRUE(logged("Request failed: " + outcome.error->toStdString()));
@@ -146,16 +146,16 @@ TEST_F(ServerListsTest, NonAsciiNamesArriveIntactWhateverTheCharsetLabel) {
     for (const char* scenario : {"normal", "text-json-without-charset", "latin1-charset"}) {
         service().setScenario(scenario);
         const ListOutcome outcome = fetchList(VPNProtocol::TCP);
-        ASSERT_TRUE(outcome.servers) << scenario;
-        const QStringList names = namesOf(*outcome.servers);
+        ASSERT_TRUE(outcome.value) << scenario;
+        const QStringList names = namesOf(*outcome.value);
         for (const QString& name : expected) {
             EXPECT_TRUE(names.contains(name)) << scenario << ": " << name.toStdString();
         }
     }
     service().setScenario("text-json-without-charset");
     const ListOutcome outcome = fetchList(VPNProtocol::TCP);
-    ASSERT_TRUE(outcome.servers);
-    EXPECT_TRUE(namesOf(*outcome.servers).contains(QStringLiteral("Hong Kong 香港 1")));
+    ASSERT_TRUE(outcome.value);
+    EXPECT_TRUE(namesOf(*outcome.value).contains(QStringLiteral("Hong Kong 香港 1")));
 }
 
 TEST_F(ServerListsTest, ReturnsAtOnceAndCallsBackLater) {
