@@ -1,5 +1,9 @@
 #include "DataBase.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -58,6 +62,13 @@ std::string DataBase::filePath() {
 }
 
 void DataBase::openDB() {
+    // Rows carry the servers' pre-shared keys: owner only, and SQLite gives its
+    // journal files the same mode as the store.
+    const int file = ::open(path_.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    if (file >= 0) {
+        ::fchmod(file, 0600);
+        ::close(file);
+    }
     if (!db_.open(path_)) {
         throw StoreError("Database failed to open");
     }

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <functional>
+#include <sys/stat.h>
 
 #include <QDir>
 
@@ -25,6 +26,22 @@ TEST_F(Store, FirstRunReadsNothingUntilTheTablesExist) {
     EXPECT_EQ(db.GetNumberOfFav(), 0);
     EXPECT_EQ(db.GetFavStatus("1"), 0);
     EXPECT_EQ(db.GetPingAndTimeofServer("1"), (std::vector<std::string>{"0", "0"}));
+}
+
+TEST_F(Store, StoreFilesAreOwnerOnly) {
+    QFile old(QString::fromStdString(path()));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    old.close();
+    DataBase db(path());
+    db.createTableNamed();
+    db.insertServer(element({{"sid", "1"}, {"psk", "shared secret"}}));
+    for (const std::string& file : {path(), path() + "-wal"}) {
+        SCOPED_TRACE(file);
+        struct stat status {};
+        ASSERT_EQ(stat(file.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+    }
 }
 
 TEST_F(Store, CreatingTheTablesAgainKeepsTheRows) {
