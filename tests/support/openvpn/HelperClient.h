@@ -9,7 +9,7 @@
 #include <string>
 
 // Sends requests to a running helper over its real socket, one at a time, as
-// the application does; the test executable is signed, so the helper serves it.
+// the application does. The calling executable must be signed to be served.
 class HelperClient {
 public:
     explicit HelperClient(const std::string& socketPath) : connection_(socketPath, {}) {
