@@ -1,0 +1,233 @@
+// The application's client against the real helper: replies on the main
+// thread, and exactly one failure call whenever the completion never runs.
+#include "XPCConnection.h"
+#include "HelperProcess.h"
+#include "Log.h"
+#include "MessageCodec.h"
+#include "UndecodableReplyServer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+kavrin::XPCRequest request(kavrin::Type type) {
+    kavrin::XPCRequest message;
+    message.set_type(type);
+    return message;
+}
+
+kavrin::XPCRequest connectRequest() {
+    kavrin::XPCRequest message = request(kavrin::CONNECT);
+    kavrin::Server* server = message.mutable_connect();
+    server->set_id(1);
+    server->set_country("Norway");
+    server->set_name("Oslo");
+    server->set_dns("oslo.example.net");
+    server->set_port(443);
+    server->set_protocol(kavrin::TCP);
+    server->set_login("bob");
+    server->set_password("hunter2");
+    return message;
+}
+
+// Runs the main thread's events until `done` holds (bounded, so a fault fails
+// the test instead of hanging it).
+bool runUntil(const std::function<bool()>& done) {
+    QDeadlineTimer bound(30000);
+    while (!done() && !bound.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return done();
+}
+
+// Counts what one request's callbacks did, and on which thread.
+struct Outcome {
+    int completions = 0;
+    int failures = 0;
+    bool offMainThread = false;
+    kavrin::XPCResponse response;
+
+    std::function<void(const kavrin::XPCResponse&)> completion() {
+        return [this](const kavrin::XPCResponse& reply) {
+            ++completions;
+            response = reply;
+            offMainThread |= QThread::currentThread() != qApp->thread();
+        };
+    }
+    std::function<void()> failure() {
+        return [this] {
+            ++failures;
+            offMainThread |= QThread::currentThread() != qApp->thread();
+        };
+    }
+    bool ended() const { return completions + failures > 0; }
+};
+
+class XPCConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::setCaptureSink([this](const std::string& line) {
+            std::lock_guard lock(logMutex);
+            log.push_back(line);
+        });
+    }
+    void TearDown() override { Log::setCaptureSink({}); }
+
+    int logged(const std::string& needle) {
+        std::lock_guard lock(logMutex);
+        return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const auto& line) {
+            return line.find(needle) != std::string::npos;
+        }));
+    }
+
+    // Sends `message` and runs events until one of its callbacks ran, then a
+    // little longer, so a second call would be seen.
+    Outcome exchange(XPCConnection& connection, const kavrin::XPCRequest& message) {
+        Outcome outcome;
+        connection.sendRequest(message, outcome.completion(), outcome.failure());
+        runUntil([&] { return outcome.ended(); });
+        QCoreApplication::processEvents();
+        return outcome;
+    }
+
+    std::mutex logMutex;
+    std::vector<std::string> log;
+};
+
+TEST_F(XPCConnectionTest, RepliesReachTheCompletionOnTheMainThread) {
+    HelperProcess helper;
+    ASSERT_TRUE(helper.start());
+    XPCConnection connection(helper.socketPath());
+    ASSERT_TRUE(connection.connect());
+
+    const Outcome version = exchange(connection, request(kavrin::VERSION));
+    EXPECT_EQ(version.completions, 1);
+    EXPECT_EQ(version.failures, 0);
+    EXPECT_FALSE(version.offMainThread);
+    EXPECT_EQ(version.response.version().majorversion(), 1);
+    EXPECT_EQ(version.response.version().minorversion(), 0);
+
+    const Outcome status = exchange(connection, request(kavrin::STATUS));
+    EXPECT_EQ(status.completions, 1);
+    EXPECT_EQ(status.response.status().status(), kavrin::DISCONNECTED);
+}
+
+TEST_F(XPCConnectionTest, ConnectTwiceUsesOneConnectionAndDisconnectWhileIdleIsHarmless) {
+    HelperProcess helper;
+    ASSERT_TRUE(helper.start());
+    XPCConnection connection(helper.socketPath());
+    EXPECT_TRUE(connection.disconnect());
+    EXPECT_EQ(logged("XPC connection invalid"), 0);
+    ASSERT_TRUE(connection.connect());
+    ASSERT_TRUE(connection.connect());
+    EXPECT_EQ(exchange(connection, request(kavrin::VERSION)).completions, 1);
+    EXPECT_EQ(exchange(connection, request(kavrin::VERSION)).completions, 1);
+    EXPECT_EQ(helper.countLines("Configuring message event handler for helper."), 1u);
+}
+
+TEST_F(XPCConnectionTest, FailureRunsOnceWhenNoReplyCanCome) {
+    HelperProcess helper;
+    ASSERT_TRUE(helper.start());
+
+    XPCConnection neverConnected(helper.socketPath());
+    Outcome notSent = exchange(neverConnected, request(kavrin::VERSION));
+    EXPECT_EQ(notSent.failures, 1);
+    EXPECT_EQ(notSent.completions, 0);
+
+    XPCConnection connection(helper.socketPath());
+    ASSERT_TRUE(connection.connect());
+    kavrin::XPCRequest incomplete = request(kavrin::PATHES);
+    incomplete.mutable_pathes()->set_ovpnpath("/usr/sbin/openvpn");
+    const std::size_t mark = helper.lineCount();
+    const Outcome empty = exchange(connection, incomplete);
+    EXPECT_EQ(empty.failures, 1);
+    EXPECT_EQ(empty.completions, 0);
+    EXPECT_FALSE(empty.offMainThread);
+    EXPECT_TRUE(helper.waitForLine("Size: 0", mark));
+
+    XPCConnection unreachable(helper.socketDirectory() + "/no-such-service");
+    ASSERT_TRUE(unreachable.connect());
+    const Outcome invalid = exchange(unreachable, request(kavrin::VERSION));
+    EXPECT_EQ(invalid.failures, 1);
+    EXPECT_EQ(invalid.completions, 0);
+    ASSERT_TRUE(runUntil([&] { return !unreachable.isConnected(); }));
+    EXPECT_EQ(logged("XPC connection invalid, releasing"), 1);
+}
+
+TEST_F(XPCConnectionTest, ReplyThatDoesNotDecodeIsLoggedAndFails) {
+    UndecodableReplyServer server;
+    XPCConnection connection(server.socketPath());
+    ASSERT_TRUE(connection.connect());
+    const Outcome outcome = exchange(connection, request(kavrin::VERSION));
+    EXPECT_EQ(outcome.completions, 0);
+    EXPECT_EQ(outcome.failures, 1);
+    EXPECT_EQ(logged("Error: "), 1);
+}
+
+TEST_F(XPCConnectionTest, DisconnectThenConnectServesANewConnection) {
+    HelperProcess helper;
+    ASSERT_TRUE(helper.start());
+    XPCConnection connection(helper.socketPath());
+    ASSERT_TRUE(connection.connect());
+    ASSERT_EQ(exchange(connection, request(kavrin::VERSION)).completions, 1);
+
+    EXPECT_TRUE(connection.disconnect());
+    EXPECT_FALSE(connection.isConnected());
+    ASSERT_TRUE(connection.connect());
+    // The cancelled connection's invalidation arrives and must not release the new one.
+    ASSERT_TRUE(runUntil([&] { return logged("XPC connection invalid, releasing") == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(connection.isConnected());
+    EXPECT_EQ(exchange(connection, request(kavrin::VERSION)).completions, 1);
+}
+
+TEST_F(XPCConnectionTest, KillingTheHelperMidRequestFailsItOnceAndTheRestartedHelperServes) {
+    HelperProcess helper(KAVRIN_GATED_HELPER_EXECUTABLE);
+    const std::string gate = helper.homeDirectory() + "/gate";
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    helper.setEnvironment("KAVRIN_TEST_GATE_DIR", helper.homeDirectory());
+    ASSERT_TRUE(helper.start());
+    XPCConnection connection(helper.socketPath());
+    ASSERT_TRUE(connection.connect());
+
+    Outcome inFlight;
+    connection.sendRequest(connectRequest(), inFlight.completion(), inFlight.failure());
+    ASSERT_TRUE(helper.waitForLine("Gate road waiting"));
+    helper.kill();
+    ASSERT_TRUE(runUntil([&] { return inFlight.ended(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inFlight.failures, 1);
+    EXPECT_EQ(inFlight.completions, 0);
+    EXPECT_TRUE(runUntil([&] { return logged("XPC connection interupted") == 1; }));
+    EXPECT_EQ(logged("Error: "), 1);
+    EXPECT_TRUE(connection.isConnected());
+
+    ASSERT_TRUE(helper.start());
+    const std::size_t mark = helper.lineCount();
+    Outcome refused;
+    connection.sendRequest(connectRequest(), refused.completion(), refused.failure());
+    ASSERT_TRUE(helper.waitForLine("Gate road waiting", mark));
+    const int fd = open(gate.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_EQ(write(fd, "a", 1), 1);
+    close(fd);
+    ASSERT_TRUE(runUntil([&] { return refused.ended(); }));
+    // A reply with status Fail is a reply: it reaches the completion.
+    EXPECT_EQ(refused.completions, 1);
+    EXPECT_EQ(refused.response.connect().status(), kavrin::FAIL);
+    EXPECT_EQ(refused.response.connect().extstatus(), kavrin::AuthFailed);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
