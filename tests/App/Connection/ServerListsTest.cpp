@@ -55,7 +55,7 @@ TEST_F(ServerListsTest, BuildsListAndFlagAddressesUnderTheFirstBaseURL) {
 
 TEST_F(ServerListsTest, EachProtocolGetsItsOwnListFromTheService) {
     const std::vector<std::tuple<VPNProtocol, std::string, std::set<int32_t>>> protocols = {
-        {VPNProtocol::TCP, "tcp", {443, 1194}},
+        {VPNProtocol::TCP, "tcp", {1194}},
         {VPNProtocol::UDP, "udp", {1194}},
         {VPNProtocol::PPTP, "pptp", {1723}},
         {VPNProtocol::L2TP, "l2tp", {1701}}};

@@ -16,12 +16,10 @@ bool contains(const json& list, const std::string& text) {
     return std::find(list.begin(), list.end(), text) != list.end();
 }
 
-std::string portOf(const json& server, const std::string& protocol) {
-    if (protocol == "tcp") {
-        return std::to_string(server.at("tcpPort").get<int>());
-    }
-    if (protocol == "udp") {
-        return "1194";
+// OpenVPN servers listen where the test OpenVPN server does.
+std::string portOf(const json& fixture, const std::string& protocol) {
+    if (protocol == "tcp" || protocol == "udp") {
+        return std::to_string(fixture.at("openvpnPort").get<int>());
     }
     return protocol == "pptp" ? "1723" : "1701";
 }
@@ -47,7 +45,7 @@ json FixtureData::protocolList(const std::string& protocol) const {
                            {"country", server.at("country")},
                            {"name", server.at("name")},
                            {"dns", fixture_.at("vpnHost")},
-                           {"port", portOf(server, protocol)},
+                           {"port", portOf(fixture_, protocol)},
                            {"protocol", protocol}});
     }
     return {{"status", 1}, {"server", servers}};
@@ -65,7 +63,7 @@ json FixtureData::serverList() const {
                            {"country", home->at("name").get<std::string>() + " - " +
                                            server.at("name").get<std::string>()},
                            {"dns", fixture_.at("vpnHost")},
-                           {"port", "1194"},
+                           {"port", std::to_string(fixture_.at("openvpnPort").get<int>())},
                            {"psk", flag("l2tp")},
                            {"pptp", flag("pptp")},
                            {"l2tp", flag("l2tp")},
