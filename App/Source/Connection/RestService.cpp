@@ -40,6 +40,8 @@ QString listMethod(int32_t protocol) {
 
 } // namespace
 
+// Deliberately never destroyed: its network manager would otherwise be torn
+// down after the application object at exit.
 RestService& RestService::sharedService() {
     static std::once_flag once;
     static RestService* shared = nullptr;
