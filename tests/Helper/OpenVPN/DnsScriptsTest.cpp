@@ -1,8 +1,9 @@
+#include "TextFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,17 +66,11 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string calls() const {
-        std::ifstream in(tools / "calls");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string calls() const { return contents(tools / "calls"); }
 
     std::string toolCalls() const {
-        std::istringstream in(calls());
         std::string kept;
-        for (std::string line; std::getline(in, line);) {
+        for (const auto& line : linesOf(calls())) {
             if (line.rfind("logger ", 0) != 0) {
                 kept += line + "\n";
             }
@@ -92,35 +87,47 @@ const std::vector<std::string> kPushedOptions = {"foreign_option_1=dhcp-option D
 
 } // namespace
 
-TEST_F(DnsScriptsTest, SystemdResolvedGetsTheServersAndRevertsThem) {
-    addTool("resolvectl");
-    addTool("resolvconf");
-    EXPECT_EQ(run("client.up.sh", kPushedOptions), 0);
-    EXPECT_EQ(toolCalls(), "resolvectl status\n"
-                           "resolvectl dns tun0 10.8.0.1 fd00::53\n"
-                           "resolvectl domain tun0 ~.\n");
-    fs::remove(tools / "calls");
-    EXPECT_EQ(run("client.down.sh", kPushedOptions), 0);
-    EXPECT_EQ(toolCalls(), "resolvectl status\nresolvectl revert tun0\n");
-}
-
-TEST_F(DnsScriptsTest, ResolvconfWhenResolvedIsNotRunning) {
-    addTool("resolvectl");
-    std::ofstream(tools / "fail-resolvectl-status");
-    addTool("resolvconf");
-    EXPECT_EQ(run("client.up.sh", kPushedOptions), 0);
-    EXPECT_EQ(toolCalls(), "resolvectl status\n"
-                           "resolvconf -a tun0.openvpn\n"
-                           "nameserver 10.8.0.1\nnameserver fd00::53\n");
-    fs::remove(tools / "calls");
-    EXPECT_EQ(run("client.down.sh", kPushedOptions), 0);
-    EXPECT_EQ(toolCalls(), "resolvectl status\nresolvconf -d tun0.openvpn\n");
-}
-
-TEST_F(DnsScriptsTest, NeitherToolLogsAndSucceeds) {
-    EXPECT_EQ(run("client.up.sh", kPushedOptions), 0);
-    EXPECT_EQ(run("client.down.sh", kPushedOptions), 0);
-    EXPECT_EQ(toolCalls(), "");
+TEST_F(DnsScriptsTest, AppliesAndRestoresThroughWhicheverToolIsThere) {
+    struct Case {
+        std::string what;
+        std::vector<std::string> tools;
+        bool resolvedRunning;
+        std::string upCalls, downCalls;
+    };
+    const Case cases[] = {
+        {"systemd-resolved",
+         {"resolvectl", "resolvconf"},
+         true,
+         "resolvectl status\nresolvectl dns tun0 10.8.0.1 fd00::53\nresolvectl domain tun0 ~.\n",
+         "resolvectl status\nresolvectl revert tun0\n"},
+        {"resolvconf while resolved is not running",
+         {"resolvectl", "resolvconf"},
+         false,
+         "resolvectl status\nresolvconf -a tun0.openvpn\nnameserver 10.8.0.1\nnameserver "
+         "fd00::53\n",
+         "resolvectl status\nresolvconf -d tun0.openvpn\n"},
+        {"neither", {}, false, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& tool : {"resolvectl", "resolvconf"}) {
+            fs::remove(tools / tool);
+        }
+        for (const auto& tool : c.tools) {
+            addTool(tool);
+        }
+        if (c.resolvedRunning) {
+            fs::remove(tools / "fail-resolvectl-status");
+        } else {
+            std::ofstream(tools / "fail-resolvectl-status");
+        }
+        fs::remove(tools / "calls");
+        EXPECT_EQ(run("client.up.sh", kPushedOptions), 0);
+        EXPECT_EQ(toolCalls(), c.upCalls);
+        fs::remove(tools / "calls");
+        EXPECT_EQ(run("client.down.sh", kPushedOptions), 0);
+        EXPECT_EQ(toolCalls(), c.downCalls);
+    }
     EXPECT_NE(calls().find("neither systemd-resolved nor resolvconf"), std::string::npos)
         << calls();
 }

@@ -2,6 +2,7 @@
 #include "CapturedLog.h"
 #include "OpenVPNConfigUtils.h"
 #include "StandInOpenVPN.h"
+#include "TextFiles.h"
 #include "UnavailableRoad.h"
 #include "VPNConnectionManager.h"
 
@@ -29,15 +30,6 @@ kavrin::Server server(const std::string& dns) {
     result.set_login("kavrin-test");
     result.set_password("kavrin-test-password");
     return result;
-}
-
-std::vector<std::string> linesOf(const fs::path& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 VPNRoads roadsWith(OpenVPNConfigUtils& utils) {
@@ -82,7 +74,7 @@ TEST_F(OpenVPNConnectionTest, CompletionSplitAcrossChunksCountsAndDisconnectEnds
     EXPECT_TRUE(fs::exists(root / "Kavrin" / "up"));
 
     const std::string dir = (root / "Kavrin").string();
-    const auto invocation = linesOf(root / "invocation");
+    const auto invocation = linesOf(contents(root / "invocation"));
     ASSERT_EQ(invocation.size(), 10u);
     const std::vector<std::string> arguments(invocation.begin(), invocation.begin() + 8);
     EXPECT_EQ(arguments,
