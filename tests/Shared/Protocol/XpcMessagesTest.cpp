@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 using kavrin::protocol::parse;
@@ -102,6 +103,10 @@ const EncodeCase kEncodeCases[] = {
      ""},
 };
 
+void PrintTo(const EncodeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class Encoding : public testing::TestWithParam<EncodeCase> {};
 
 TEST_P(Encoding, ProducesExactBytes) {
@@ -128,6 +133,10 @@ const DecodeCase kDecodeCases[] = {
     {"VersionRequest", bytes({0x08, 0x00}), true, ""},
     {"UnknownFieldDoesNotMakeItIncomplete", bytes({0x08, 0x02, 0x78, 0x05}), true, ""},
 };
+
+void PrintTo(const DecodeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Decoding : public testing::TestWithParam<DecodeCase> {};
 
