@@ -2,9 +2,11 @@
 #include "HelperProcess.h"
 #include "OpenVPNTestServer.h"
 #include "RootOwnedFolder.h"
+#include "TextFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <google/protobuf/util/message_differencer.h>
 #include <memory>
@@ -110,7 +112,13 @@ TEST_F(OpenVPNEndToEndTest, ConnectsOverTcpAndUdpAndDisconnectLeavesNothing) {
         EXPECT_FALSE(server->clientHasTunnel("tun0"));
         expectStatus(kavrin::DISCONNECTED, nullptr);
     }
-    EXPECT_EQ(helper.countLines(OpenVPNTestServer::kPassword), 0u) << "a secret reached the log";
+    ASSERT_GT(helper.countLines("Output: "), 0u) << "openvpn's output is in the log";
+    EXPECT_EQ(helper.countLines(OpenVPNTestServer::kPassword), 0u) << "the password was logged";
+    const auto keyLines = linesOf(contents(KAVRIN_OPENVPN_STATIC_KEY_FILE));
+    const auto keyBegin =
+        std::find(keyLines.begin(), keyLines.end(), "-----BEGIN OpenVPN Static key V1-----");
+    ASSERT_LT(keyBegin + 1, keyLines.end());
+    EXPECT_EQ(helper.countLines(*(keyBegin + 1)), 0u) << "the static key was logged";
 }
 
 TEST_F(OpenVPNEndToEndTest, FailedConnectAnswersWhyAndLeavesNothing) {
