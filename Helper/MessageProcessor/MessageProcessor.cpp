@@ -1,10 +1,11 @@
 #include "MessageProcessor.h"
 
-#include "BuildSettings.h"
 #include "Log.h"
 #include "MessageCodec.h"
 
-MessageProcessor::MessageProcessor(VPNConnectionManager& manager) : manager_(manager) {}
+MessageProcessor::MessageProcessor(VPNConnectionManager& manager, int majorVersion,
+                                   int minorVersion)
+    : manager_(manager), majorVersion_(majorVersion), minorVersion_(minorVersion) {}
 
 void MessageProcessor::processMessage(const XpcDictionary& message, XpcPeerConnection& peer) {
     const std::string bytes = message.data("request");
@@ -29,8 +30,8 @@ kavrin::XPCResponse MessageProcessor::processRequest(const kavrin::XPCRequest& r
     switch (request.type()) {
     case kavrin::VERSION: {
         auto* version = response.mutable_version();
-        version->set_majorversion(kHelperVersionMajor);
-        version->set_minorversion(kHelperVersionMinor);
+        version->set_majorversion(majorVersion_);
+        version->set_minorversion(minorVersion_);
         break;
     }
     case kavrin::PATHES: {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BuildSettings.h"
 #include "VPNConnectionManager.h"
 #include "Xpc.pb.h"
 #include "XpcDictionary.h"
@@ -9,7 +10,10 @@
 // connection manager.
 class MessageProcessor {
 public:
-    explicit MessageProcessor(VPNConnectionManager& manager);
+    // Answers Version requests with the build's helper version, or with the
+    // version given (test builds of the helper play older and newer helpers).
+    explicit MessageProcessor(VPNConnectionManager& manager, int majorVersion = kHelperVersionMajor,
+                              int minorVersion = kHelperVersionMinor);
 
     // Decodes "request", serves it and sends the reply holding "response" to
     // `peer`. An absent, empty or undecodable request gets no reply.
@@ -19,4 +23,6 @@ public:
 
 private:
     VPNConnectionManager& manager_;
+    const int majorVersion_;
+    const int minorVersion_;
 };
