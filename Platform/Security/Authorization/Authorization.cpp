@@ -14,6 +14,7 @@ namespace {
 // pkexec's statuses for a dismissed prompt and for refused or failed authorization.
 constexpr int kPkexecDismissed = 126;
 constexpr int kPkexecNotAuthorized = 127;
+constexpr char kPkexec[] = "/usr/bin/pkexec";
 
 std::string readAll(int fd) {
     std::string text;
@@ -30,18 +31,12 @@ std::string readAll(int fd) {
     }
 }
 
-} // namespace
-
-AuthorizedRun runWithAdministratorRights(const std::vector<std::string>& command) {
+AuthorizedRun spawnAndWait(const std::vector<std::string>& arguments) {
     AuthorizedRun run;
-    const bool viaPkexec = geteuid() != 0;
-    std::vector<std::string> arguments = command;
-    if (viaPkexec) {
-        arguments.insert(arguments.begin(), "/usr/bin/pkexec");
-    }
+    std::vector<std::string> words = arguments;
     std::vector<char*> argv;
-    for (auto& argument : arguments) {
-        argv.push_back(argument.data());
+    for (auto& word : words) {
+        argv.push_back(word.data());
     }
     argv.push_back(nullptr);
 
@@ -61,7 +56,7 @@ AuthorizedRun runWithAdministratorRights(const std::vector<std::string>& command
     if (spawned != 0) {
         close(errorPipe[0]);
         run.exitStatus = -1;
-        run.errorOutput = arguments.front() + ": " + std::strerror(spawned);
+        run.errorOutput = words.front() + ": " + std::strerror(spawned);
         return run;
     }
     run.errorOutput = readAll(errorPipe[0]);
@@ -70,9 +65,22 @@ AuthorizedRun runWithAdministratorRights(const std::vector<std::string>& command
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (viaPkexec &&
-        (run.exitStatus == kPkexecDismissed || run.exitStatus == kPkexecNotAuthorized)) {
-        run.authorizationStatus = run.exitStatus;
-    }
     return run;
+}
+
+} // namespace
+
+AuthorizedRun runWithAdministratorRights(const std::vector<std::string>& command) {
+    return geteuid() == 0 ? spawnAndWait(command) : runThroughElevator(kPkexec, command);
+}
+
+AuthorizedRun runThroughElevator(const std::string& elevator,
+                                 const std::vector<std::string>& command) {
+    std::vector<std::string> arguments = command;
+    arguments.insert(arguments.begin(), elevator);
+    AuthorizedRun outcome = spawnAndWait(arguments);
+    if (outcome.exitStatus == kPkexecDismissed || outcome.exitStatus == kPkexecNotAuthorized) {
+        outcome.authorizationStatus = outcome.exitStatus;
+    }
+    return outcome;
 }

@@ -16,3 +16,8 @@ struct AuthorizedRun {
 // process is root already, otherwise through pkexec, where polkit asks for an
 // administrator's password.
 AuthorizedRun runWithAdministratorRights(const std::vector<std::string>& command);
+
+// Runs `command` through `elevator`, a program with pkexec's conventions
+// (status 126: the prompt was dismissed; 127: not authorized).
+AuthorizedRun runThroughElevator(const std::string& elevator,
+                                 const std::vector<std::string>& command);
