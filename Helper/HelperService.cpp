@@ -8,6 +8,8 @@
 #include "SigningTrustAnchor.h"
 #include "XpcListener.h"
 
+#include <csignal>
+
 HelperService::HelperService(MessageProcessor& processor) : processor_(processor) {}
 
 int HelperService::run() {
@@ -27,6 +29,9 @@ int HelperService::run() {
         acceptPeer(peer, *requirement);
     });
     listener->run();
+    // Termination was announced to the peers; now end as SIGTERM ends a process.
+    std::signal(SIGTERM, SIG_DFL);
+    std::raise(SIGTERM);
     return 0;
 }
 

@@ -13,8 +13,8 @@ class HelperService {
 public:
     explicit HelperService(MessageProcessor& processor);
 
-    // Serves until SIGTERM; answers the exit status (1 when the listener
-    // cannot be created).
+    // Serves until SIGTERM ends the process; returns only when the listener
+    // cannot be created, with the exit status 1.
     int run();
 
 private:

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr off_t kMaxExecutableSize = off_t{1} << 30;
+constexpr off_t kMaxExecutableSize = off_t{256} << 20;
 constexpr off_t kMaxSignatureSize = 1 << 20;
 
 std::string systemError(const std::string& what) {

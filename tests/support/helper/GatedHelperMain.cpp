@@ -6,7 +6,6 @@
 #include "MessageProcessor.h"
 #include "VPNConnectionManager.h"
 
-#include <csignal>
 #include <cstdlib>
 
 int main() {
@@ -19,10 +18,5 @@ int main() {
     roads.openvpn = std::make_unique<GateRoad>(directory);
     VPNConnectionManager manager(std::move(roads));
     MessageProcessor processor(manager);
-    const int status = HelperService(processor).run();
-    if (status == 0) {
-        std::signal(SIGTERM, SIG_DFL);
-        std::raise(SIGTERM);
-    }
-    return status;
+    return HelperService(processor).run();
 }
