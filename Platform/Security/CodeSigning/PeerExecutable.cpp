@@ -39,11 +39,17 @@ private:
     int fd_;
 };
 
+// The socket's own pidfd of its peer; a pidfd opened from the pid only on
+// kernels without SO_PEERPIDFD (before 6.5), where a pid reused between the
+// peer's connect and this call cannot be told apart.
 int peerPidDescriptor(int socket, pid_t pid) {
     int pidfd = -1;
     socklen_t size = sizeof pidfd;
     if (getsockopt(socket, SOL_SOCKET, SO_PEERPIDFD, &pidfd, &size) == 0) {
         return pidfd;
+    }
+    if (errno != ENOPROTOOPT) {
+        return -1;
     }
     return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 }
