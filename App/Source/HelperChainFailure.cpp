@@ -1,0 +1,27 @@
+#include "HelperChainFailure.h"
+
+namespace {
+
+const QString kRetry = QStringLiteral("Quit and reopen Kavrin to try again.");
+
+} // namespace
+
+Alert alertForHelperChainFailure(HelperChainFailure failure) {
+    switch (failure) {
+    case HelperChainFailure::HelperNotInstalled:
+        return Alert(QStringLiteral("Unable to install the Kavrin helper."),
+                     QStringLiteral("Kavrin needs its helper, installed with administrator "
+                                    "rights, to bring VPN connections up. ") +
+                         kRetry);
+    case HelperChainFailure::HelperUnreachable:
+        return Alert(QStringLiteral("Unable to reach the Kavrin helper."),
+                     QStringLiteral("The helper that brings VPN connections up did not answer. ") +
+                         kRetry);
+    case HelperChainFailure::PathesRefused:
+        break;
+    }
+    return Alert(QStringLiteral("The Kavrin helper refused the VPN programs."),
+                 QStringLiteral("The helper did not accept the openvpn and pppd programs that "
+                                "come with Kavrin. ") +
+                     kRetry);
+}

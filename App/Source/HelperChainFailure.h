@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Alert.h"
+
+// Why the helper chain ended before the connect view could be used.
+enum class HelperChainFailure {
+    HelperNotInstalled, // installing or upgrading the helper failed
+    HelperUnreachable,  // the helper gave no usable answer
+    PathesRefused,      // the helper refused the paths of openvpn and pppd
+};
+
+// What the user is told: what failed, and that quitting and reopening retries.
+Alert alertForHelperChainFailure(HelperChainFailure failure);
