@@ -58,29 +58,26 @@ QString firstPath(const QDBusMessage& reply) {
 
 NetworkManagerBackend::NetworkManagerBackend(Keychain keychain, Options options)
     : keychain_(std::move(keychain)), options_(std::move(options)), busName_(uniqueBusName()) {
-    thread_ = std::make_unique<QtEventThread>(
-        [this] {
-            NetworkManagerSettings::registerTypes();
-            const QString name = QString::fromStdString(busName_);
-            QDBusConnection bus =
-                options_.busAddress.empty()
-                    ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, name)
-                    : QDBusConnection::connectToBus(QString::fromStdString(options_.busAddress),
-                                                    name);
-            receiver_ = new VpnStateReceiver([this](const QString& path, uint state, uint reason) {
-                vpnStateChanged(path.toStdString(), state, reason);
-            });
-            bus.connect(kService, QString(), kVpnInterface, QStringLiteral("VpnStateChanged"),
-                        receiver_, SLOT(vpnStateChanged(QDBusMessage)));
-        },
-        [this] {
-            delete receiver_;
-            QDBusConnection::disconnectFromBus(QString::fromStdString(busName_));
+    QtEventThread::shared().invoke([this] {
+        NetworkManagerSettings::registerTypes();
+        const QString name = QString::fromStdString(busName_);
+        QDBusConnection bus =
+            options_.busAddress.empty()
+                ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, name)
+                : QDBusConnection::connectToBus(QString::fromStdString(options_.busAddress), name);
+        receiver_ = new VpnStateReceiver([this](const QString& path, uint state, uint reason) {
+            vpnStateChanged(path.toStdString(), state, reason);
         });
+        bus.connect(kService, QString(), kVpnInterface, QStringLiteral("VpnStateChanged"),
+                    receiver_, SLOT(vpnStateChanged(QDBusMessage)));
+    });
 }
 
 NetworkManagerBackend::~NetworkManagerBackend() {
-    thread_.reset();
+    QtEventThread::shared().invoke([this] {
+        delete receiver_;
+        QDBusConnection::disconnectFromBus(QString::fromStdString(busName_));
+    });
 }
 
 bool NetworkManagerBackend::reachable(std::string& error) const {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-class QtEventThread;
 class VpnStateReceiver;
 
 // Carries L2TP services out through NetworkManager and its L2TP plug-in, over
@@ -74,6 +73,5 @@ private:
     std::map<std::string, Connection> connections_; // by service ID
     // States heard for an activation before its start knew its path.
     std::map<std::string, HeardState> unclaimed_;
-    VpnStateReceiver* receiver_ = nullptr; // lives on thread_
-    std::unique_ptr<QtEventThread> thread_;
+    VpnStateReceiver* receiver_ = nullptr; // lives on the Qt event thread
 };

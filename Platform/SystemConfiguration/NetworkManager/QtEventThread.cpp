@@ -2,26 +2,34 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QThread>
 
 #include <future>
+#include <thread>
 
-QtEventThread::QtEventThread(std::function<void()> setUp, std::function<void()> tearDown)
-    : tearDown_(std::move(tearDown)) {
+QtEventThread& QtEventThread::shared() {
+    // Never destroyed: its loop runs until the process ends.
+    static QtEventThread* const instance = new QtEventThread();
+    return *instance;
+}
+
+QtEventThread::QtEventThread() {
     std::promise<QCoreApplication*> started;
-    thread_ = std::thread([this, &started, setUp = std::move(setUp)] {
+    std::thread([&started] {
         static int argc = 1;
         static char name[] = "KavrinHelper";
         static char* argv[] = {name, nullptr};
-        QCoreApplication application(argc, argv);
-        setUp();
-        started.set_value(&application);
-        application.exec();
-        tearDown_();
-    });
+        auto* application = new QCoreApplication(argc, argv);
+        started.set_value(application);
+        application->exec();
+    }).detach();
     application_ = started.get_future().get();
 }
 
-QtEventThread::~QtEventThread() {
-    QMetaObject::invokeMethod(application_, &QCoreApplication::quit, Qt::QueuedConnection);
-    thread_.join();
+void QtEventThread::invoke(const std::function<void()>& work) {
+    if (QThread::currentThread() == application_->thread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(application_, work, Qt::BlockingQueuedConnection);
 }

@@ -1,25 +1,23 @@
 #pragma once
 
 #include <functional>
-#include <memory>
-#include <thread>
 
 class QCoreApplication;
 
-// A thread that runs a Qt event loop, for Qt D-Bus objects that must receive
-// signals. The helper has no Qt application of its own, so this thread makes
-// the process's QCoreApplication and is Qt's main thread; `setUp` and
-// `tearDown` run on it before and after the loop, so the objects they make
-// live and die there.
+// The thread that runs the process's Qt event loop, for Qt D-Bus objects that
+// must receive signals. The helper has no Qt application of its own, so this
+// thread makes the process's QCoreApplication on first use and keeps it for
+// the life of the process (Qt allows one, ever).
 class QtEventThread {
 public:
-    QtEventThread(std::function<void()> setUp, std::function<void()> tearDown);
-    ~QtEventThread();
-    QtEventThread(const QtEventThread&) = delete;
-    QtEventThread& operator=(const QtEventThread&) = delete;
+    static QtEventThread& shared();
+
+    // Runs `work` on the thread and waits for it, so that the objects it
+    // makes or destroys live and die there.
+    void invoke(const std::function<void()>& work);
 
 private:
-    std::function<void()> tearDown_;
+    QtEventThread();
+
     QCoreApplication* application_ = nullptr;
-    std::thread thread_;
 };

@@ -1,0 +1,172 @@
+#include "L2TPConnection.h"
+
+#include "BuildSettings.h"
+#include "CapturedLog.h"
+#include "ChildProcess.h"
+#include "NetworkManagerBackend.h"
+#include "VPNConnectionManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+kavrin::Server makeServer() {
+    kavrin::Server server;
+    server.set_id(1);
+    server.set_country("Germany");
+    server.set_name("Germany");
+    server.set_dns("de.vpn.example");
+    server.set_port(1701);
+    server.set_protocol(kavrin::L2TP);
+    server.set_login("alice");
+    server.set_password("wonderland");
+    return server;
+}
+
+class NetworkManagerRoadTest : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::remove_all(root);
+        fs::create_directories(root / "plugins");
+        fs::create_directories(root / "no-plugins");
+        std::ofstream(root / "plugins" / "nm-l2tp-service.name") << "[VPN Connection]\n";
+        std::string error;
+        ASSERT_TRUE(bus.launch(error)) << error;
+        ASSERT_EQ(bus.waitForOutput("\n"), ChildProcess::Outcome::Found);
+        address = bus.output().substr(0, bus.output().find('\n'));
+    }
+    void TearDown() override {
+        manager.reset();
+        fs::remove_all(root);
+    }
+
+    void startFake(const std::string& outcome) {
+        fake = std::make_unique<ChildProcess>(KAVRIN_FAKE_NETWORKMANAGER,
+                                              std::vector<std::string>{address, outcome}, "/");
+        std::string error;
+        ASSERT_TRUE(fake->launch(error)) << error;
+        ASSERT_EQ(fake->waitForOutput("ready\n"), ChildProcess::Outcome::Found);
+    }
+
+    void makeManager(const fs::path& pluginDirectory) {
+        auto backend = std::make_shared<NetworkManagerBackend>(
+            Keychain((root / "System.keychain").string()),
+            NetworkManagerBackend::Options{address, {pluginDirectory.string()}});
+        VPNRoads roads;
+        roads.l2tp = std::make_unique<L2TPConnection>(
+            L2TPConnection::Environment{{(root / "preferences.json").string(), backend},
+                                        (root / "System.keychain").string(),
+                                        20s,
+                                        20s});
+        manager = std::make_unique<VPNConnectionManager>(std::move(roads));
+    }
+
+    // The calls the fake has answered, in order.
+    std::vector<nlohmann::json> calls(const std::string& member) const {
+        std::vector<nlohmann::json> found;
+        std::istringstream lines(fake->output());
+        for (std::string line; std::getline(lines, line);) {
+            if (line != "ready") {
+                const nlohmann::json call = nlohmann::json::parse(line);
+                if (call["member"] == member) {
+                    found.push_back(call);
+                }
+            }
+        }
+        return found;
+    }
+
+    const fs::path root =
+        fs::temp_directory_path() / ("l2tp-nm-" + std::to_string(getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    ChildProcess bus{"/usr/bin/dbus-daemon", {"--session", "--nofork", "--print-address"}, "/"};
+    std::string address;
+    std::unique_ptr<ChildProcess> fake;
+    std::unique_ptr<VPNConnectionManager> manager;
+    CapturedLog log;
+};
+
+TEST_F(NetworkManagerRoadTest, ServiceBecomesOneUnsavedConnectionThatStartAndStopDrive) {
+    startFake("connect");
+    makeManager(root / "plugins");
+    ASSERT_TRUE(manager->connectToServer(makeServer()));
+    EXPECT_EQ(manager->extStatus(), kavrin::Success);
+
+    const auto added = calls("AddConnectionUnsaved");
+    ASSERT_EQ(added.size(), 1u);
+    const nlohmann::json& settings = added[0]["settings"];
+    EXPECT_EQ(settings["connection"]["id"], "Kavrin");
+    EXPECT_EQ(settings["connection"]["type"], "vpn");
+    EXPECT_EQ(settings["vpn"]["service-type"], "org.freedesktop.NetworkManager.l2tp");
+    EXPECT_EQ(settings["vpn"]["data"]["gateway"], "de.vpn.example");
+    EXPECT_EQ(settings["vpn"]["data"]["user"], "alice");
+    EXPECT_EQ(settings["vpn"]["data"]["ipsec-enabled"], "yes");
+    EXPECT_EQ(settings["vpn"]["secrets"]["password"], "wonderland");
+    EXPECT_EQ(settings["vpn"]["secrets"]["ipsec-psk"], kL2TPSharedSecret);
+    const auto activated = calls("ActivateConnection");
+    ASSERT_EQ(activated.size(), 1u);
+    const std::string path = "/org/freedesktop/NetworkManager/Settings/1";
+    EXPECT_EQ(activated[0]["connection"], path);
+
+    ASSERT_TRUE(manager->disconnect());
+    const auto deactivated = calls("DeactivateConnection");
+    ASSERT_EQ(deactivated.size(), 1u);
+    EXPECT_EQ(deactivated[0]["active"], "/org/freedesktop/NetworkManager/ActiveConnection/1");
+
+    // The next Connect updates the same connection for the new service.
+    ASSERT_TRUE(manager->connectToServer(makeServer()));
+    EXPECT_EQ(calls("AddConnectionUnsaved").size(), 1u);
+    const auto updated = calls("UpdateUnsaved");
+    ASSERT_FALSE(updated.empty());
+    for (const nlohmann::json& update : updated) {
+        EXPECT_EQ(update["path"], path);
+    }
+    EXPECT_EQ(calls("ActivateConnection").back()["connection"], path);
+    for (const std::string& line : log.lines()) {
+        EXPECT_EQ(line.find(kL2TPSharedSecret), std::string::npos) << line;
+    }
+    ASSERT_TRUE(manager->disconnect());
+}
+
+TEST_F(NetworkManagerRoadTest, LoginFailureAnswersAuthFailed) {
+    startFake("login-failure");
+    makeManager(root / "plugins");
+    EXPECT_FALSE(manager->connectToServer(makeServer()));
+    EXPECT_EQ(manager->extStatus(), kavrin::AuthFailed);
+    EXPECT_FALSE(manager->connectedServer());
+}
+
+TEST_F(NetworkManagerRoadTest, MissingNetworkManagerOrPluginFailsTheStartWithItsReason) {
+    const struct {
+        bool networkManagerRuns;
+        const char* pluginDirectory;
+        std::string line;
+    } cases[] = {
+        {false, "plugins", "VPN connection not started: NetworkManager is not running"},
+        {true, "no-plugins",
+         "VPN connection not started: NetworkManager's L2TP plug-in is not installed (package "
+         "network-manager-l2tp)"},
+    };
+    for (const auto& c : cases) {
+        if (c.networkManagerRuns && !fake) {
+            startFake("connect");
+        }
+        makeManager(root / c.pluginDirectory);
+        log.clear();
+        EXPECT_FALSE(manager->connectToServer(makeServer()));
+        EXPECT_EQ(manager->extStatus(), kavrin::OtherFailed);
+        EXPECT_TRUE(log.has("Status invalid. It's NOT OK"));
+        EXPECT_TRUE(log.has(c.line)) << c.line;
+    }
+    EXPECT_TRUE(calls("ActivateConnection").empty());
+}
+
+} // namespace
