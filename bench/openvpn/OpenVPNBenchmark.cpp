@@ -6,6 +6,7 @@
 #include "HelperProcess.h"
 #include "OpenVPNConfigUtils.h"
 #include "OpenVPNTestServer.h"
+#include "TrustedOvpnResources.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,8 +21,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr char kOpenVPN[] = KAVRIN_OVPN_RESOURCE_DIR "/openvpn";
 
 // This process inside a network namespace while it lives, back in its own
 // afterwards (the server's clean-up ends every process left in the namespace).
@@ -54,9 +53,10 @@ struct Environment {
             throw std::runtime_error("the helper did not start");
         }
         client = std::make_unique<HelperClient>(helper.socketPath());
-        client->pathes(kOpenVPN);
+        client->pathes(resources.program());
     }
 
+    TrustedOvpnResources resources;
     OpenVPNTestServer server;
     NamespaceVisit visit;
     HelperProcess helper;
@@ -80,12 +80,11 @@ struct ByHand {
 };
 
 // The helper's own command line and working files, without the helper.
-ByHand byHand(OpenVPNConfigUtils& files, const kavrin::Server& server) {
+ByHand byHand(OpenVPNConfigUtils& files, const std::string& folder, const kavrin::Server& server) {
     const auto start = Clock::now();
     const auto config = files.writeServerConfigs(server);
-    const std::string folder = KAVRIN_OVPN_RESOURCE_DIR;
     const std::string options = " -d -f -m -w -ptADGNWradsgnw";
-    ChildProcess openvpn(kOpenVPN,
+    ChildProcess openvpn(folder + "/openvpn",
                          {"--config", config.value_or(""), "--cd",
                           files.appSupportDir().value_or(""), "--up",
                           "\"" + folder + "/client.up.sh\"" + options, "--down",
@@ -119,9 +118,9 @@ void ConnectThroughHelperVsByHand(benchmark::State& state, kavrin::Protocol prot
         double helper = 0;
         if (helperFirst) {
             helper = helperConnectSeconds(*environment.client, server);
-            manual = byHand(files, server);
+            manual = byHand(files, environment.resources.folder(), server);
         } else {
-            manual = byHand(files, server);
+            manual = byHand(files, environment.resources.folder(), server);
             helper = helperConnectSeconds(*environment.client, server);
         }
         helperFirst = !helperFirst;

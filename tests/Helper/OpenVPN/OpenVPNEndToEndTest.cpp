@@ -1,14 +1,15 @@
 #include "HelperClient.h"
 #include "HelperProcess.h"
 #include "OpenVPNTestServer.h"
-#include "RootOwnedFolder.h"
 #include "TextFiles.h"
+#include "TrustedOvpnResources.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <google/protobuf/util/message_differencer.h>
+#include <iostream>
 #include <memory>
 #include <unistd.h>
 
@@ -29,6 +30,14 @@ protected:
         ASSERT_TRUE(helper.start());
         client = std::make_unique<HelperClient>(helper.socketPath());
         workingDir = fs::path(helper.homeDirectory()) / ".local" / "share" / "Kavrin";
+    }
+
+    void TearDown() override {
+        if (HasFailure()) {
+            for (const auto& line : helper.lines()) {
+                std::cerr << "helper: " << line << "\n";
+            }
+        }
     }
 
     bool workingFilesExist() const {
@@ -60,37 +69,21 @@ protected:
         EXPECT_EQ(reply->connect().extstatus(), extStatus);
     }
 
+    const TrustedOvpnResources resources;
     std::unique_ptr<OpenVPNTestServer> server;
     HelperProcess helper;
     std::unique_ptr<HelperClient> client;
     fs::path workingDir;
 };
 
-// A copy of the ovpn resources in a folder whose name needs quoting in
-// openvpn's script commands.
-class ResourcesWithBlanks {
-public:
-    ResourcesWithBlanks() : path_(folder_.makeFolder("ovpn folder's copy", 0755)) {
-        fs::create_symlink(fs::read_symlink(KAVRIN_OVPN_RESOURCE_DIR "/openvpn"),
-                           path_ + "/openvpn");
-        for (const char* script : {"client.up.sh", "client.down.sh", "client.dns.sh"}) {
-            fs::copy_file(fs::path(KAVRIN_OVPN_RESOURCE_DIR) / script, fs::path(path_) / script);
-        }
-    }
-    std::string program() const { return path_ + "/openvpn"; }
-
-private:
-    RootOwnedFolder folder_;
-    std::string path_;
-};
-
 } // namespace
 
 TEST_F(OpenVPNEndToEndTest, ConnectsOverTcpAndUdpAndDisconnectLeavesNothing) {
-    const ResourcesWithBlanks resourcesWithBlanks;
+    // The second folder's name needs quoting in openvpn's script commands.
+    const TrustedOvpnResources withBlanks("ovpn folder's copy");
     const std::pair<kavrin::Protocol, std::string> cases[] = {
-        {kavrin::TCP, KAVRIN_OVPN_RESOURCE_DIR "/openvpn"},
-        {kavrin::UDP, resourcesWithBlanks.program()},
+        {kavrin::TCP, resources.program()},
+        {kavrin::UDP, withBlanks.program()},
     };
     for (const auto& [protocol, ovpnPath] : cases) {
         SCOPED_TRACE(ovpnPath);
@@ -144,7 +137,7 @@ TEST_F(OpenVPNEndToEndTest, FailedConnectAnswersWhyAndLeavesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.pathesFirst) {
-            ASSERT_TRUE(client->pathes(KAVRIN_OVPN_RESOURCE_DIR "/openvpn"));
+            ASSERT_TRUE(client->pathes(resources.program()));
         }
         expectConnectAnswer(c.request, kavrin::FAIL, c.extStatus);
         EXPECT_FALSE(workingFilesExist());
