@@ -1,0 +1,362 @@
+// The helper chain at launch against real helpers over the real socket: the
+// real installer into a temporary root, and a relay in front of the helper's
+// socket that notes each request the application sends.
+#include "AlertCatcher.h"
+#include "AppDelegate.h"
+#include "BuildSettings.h"
+#include "ConnectViewController.h"
+#include "DetachedHelper.h"
+#include "HelperClient.h"
+#include "HelperJob.h"
+#include "Log.h"
+#include "MainMenu.h"
+#include "RecordingRelay.h"
+#include "XPCConnection.h"
+#include "XpcServicePath.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kChainMilliseconds = 30000;
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The shared XPC client takes its socket path on first use: it is pinned to
+// the relay's folder, the same for every test of this process.
+struct RelayFolder {
+    RelayFolder() {
+        char pattern[] = "/tmp/kavrin-relay-XXXXXX";
+        path = mkdtemp(pattern);
+        setenv("KAVRIN_SOCKET_DIR", path.c_str(), 1);
+        XPCConnection::sharedConnection();
+    }
+    ~RelayFolder() { fs::remove_all(path); }
+    fs::path path;
+};
+
+const fs::path& relayFolder() {
+    static const RelayFolder folder;
+    return folder.path;
+}
+
+class HelperChainTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "installing the helper needs root";
+        }
+        prepare();
+        Log::setCaptureSink([this](const std::string& line) {
+            std::lock_guard lock(logMutex);
+            logLines.push_back(line);
+        });
+    }
+
+    void TearDown() override {
+        Log::setCaptureSink({});
+        cleanUp();
+    }
+
+    // A temporary root with nothing installed, and the relay in front of its helper socket.
+    void prepare() {
+        relayFolder();
+        char pattern[] = "/tmp/kavrin-chain-XXXXXX";
+        root = mkdtemp(pattern);
+        fs::permissions(root, fs::perms(0755));
+        fs::create_directories(root / "sock");
+        // What the installer (run directly, as root) and the helper it starts read.
+        setenv("KAVRIN_INSTALL_ROOT", root.c_str(), 1);
+        setenv("KAVRIN_SOCKET_DIR", (root / "sock").c_str(), 1);
+        relay =
+            std::make_unique<RecordingRelay>(relayFolder() / kXPCServiceIdentifier, helperSocket());
+    }
+
+    void cleanUp() {
+        mainMenu.reset();
+        delegate.reset();
+        XPCConnection::sharedConnection().disconnect();
+        relay.reset();
+        if (!root.empty()) {
+            stopDetachedHelper(jobPaths().pidFile(kXPCServiceIdentifier),
+                               jobPaths().installedHelper(kXPCServiceIdentifier));
+            fs::remove_all(root);
+        }
+        std::lock_guard lock(logMutex);
+        logLines.clear();
+    }
+
+    HelperJobPaths jobPaths() const { return HelperJobPaths(root); }
+    std::string helperSocket() const { return (root / "sock" / kXPCServiceIdentifier).string(); }
+
+    HelperInstallation installation() const {
+        return {jobPaths(), KAVRIN_INSTALLER, KAVRIN_BUNDLED_HELPER};
+    }
+
+    // The helper job as a user would have it from an earlier installation.
+    void installBeforehand(const fs::path& helper) {
+        AuthorizedRun run;
+        ASSERT_TRUE(blessHelper(kXPCServiceIdentifier, KAVRIN_INSTALLER, helper, run))
+            << run.errorOutput;
+        installedPid = runningHelperPid();
+        ASSERT_GT(installedPid, 0);
+    }
+
+    pid_t runningHelperPid() const {
+        return runningDetachedHelper(jobPaths().pidFile(kXPCServiceIdentifier),
+                                     jobPaths().installedHelper(kXPCServiceIdentifier))
+            .value_or(-1);
+    }
+
+    // Launches with the main interface loaded, as the application does, and
+    // waits until the status reply came or an alert was shown.
+    void launch(HelperInstallation chainInstallation) {
+        alerts = std::make_unique<AlertCatcher>();
+        delegate = std::make_unique<AppDelegate>(bundle, std::move(chainInstallation));
+        mainMenu = std::make_unique<MainMenu>(*delegate);
+        mainMenu->window().show();
+        delegate->applicationDidFinishLaunching();
+        const bool ended = QTest::qWaitFor(
+            [this] { return logged("END GETTING STATUS") || !alerts->caught().empty(); },
+            kChainMilliseconds);
+        EXPECT_TRUE(ended) << "the chain neither ended nor showed an alert";
+    }
+    void launch() { launch(installation()); }
+
+    ConnectViewController& view() { return *mainMenu->windowController().viewController(); }
+
+    std::vector<std::string> lines() {
+        std::lock_guard lock(logMutex);
+        return logLines;
+    }
+    bool logged(const std::string& text) {
+        for (const std::string& line : lines()) {
+            if (line.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The lines among `wanted` that were logged, in the order they were.
+    std::vector<std::string> loggedOf(const std::vector<std::string>& wanted) {
+        std::vector<std::string> found;
+        for (const std::string& line : lines()) {
+            if (std::find(wanted.begin(), wanted.end(), line) != wanted.end()) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    }
+
+    std::optional<kavrin::VersionResponse> versionOfRunningHelper() {
+        HelperClient client(helperSocket());
+        kavrin::XPCRequest request;
+        request.set_type(kavrin::VERSION);
+        const auto response = client.send(request);
+        if (!response || !response->has_version()) {
+            return std::nullopt;
+        }
+        return response->version();
+    }
+
+    void expectAlertSaying(const QString& text) {
+        ASSERT_EQ(alerts->caught().size(), 1u);
+        EXPECT_EQ(alerts->caught().front().text, text);
+        EXPECT_TRUE(alerts->caught().front().informativeText.contains(
+            QStringLiteral("Quit and reopen Kavrin to try again.")));
+        EXPECT_FALSE(view().connectingProgress->isAnimating());
+        EXPECT_FALSE(logged("START GETTING STATUS"));
+    }
+
+    const Bundle bundle{KAVRIN_APP_EXECUTABLE};
+    fs::path root;
+    pid_t installedPid = -1;
+    std::unique_ptr<RecordingRelay> relay;
+    std::unique_ptr<AlertCatcher> alerts;
+    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<MainMenu> mainMenu;
+    std::mutex logMutex;
+    std::vector<std::string> logLines;
+};
+
+using Types = std::vector<kavrin::Type>;
+
+} // namespace
+
+TEST_F(HelperChainTest, ACurrentOrNewerHelperIsAskedItsVersionAndKept) {
+    struct Case {
+        const char* helper;
+        const char* current;
+    };
+    for (const Case& c : {Case{KAVRIN_BUNDLED_HELPER, "Current helper version: 1.0"},
+                          Case{KAVRIN_HELPER_2_0, "Current helper version: 2.0"}}) {
+        SCOPED_TRACE(c.helper);
+        cleanUp();
+        prepare();
+        installBeforehand(c.helper);
+        launch();
+
+        EXPECT_EQ(relay->requestTypes(), (Types{kavrin::VERSION, kavrin::PATHES, kavrin::STATUS}));
+        EXPECT_EQ(
+            loggedOf({"Latest helper version: 1.0", c.current, "DISCONNECTED"}),
+            (std::vector<std::string>{"Latest helper version: 1.0", c.current, "DISCONNECTED"}));
+        EXPECT_FALSE(logged("Service not found, installing it"));
+        EXPECT_FALSE(logged("Upgrading helper"));
+        EXPECT_EQ(runningHelperPid(), installedPid) << "the helper was installed again";
+        EXPECT_TRUE(alerts->caught().empty());
+        EXPECT_FALSE(view().connectingProgress->isAnimating());
+        EXPECT_TRUE(view().menuButton->isEnabled());
+    }
+}
+
+TEST_F(HelperChainTest, AnOlderHelperIsReplacedBeforeThePathsGoOut) {
+    installBeforehand(KAVRIN_HELPER_0_9);
+    launch();
+
+    EXPECT_EQ(loggedOf({"Current helper version: 0.9", "Upgrading helper", "DISCONNECTED"}),
+              (std::vector<std::string>{"Current helper version: 0.9", "Upgrading helper",
+                                        "DISCONNECTED"}));
+    const auto requests = relay->requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].type, kavrin::VERSION);
+    EXPECT_EQ(requests[1].type, kavrin::PATHES);
+    EXPECT_EQ(requests[2].type, kavrin::STATUS);
+    EXPECT_EQ(requests[1].connection, requests[2].connection);
+    EXPECT_NE(requests[0].connection, requests[1].connection)
+        << "the paths went over the connection to the old helper";
+
+    EXPECT_NE(runningHelperPid(), installedPid);
+    EXPECT_NE(kill(installedPid, 0), 0) << "the old helper still runs";
+    EXPECT_EQ(fileBytes(jobPaths().installedHelper(kXPCServiceIdentifier)),
+              fileBytes(KAVRIN_BUNDLED_HELPER));
+    const auto version = versionOfRunningHelper();
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->majorversion(), 1u);
+    EXPECT_EQ(version->minorversion(), 0u);
+    EXPECT_TRUE(alerts->caught().empty());
+}
+
+TEST_F(HelperChainTest, AMissingHelperIsInstalledAndNotAskedItsVersion) {
+    ASSERT_FALSE(copyJobDictionary(kXPCServiceIdentifier, jobPaths()));
+    launch();
+
+    EXPECT_TRUE(logged("Service not found, installing it"));
+    EXPECT_EQ(relay->requestTypes(), (Types{kavrin::PATHES, kavrin::STATUS}));
+    EXPECT_FALSE(logged("Current helper version"));
+    const auto job = copyJobDictionary(kXPCServiceIdentifier, jobPaths());
+    ASSERT_TRUE(job);
+    EXPECT_EQ(fileBytes(job->program), fileBytes(KAVRIN_BUNDLED_HELPER));
+    EXPECT_TRUE(logged("DISCONNECTED"));
+    EXPECT_TRUE(alerts->caught().empty());
+}
+
+TEST_F(HelperChainTest, AFailedInstallationIsLoggedAndShown) {
+    // pkexec's statuses for a dismissed prompt and a refused password.
+    const fs::path refusals = root / "refusals";
+    fs::create_directories(refusals);
+    for (const int status : {126, 127}) {
+        std::ofstream(refusals / std::to_string(status)) << "#!/bin/sh\nexit " << status << "\n";
+        fs::permissions(refusals / std::to_string(status), fs::perms(0755));
+    }
+    const fs::path unsignedHelper = refusals / "KavrinHelper";
+    fs::copy_file(KAVRIN_BUNDLED_HELPER, unsignedHelper);
+
+    struct Case {
+        std::string name;
+        std::string elevator; // empty: run as root directly
+        fs::path helper;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"prompt dismissed",
+         (refusals / "126").string(),
+         KAVRIN_BUNDLED_HELPER,
+         {"Failed to create AuthorizationRef. Error code: 126", "Failed to bless helper: "}},
+        {"not authorized",
+         (refusals / "127").string(),
+         KAVRIN_BUNDLED_HELPER,
+         {"Failed to create AuthorizationRef. Error code: 127", "Failed to bless helper: "}},
+        {"installer refuses the helper",
+         "",
+         unsignedHelper,
+         {"Failed to bless helper: " + unsignedHelper.string() + " is not signed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HelperInstallation refused = installation();
+        refused.bundledHelper = c.helper;
+        if (!c.elevator.empty()) {
+            refused.administratorRights = [elevator = c.elevator](const auto& command) {
+                return runThroughElevator(elevator, command);
+            };
+        }
+        launch(refused);
+
+        std::vector<std::string> expected = {"Service not found, installing it"};
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        expected.push_back("Installation failed");
+        std::vector<std::string> wanted = expected;
+        wanted.push_back("Failed to bless helper: ");
+        EXPECT_EQ(loggedOf(wanted), expected);
+        expectAlertSaying(QStringLiteral("Unable to install the Kavrin helper."));
+        EXPECT_TRUE(relay->requestTypes().empty());
+        EXPECT_FALSE(fs::exists(jobPaths().installedHelper(kXPCServiceIdentifier)));
+        std::lock_guard lock(logMutex);
+        logLines.clear();
+    }
+}
+
+TEST_F(HelperChainTest, AnOlderHelperThatCannotBeReplacedEndsTheChain) {
+    installBeforehand(KAVRIN_HELPER_0_9);
+    const fs::path unsignedHelper = root / "KavrinHelper";
+    fs::copy_file(KAVRIN_BUNDLED_HELPER, unsignedHelper);
+    HelperInstallation upgrade = installation();
+    upgrade.bundledHelper = unsignedHelper;
+    launch(upgrade);
+
+    const std::vector<std::string> expected = {
+        "Upgrading helper", "Failed to bless helper: " + unsignedHelper.string() + " is not signed",
+        "Upgrading failed"};
+    EXPECT_EQ(loggedOf(expected), expected);
+    EXPECT_EQ(relay->requestTypes(), (Types{kavrin::VERSION}));
+    expectAlertSaying(QStringLiteral("Unable to install the Kavrin helper."));
+}
+
+TEST_F(HelperChainTest, PathesAnsweredFailEndTheChainBeforeTheStatus) {
+    installBeforehand(KAVRIN_BUNDLED_HELPER);
+    relay->answerPathesWithFail();
+    launch();
+
+    EXPECT_EQ(relay->requestTypes(), (Types{kavrin::VERSION, kavrin::PATHES}));
+    EXPECT_TRUE(logged("Failed to set OpenVPN path"));
+    expectAlertSaying(QStringLiteral("The Kavrin helper refused the VPN programs."));
+}
+
+TEST_F(HelperChainTest, AHelperThatGivesNoReplyEndsTheChainWithAnAlert) {
+    installBeforehand(KAVRIN_BUNDLED_HELPER);
+    // The job is there and its helper runs, but nothing answers on the service socket.
+    relay.reset();
+    relay = std::make_unique<RecordingRelay>(relayFolder() / kXPCServiceIdentifier,
+                                             (root / "nowhere").string());
+    launch();
+
+    EXPECT_FALSE(logged("Current helper version"));
+    expectAlertSaying(QStringLiteral("Unable to reach the Kavrin helper."));
+}

@@ -1,0 +1,21 @@
+// A test build of KavrinHelper that answers Version with another version
+// (KAVRIN_TEST_HELPER_MAJOR.KAVRIN_TEST_HELPER_MINOR): an older or a newer
+// helper for the application's version check. Otherwise the real helper.
+#include "HelperService.h"
+#include "Log.h"
+#include "MessageProcessor.h"
+#include "VPNConnectionManager.h"
+
+#include <csignal>
+
+int main() {
+    Log::open("KavrinHelper", true);
+    MessageProcessor processor(VPNConnectionManager::sharedManager(), KAVRIN_TEST_HELPER_MAJOR,
+                               KAVRIN_TEST_HELPER_MINOR);
+    const int status = HelperService(processor).run();
+    if (status == 0) {
+        std::signal(SIGTERM, SIG_DFL);
+        std::raise(SIGTERM);
+    }
+    return status;
+}
