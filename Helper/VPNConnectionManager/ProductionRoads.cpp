@@ -1,5 +1,7 @@
 #include "ProductionRoads.h"
 
+#include "L2TPConnection.h"
+#include "NetworkManagerBackend.h"
 #include "OpenVPNConfigUtils.h"
 #include "OpenVPNConnection.h"
 #include "PPPDConfigUtils.h"
@@ -10,8 +12,11 @@
 VPNRoads makeProductionRoads() {
     VPNRoads roads;
     roads.pptp = std::make_unique<PPTPConnection>(PPPDConfigUtils::sharedUtils());
-    roads.l2tp =
-        std::make_unique<UnavailableRoad>("L2TP connections are not available in this build");
+    roads.l2tp = std::make_unique<L2TPConnection>(L2TPConnection::Environment{
+        {NetworkSystem::defaultPreferencesPath(),
+         std::make_shared<NetworkManagerBackend>(Keychain::copyDomainDefault(),
+                                                 NetworkManagerBackend::Options{})},
+        Keychain::defaultPath()});
     roads.openvpn = std::make_unique<OpenVPNConnection>(OpenVPNConfigUtils::sharedUtils());
     return roads;
 }
