@@ -32,6 +32,8 @@ target_include_directories(kavrin_window PUBLIC
     ${window_source}/ViewControllers
     ${window_source}/ViewControllers/Views
     ${window_source}/WindowController
+    # the controllers' headers include the classes generated from their .ui files
+    ${CMAKE_CURRENT_BINARY_DIR}/kavrin_window_autogen/include
 )
 target_link_libraries(kavrin_window
     PUBLIC kavrin_data_layer kavrin_xpc_client kavrin_protocol Qt6::Widgets Qt6::Svg

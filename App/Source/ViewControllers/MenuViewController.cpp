@@ -92,21 +92,24 @@ void MenuViewController::updateDropDownItems() {
     protocolPopup->setCurrentText(selected);
 }
 
+// Only the answer to the latest request counts: an earlier protocol's list
+// arriving late must not replace the list of the protocol chosen since.
 void MenuViewController::updateServersList() {
     const VPNProtocol protocol = protocolForString(protocolPopup->currentText());
+    const quint64 request = ++latestListRequest_;
     QPointer<MenuViewController> self(this);
     RestService::sharedService().getServersByProtocol(
         protocol,
-        [self](const QList<ServerInfo>& servers) {
-            if (self.isNull()) {
+        [self, request](const QList<ServerInfo>& servers) {
+            if (self.isNull() || request != self->latestListRequest_) {
                 return;
             }
             self->servers_ = servers;
             QTimer::singleShot(0, self, [self] { self->reloadServersTable(); });
         },
-        [self](const QString& error) {
+        [self, request](const QString& error) {
             Log::notice("Error while getting servers list: %s", error.toUtf8().constData());
-            if (self.isNull()) {
+            if (self.isNull() || request != self->latestListRequest_) {
                 return;
             }
             Alert(QStringLiteral("Unable to fetch server list."),

@@ -57,4 +57,5 @@ private:
 
     ListenerReference<EventListener> listener_;
     QList<ServerInfo> servers_;
+    quint64 latestListRequest_ = 0;
 };

@@ -8,8 +8,9 @@ void ClickableView::mousePressEvent(QMouseEvent* event) {
 }
 
 void ClickableView::mouseDoubleClickEvent(QMouseEvent* event) {
-    clickCount_ = 2;
+    // The base handling treats the event as a press: count after it.
     QWidget::mouseDoubleClickEvent(event);
+    clickCount_ = 2;
 }
 
 void ClickableView::mouseReleaseEvent(QMouseEvent* event) {

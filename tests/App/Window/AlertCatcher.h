@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+// Watches for modal message boxes while a test runs: records what each one
+// says, runs an optional check while it is up, and dismisses it with its
+// default button as a user would.
+class AlertCatcher : public QObject {
+public:
+    struct Caught {
+        QString text;
+        QString informativeText;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        Qt::WindowModality modality = Qt::NonModal;
+        QStringList buttons;
+    };
+
+    explicit AlertCatcher(std::function<void(QMessageBox*)> whileShown = {});
+
+    const std::vector<Caught>& caught() const { return caught_; }
+
+private:
+    void poll();
+
+    std::function<void(QMessageBox*)> whileShown_;
+    std::vector<Caught> caught_;
+    QTimer timer_;
+};

@@ -1,0 +1,425 @@
+// The connect window end to end: the real helper (with real openvpn against the
+// test OpenVPN server), the development web service and a real Secret Service.
+#include "AlertCatcher.h"
+#include "AppImages.h"
+#include "ConnectViewController.h"
+#include "ConnectWindowWorld.h"
+#include "Log.h"
+#include "MainWindowController.h"
+#include "MenuViewController.h"
+#include "PinCoordsByCountry.h"
+#include "Screenshot.h"
+#include "ServerCellView.h"
+#include "StoredCredentials.h"
+
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+#include <QSettings>
+#include <QTest>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kReplyMilliseconds = 30000;
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = kReplyMilliseconds) {
+    return QTest::qWaitFor(condition, milliseconds);
+}
+
+// A main window as the application shows it: a target view that receives the
+// connect view from the main window controller.
+struct MainWindow {
+    MainWindow() {
+        auto* target = new QWidget;
+        window.setCentralWidget(target);
+        controller.targetView = target;
+        controller.awakeFromNib();
+        window.show();
+    }
+    ConnectViewController& view() { return *controller.viewController(); }
+
+    QMainWindow window;
+    MainWindowController controller;
+};
+
+bool showsImage(QPushButton* button, const QIcon& icon) {
+    const QImage shown = button->icon().pixmap(button->iconSize()).toImage();
+    return !shown.isNull() && shown == icon.pixmap(button->iconSize()).toImage();
+}
+
+class ConnectWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        world = &ConnectWindowWorld::shared();
+        ASSERT_TRUE(world->prepareHelper());
+        QSettings().clear();
+        StoredCredentials::savePassword(QString());
+        Log::setCaptureSink([this](const std::string& line) {
+            std::lock_guard lock(logMutex);
+            logLines.push_back(line);
+        });
+    }
+    void TearDown() override {
+        Log::setCaptureSink({});
+        world->webService().setScenario(QStringLiteral("normal"));
+    }
+
+    bool logged(const std::string& text) {
+        std::lock_guard lock(logMutex);
+        for (const std::string& line : logLines) {
+            if (line.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Launch: the window asks the helper for the status and shows a disconnected one.
+    void launchDisconnected(MainWindow& main) {
+        main.controller.updateStatus();
+        ASSERT_TRUE(waitFor([&] { return main.view().menuButton->isEnabled(); }));
+    }
+
+    MenuViewController& openMenu(ConnectViewController& view) {
+        QTest::mouseClick(view.menuButton, Qt::LeftButton);
+        return *view.menuController;
+    }
+
+    void chooseProtocol(MenuViewController& menu, const QString& title, VPNProtocol protocol) {
+        const int index = menu.protocolPopup->findText(title);
+        ASSERT_GE(index, 0);
+        menu.protocolPopup->setCurrentIndex(index);
+        emit menu.protocolPopup->activated(index);
+        ASSERT_TRUE(waitFor([&] {
+            return !menu.servers().isEmpty() && menu.servers().first().protocol() == protocol &&
+                   menu.serversTable->rowCount() == menu.servers().size();
+        }));
+        for (const ServerInfo& server : menu.servers()) {
+            ASSERT_EQ(server.protocol(), protocol) << server.description().toStdString();
+        }
+    }
+
+    ServerInfo chooseServerIn(MenuViewController& menu, const QString& country) {
+        for (int row = 0; row < menu.servers().size(); ++row) {
+            if (menu.servers().at(row).country() == country) {
+                const ServerInfo server = menu.servers().at(row);
+                menu.serversTable->selectRow(row);
+                return server;
+            }
+        }
+        ADD_FAILURE() << "no server in " << country.toStdString();
+        return {};
+    }
+
+    ServerInfo chooseUdpServer(ConnectViewController& view, const QString& country) {
+        MenuViewController& menu = openMenu(view);
+        chooseProtocol(menu, QStringLiteral("OpenVPN UDP"), VPNProtocol::UDP);
+        return chooseServerIn(menu, country);
+    }
+
+    void typeCredentials(ConnectViewController& view, const QString& login,
+                         const QString& password) {
+        QTest::keyClicks(view.loginField, login);
+        QTest::keyClicks(view.passwordField, password);
+    }
+
+    // What a user can do once a request has ended, whatever its outcome.
+    static void expectUsableAndIdle(ConnectViewController& view) {
+        EXPECT_FALSE(view.connectingProgress->isAnimating());
+        EXPECT_TRUE(view.menuButton->isEnabled());
+        EXPECT_TRUE(view.connectButton->isEnabled());
+        EXPECT_TRUE(view.loginField->isEnabled());
+        EXPECT_TRUE(view.passwordField->isEnabled());
+    }
+
+    ConnectWindowWorld* world = nullptr;
+    std::mutex logMutex;
+    std::vector<std::string> logLines;
+};
+
+TEST_F(ConnectWindowTest, LaunchAgainstADisconnectedHelperEnablesOnlyTheMenuUntilItCloses) {
+    MainWindow main;
+    ConnectViewController& view = main.view();
+    EXPECT_TRUE(view.connectingProgress->isAnimating());
+    EXPECT_FALSE(view.menuButton->isEnabled());
+    EXPECT_FALSE(view.connectButton->isEnabled());
+    saveScreenshot(&main.window, QStringLiteral("1-waiting-for-status"));
+
+    launchDisconnected(main);
+    EXPECT_FALSE(view.connectingProgress->isAnimating());
+    EXPECT_EQ(view.statusLabel->text(), QStringLiteral("Disconnected"));
+    for (QWidget* rest :
+         {static_cast<QWidget*>(view.connectButton), static_cast<QWidget*>(view.loginField),
+          static_cast<QWidget*>(view.passwordField), static_cast<QWidget*>(view.portField)}) {
+        EXPECT_FALSE(rest->isEnabled()) << rest->objectName().toStdString();
+    }
+    EXPECT_TRUE(showsImage(view.connectButton, AppImages::connectButtonImage()));
+    EXPECT_FALSE(view.flagImage->isVisible());
+    EXPECT_FALSE(view.pinImage->isVisible());
+
+    MenuViewController& menu = openMenu(view);
+    ASSERT_TRUE(menu.view()->isVisible());
+    EXPECT_EQ(menu.protocolPopup->currentText(), QStringLiteral("PPTP"));
+    ASSERT_TRUE(waitFor([&] { return menu.serversTable->rowCount() > 0; }));
+
+    QTest::mouseClick(menu.view(), Qt::LeftButton, {}, QPoint(100, 30));
+    EXPECT_TRUE(menu.view()->isVisible()) << "a click inside the panel closed it";
+    QTest::mouseClick(menu.view(), Qt::LeftButton, {}, QPoint(500, 200));
+    EXPECT_FALSE(menu.view()->isVisible());
+    EXPECT_TRUE(view.connectButton->isEnabled()) << "enabled even without credentials";
+    EXPECT_TRUE(view.loginField->isEnabled());
+    EXPECT_TRUE(view.passwordField->isEnabled());
+    EXPECT_TRUE(view.portField->isEnabled());
+
+    QTest::mouseClick(view.connectButton, Qt::LeftButton);
+    EXPECT_TRUE(logged("Server not selected"));
+    EXPECT_FALSE(view.connectingProgress->isAnimating());
+    EXPECT_TRUE(view.connectButton->isEnabled());
+}
+
+TEST_F(ConnectWindowTest, ChoosingAServerFillsTheServerLine) {
+    MainWindow main;
+    ConnectViewController& view = main.view();
+    launchDisconnected(main);
+
+    MenuViewController& menu = openMenu(view);
+    chooseProtocol(menu, QStringLiteral("OpenVPN UDP"), VPNProtocol::UDP);
+    QStringList order;
+    for (int i = 0; i < menu.protocolPopup->count(); ++i) {
+        order << menu.protocolPopup->itemText(i);
+    }
+    EXPECT_EQ(order, (QStringList{"OpenVPN UDP", "PPTP", "L2TP", "OpenVPN TCP"}));
+    auto* firstCell = qobject_cast<ServerCellView*>(menu.serversTable->cellWidget(0, 0));
+    ASSERT_NE(firstCell, nullptr);
+    EXPECT_EQ(firstCell->label->text(), menu.servers().first().name());
+    ASSERT_TRUE(waitFor([&] { return !firstCell->icon->image().isNull(); }));
+    saveScreenshot(&main.window, QStringLiteral("2-disconnected-menu-open"));
+
+    const ServerInfo udp = chooseServerIn(menu, QStringLiteral("germany"));
+    EXPECT_FALSE(menu.view()->isVisible());
+    EXPECT_TRUE(menu.serversTable->selectionModel()->selectedRows().isEmpty());
+    EXPECT_EQ(view.currentServer(), udp);
+    EXPECT_EQ(view.dnsLabel->text(), udp.dns());
+    EXPECT_EQ(view.protocolLabel->text(), QStringLiteral("OpenVPN UDP"));
+    EXPECT_EQ(view.portField->text(), QString::number(udp.port()));
+    EXPECT_TRUE(view.portField->isEnabled());
+    EXPECT_TRUE(view.nameLabel->text().isEmpty()) << "the name shows only while connected";
+
+    struct Portless {
+        QString title;
+        VPNProtocol protocol;
+    };
+    for (const Portless& c : {Portless{QStringLiteral("PPTP"), VPNProtocol::PPTP},
+                              Portless{QStringLiteral("L2TP"), VPNProtocol::L2TP}}) {
+        SCOPED_TRACE(c.title.toStdString());
+        openMenu(view);
+        chooseProtocol(menu, c.title, c.protocol);
+        const ServerInfo server = chooseServerIn(menu, QStringLiteral("france"));
+        EXPECT_EQ(view.protocolLabel->text(), c.title);
+        EXPECT_EQ(view.dnsLabel->text(), server.dns());
+        EXPECT_TRUE(view.portField->text().isEmpty());
+        EXPECT_FALSE(view.portField->isEnabled());
+        EXPECT_TRUE(view.loginField->isEnabled());
+    }
+}
+
+TEST_F(ConnectWindowTest, ALateListOfAnEarlierProtocolIsIgnored) {
+    MainWindow main;
+    launchDisconnected(main);
+    world->webService().setScenario(QStringLiteral("slow"));
+    MenuViewController& menu = openMenu(main.view()); // asks for the PPTP list
+    QTest::qWait(300);
+    world->webService().setScenario(QStringLiteral("normal"));
+    chooseProtocol(menu, QStringLiteral("OpenVPN UDP"), VPNProtocol::UDP);
+
+    QTest::qWait(2500); // the PPTP list arrives meanwhile
+    ASSERT_FALSE(menu.servers().isEmpty());
+    for (const ServerInfo& server : menu.servers()) {
+        ASSERT_EQ(server.protocol(), VPNProtocol::UDP) << server.description().toStdString();
+    }
+    auto* cell = qobject_cast<ServerCellView*>(menu.serversTable->cellWidget(0, 0));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->info().protocol(), VPNProtocol::UDP);
+}
+
+TEST_F(ConnectWindowTest, AFailedServerListShowsTheAlertAndKeepsTheRows) {
+    MainWindow main;
+    launchDisconnected(main);
+    MenuViewController& menu = openMenu(main.view());
+    chooseProtocol(menu, QStringLiteral("OpenVPN TCP"), VPNProtocol::TCP);
+    const QList<ServerInfo> before = menu.servers();
+
+    world->webService().setScenario(QStringLiteral("server-error"));
+    AlertCatcher alerts;
+    QTest::mouseClick(menu.reloadButton, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !alerts.caught().empty(); }));
+    const AlertCatcher::Caught& alert = alerts.caught().front();
+    EXPECT_EQ(alert.text, QStringLiteral("Unable to fetch server list."));
+    EXPECT_EQ(alert.informativeText,
+              QStringLiteral("Kavrin unable to fetch server list. Please check your internet "
+                             "connection."));
+    EXPECT_EQ(alert.icon, QMessageBox::Warning);
+    EXPECT_EQ(alert.modality, Qt::ApplicationModal);
+    EXPECT_EQ(alert.buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_TRUE(logged("Error while getting servers list: "));
+    EXPECT_EQ(menu.servers(), before);
+    EXPECT_EQ(menu.serversTable->rowCount(), before.size());
+}
+
+TEST_F(ConnectWindowTest, EveryKeystrokeIsStoredAndMissingCredentialsDisableConnecting) {
+    MainWindow main;
+    ConnectViewController& view = main.view();
+    launchDisconnected(main);
+    chooseUdpServer(view, QStringLiteral("usa"));
+
+    QTest::keyClicks(view.loginField, QStringLiteral("al"));
+    EXPECT_EQ(StoredCredentials::loadLogin(), QStringLiteral("al"));
+    EXPECT_FALSE(view.connectButton->isEnabled()) << "no password yet";
+    QTest::keyClicks(view.passwordField, QStringLiteral("pw"));
+    EXPECT_EQ(StoredCredentials::loadPassword(), QStringLiteral("pw"));
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("password")));
+    EXPECT_TRUE(view.connectButton->isEnabled());
+
+    QTest::keyClick(view.loginField, Qt::Key_Backspace);
+    QTest::keyClick(view.loginField, Qt::Key_Backspace);
+    EXPECT_EQ(StoredCredentials::loadLogin(), QString());
+    EXPECT_FALSE(view.connectButton->isEnabled());
+    EXPECT_FALSE(logged("pw\n")) << "the password reached the log";
+
+    // A menu round trip enables the button again; pressing it sends nothing.
+    openMenu(view);
+    QTest::mouseClick(view.menuController->view(), Qt::LeftButton, {}, QPoint(500, 200));
+    ASSERT_TRUE(view.connectButton->isEnabled());
+    const std::size_t helperLines = world->helper().lineCount();
+    QTest::mouseClick(view.connectButton, Qt::LeftButton);
+    EXPECT_FALSE(view.connectButton->isEnabled());
+    EXPECT_FALSE(view.connectingProgress->isAnimating());
+    EXPECT_TRUE(view.menuButton->isEnabled());
+    QTest::qWait(300);
+    EXPECT_EQ(world->helper().countLines("Connecting to", helperLines), 0u);
+}
+
+TEST_F(ConnectWindowTest, ConnectsAndDisconnectsThroughTheHelper) {
+    MainWindow main;
+    ConnectViewController& view = main.view();
+    launchDisconnected(main);
+    const ServerInfo server = chooseUdpServer(view, QStringLiteral("usa"));
+    typeCredentials(view, QString::fromLatin1(OpenVPNTestServer::kLogin),
+                    QString::fromLatin1(OpenVPNTestServer::kPassword));
+
+    QTest::mouseClick(view.connectButton, Qt::LeftButton);
+    EXPECT_TRUE(view.connectingProgress->isAnimating());
+    EXPECT_FALSE(view.menuButton->isEnabled());
+    EXPECT_FALSE(view.loginField->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return view.connected(); }));
+    EXPECT_FALSE(view.connectingProgress->isAnimating());
+    EXPECT_EQ(view.statusLabel->text(), QStringLiteral("Connected to"));
+    EXPECT_EQ(view.nameLabel->text(), server.name());
+    EXPECT_TRUE(showsImage(view.connectButton, AppImages::disconnectButtonImage()));
+    EXPECT_FALSE(view.menuButton->isEnabled());
+    EXPECT_TRUE(view.connectButton->isEnabled());
+    EXPECT_TRUE(view.flagImage->isVisible());
+    ASSERT_TRUE(waitFor([&] { return !view.flagImage->image().isNull(); }));
+    ASSERT_TRUE(view.pinImage->isVisible());
+    const QPointF pin = PinCoordsByCountry::getPinCoordsForCountry(server.country());
+    EXPECT_EQ(view.pinImage->pos(),
+              QPoint(static_cast<int>(pin.x()),
+                     view.view()->height() - static_cast<int>(pin.y()) - view.pinImage->height()));
+    saveScreenshot(&main.window, QStringLiteral("3-connected"));
+
+    {
+        SCOPED_TRACE("a window launched while the tunnel is up");
+        MainWindow second;
+        ConnectViewController& relaunched = second.view();
+        second.controller.updateStatus();
+        ASSERT_TRUE(waitFor([&] { return relaunched.connected(); }));
+        ASSERT_TRUE(waitFor([&] { return !relaunched.connectingProgress->isAnimating(); }));
+        EXPECT_EQ(relaunched.nameLabel->text(), server.name());
+        EXPECT_EQ(relaunched.dnsLabel->text(), server.dns());
+        EXPECT_EQ(relaunched.protocolLabel->text(), QStringLiteral("OpenVPN UDP"));
+        EXPECT_EQ(relaunched.portField->text(), QString::number(server.port()));
+        EXPECT_FALSE(relaunched.menuButton->isEnabled());
+        EXPECT_TRUE(relaunched.connectButton->isEnabled());
+        EXPECT_TRUE(relaunched.pinImage->isVisible());
+        EXPECT_TRUE(showsImage(relaunched.connectButton, AppImages::disconnectButtonImage()));
+    }
+
+    QTest::mouseClick(view.connectButton, Qt::LeftButton);
+    EXPECT_TRUE(view.connectingProgress->isAnimating());
+    EXPECT_FALSE(view.menuButton->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return !view.connected(); }));
+    expectUsableAndIdle(view);
+    EXPECT_EQ(view.statusLabel->text(), QStringLiteral("Disconnected"));
+    EXPECT_TRUE(view.nameLabel->text().isEmpty());
+    EXPECT_TRUE(showsImage(view.connectButton, AppImages::connectButtonImage()));
+    EXPECT_FALSE(view.flagImage->isVisible());
+    EXPECT_FALSE(view.pinImage->isVisible());
+    EXPECT_EQ(view.currentServer(), server) << "a disconnect keeps the chosen server";
+    EXPECT_EQ(world->helper().countLines(OpenVPNTestServer::kPassword), 0u);
+}
+
+TEST_F(ConnectWindowTest, AuthorizationFailureAlertsOnceTheViewIsUsableAgain) {
+    MainWindow main;
+    ConnectViewController& view = main.view();
+    launchDisconnected(main);
+    chooseUdpServer(view, QStringLiteral("usa"));
+    typeCredentials(view, QString::fromLatin1(OpenVPNTestServer::kLogin),
+                    QStringLiteral("not-the-password"));
+
+    bool usableWhileShown = false;
+    AlertCatcher alerts([&](QMessageBox* box) {
+        usableWhileShown = !view.connectingProgress->isAnimating() &&
+                           view.menuButton->isEnabled() && view.connectButton->isEnabled() &&
+                           view.loginField->isEnabled();
+        saveScreenshot(&main.window, QStringLiteral("4-authorization-failed"), box);
+    });
+    QTest::mouseClick(view.connectButton, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !alerts.caught().empty(); }));
+    ASSERT_EQ(alerts.caught().size(), 1u);
+    const AlertCatcher::Caught& alert = alerts.caught().front();
+    EXPECT_EQ(alert.text, QStringLiteral("Authorization failed."));
+    EXPECT_EQ(alert.informativeText,
+              QStringLiteral("Please check your username/password and try again."));
+    EXPECT_EQ(alert.icon, QMessageBox::Warning);
+    EXPECT_EQ(alert.modality, Qt::ApplicationModal);
+    EXPECT_EQ(alert.buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_TRUE(usableWhileShown);
+    EXPECT_FALSE(view.connected());
+    EXPECT_EQ(view.statusLabel->text(), QStringLiteral("Disconnected"));
+    EXPECT_TRUE(showsImage(view.connectButton, AppImages::connectButtonImage()));
+    EXPECT_TRUE(logged("NOT CONNECTED"));
+}
+
+TEST_F(ConnectWindowTest, AHelperKilledMidRequestLeavesTheViewUsable) {
+    MainWindow main;
+    ConnectViewController& view = main.view();
+    launchDisconnected(main);
+    chooseUdpServer(view, QStringLiteral("usa"));
+    typeCredentials(view, QString::fromLatin1(OpenVPNTestServer::kLogin),
+                    QString::fromLatin1(OpenVPNTestServer::kPassword));
+
+    // Stopped, the helper takes the request but cannot answer it before it dies.
+    ASSERT_EQ(::kill(world->helper().pid(), SIGSTOP), 0);
+    AlertCatcher alerts;
+    QTest::mouseClick(view.connectButton, Qt::LeftButton);
+    QTest::qWait(200);
+    EXPECT_TRUE(view.connectingProgress->isAnimating());
+    EXPECT_FALSE(view.loginField->isEnabled());
+    world->helper().kill();
+
+    ASSERT_TRUE(waitFor([&] { return !alerts.caught().empty(); }));
+    EXPECT_EQ(alerts.caught().front().text, QStringLiteral("Connection error."));
+    EXPECT_EQ(alerts.caught().front().informativeText,
+              QStringLiteral("Unable to connect to VPN server. Please try again."));
+    expectUsableAndIdle(view);
+    EXPECT_FALSE(view.connected());
+}
+
+} // namespace

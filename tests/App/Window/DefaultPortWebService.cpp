@@ -1,0 +1,55 @@
+#include "DefaultPortWebService.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int kStartMilliseconds = 10000;
+
+} // namespace
+
+DefaultPortWebService::DefaultPortWebService() {
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(QStringLiteral(KAVRIN_DEV_WEBSERVICE),
+                   {QStringLiteral("--port"), QString::number(kPort)});
+    const QDeadlineTimer deadline(kStartMilliseconds);
+    QByteArray output;
+    while (!output.contains('\n') && !deadline.hasExpired() &&
+           process_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+        output += process_.readAllStandardOutput();
+    }
+    if (!output.startsWith("listening on " + QByteArray::number(kPort))) {
+        throw std::runtime_error("the development web service did not start on its port: " +
+                                 output.toStdString());
+    }
+}
+
+DefaultPortWebService::~DefaultPortWebService() {
+    process_.terminate();
+    if (!process_.waitForFinished(kStartMilliseconds)) {
+        process_.kill();
+        process_.waitForFinished();
+    }
+}
+
+void DefaultPortWebService::setScenario(const QString& name) {
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/__scenario").arg(kPort)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
+    QNetworkReply* reply = network.post(request, name.toUtf8());
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->deleteLater();
+    if (status != 200) {
+        throw std::runtime_error("the development web service refused scenario " +
+                                 name.toStdString());
+    }
+}
