@@ -1,6 +1,7 @@
 #include "L2TPConnection.h"
 
 #include "BuildSettings.h"
+#include "KeychainItems.h"
 #include "L2TPSession.h"
 #include "NetworkAuthorization.h"
 #include "SCError.h"

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "KeychainItems.h"
 #include "NetworkSystem.h"
-#include "SCNetworkConnection.h"
 #include "SCNetworkService.h"
 #include "SCPreferences.h"
 #include "VPNRoad.h"
@@ -11,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The L2TP road: writes the network service "Kavrin" (PPP over L2TP with an

@@ -88,17 +88,23 @@ bool L2TPSession::waitForStatus(std::chrono::milliseconds bound) {
     return result == RunLoop::Result::Stopped;
 }
 
-bool L2TPSession::beforeStartBlock(const nlohmann::json& userOptions) {
-    const auto loop = RunLoop::current();
-    if (!connection_->scheduleWithRunLoop(loop)) {
+bool L2TPSession::scheduleHere(const char* disconnectedText) {
+    if (!connection_->scheduleWithRunLoop(RunLoop::current())) {
         Log::notice("Failed to schedule connection: %d", SCError());
         return false;
     }
-    logStatus(connection_->getStatus(), "Status disconnected. It's OK");
+    logStatus(connection_->getStatus(), disconnectedText);
+    return true;
+}
+
+bool L2TPSession::beforeStartBlock(const nlohmann::json& userOptions) {
+    if (!scheduleHere("Status disconnected. It's OK")) {
+        return false;
+    }
     Log::line("Connecting...");
     if (!connection_->start(userOptions)) {
         Log::notice("Failed to start connection: %d", SCError());
-        connection_->unscheduleFromRunLoop(loop);
+        connection_->unscheduleFromRunLoop(RunLoop::current());
         return false;
     }
     if (!waitForStatus(startBound_)) {
@@ -117,16 +123,13 @@ bool L2TPSession::block(ClientThread& worker, VPNConnectionManager& manager) {
     Log::line("VPN connection openned, waiting");
     worker.waitUntilCancelled();
     Log::line("Thread cancelled, disconnecting");
-    const auto loop = RunLoop::current();
-    if (!connection_->scheduleWithRunLoop(loop)) {
-        Log::notice("Failed to schedule connection: %d", SCError());
+    if (!scheduleHere("Status disconnected")) {
         return false;
     }
-    logStatus(connection_->getStatus(), "Status disconnected");
     Log::line("Disconnecting...");
     if (!connection_->stop()) {
         Log::notice("Failed to stop connection: %d", SCError());
-        connection_->unscheduleFromRunLoop(loop);
+        connection_->unscheduleFromRunLoop(RunLoop::current());
         return false;
     }
     if (!waitForStatus(stopBound_)) {

@@ -44,6 +44,8 @@ public:
 
 private:
     L2TPSession(std::chrono::milliseconds startBound, std::chrono::milliseconds stopBound);
+    // Schedules the connection on this thread's loop and logs its state.
+    bool scheduleHere(const char* disconnectedText);
     // Runs this thread's loop, scheduled, until the callback stops it or
     // `bound` passes; false on the time-out.
     bool waitForStatus(std::chrono::milliseconds bound);

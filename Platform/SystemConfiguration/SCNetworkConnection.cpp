@@ -106,5 +106,9 @@ bool SCNetworkConnection::stop() {
 }
 
 nlohmann::json SCNetworkConnection::copyExtendedStatus() const {
-    return backend_->extendedStatus(serviceID_);
+    nlohmann::json extended = backend_->extendedStatus(serviceID_);
+    if (extended.is_null()) {
+        setSCError(kSCStatusNoKey);
+    }
+    return extended;
 }

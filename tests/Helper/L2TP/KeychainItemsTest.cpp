@@ -1,6 +1,7 @@
 #include "KeychainItems.h"
 
 #include "CapturedLog.h"
+#include "L2TPTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,7 @@ protected:
     void SetUp() override { fs::remove_all(root); }
     void TearDown() override { fs::remove_all(root); }
 
-    std::vector<KeychainItem> allItems() const {
-        std::vector<KeychainItem> items;
-        for (KeychainItemRef ref = 1; ref < 10; ++ref) {
-            KeychainItem item;
-            if (keychain.copyItem(ref, item) == errSecSuccess) {
-                items.push_back(item);
-            }
-        }
-        return items;
-    }
+    std::vector<KeychainItem> allItems() const { return keychainItems(keychain); }
 
     const fs::path root =
         fs::temp_directory_path() / ("keychain-items-" + std::to_string(getpid()) + "-" +

@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "CapturedLog.h"
+#include "L2TPTestSupport.h"
 #include "MessageProcessor.h"
 #include "SCNetworkSet.h"
 #include "SCSchema.h"
@@ -27,19 +28,6 @@ using Script = ScriptedConnectionBackend::Script;
 const Script kComesUp = {{kSCNetworkConnectionConnecting, {}}, {kSCNetworkConnectionConnected, {}}};
 const Script kGoesDown = {{kSCNetworkConnectionDisconnecting, {}},
                           {kSCNetworkConnectionDisconnected, {}}};
-
-kavrin::Server makeServer(const std::string& login, const std::string& password) {
-    kavrin::Server server;
-    server.set_id(1);
-    server.set_country("Germany");
-    server.set_name("Germany");
-    server.set_dns("de.vpn.example");
-    server.set_port(1701);
-    server.set_protocol(kavrin::L2TP);
-    server.set_login(login);
-    server.set_password(password);
-    return server;
-}
 
 std::string fileText(const fs::path& path) {
     std::ifstream in(path);
@@ -77,18 +65,7 @@ protected:
         return SCNetworkSet::copyCurrent(preferences)->copyServices();
     }
 
-    // The items of the keychain in store order.
-    std::vector<KeychainItem> items() const {
-        const Keychain keychain(keychainPath());
-        std::vector<KeychainItem> found;
-        for (KeychainItemRef ref = 1; ref < 10; ++ref) {
-            KeychainItem item;
-            if (keychain.copyItem(ref, item) == errSecSuccess) {
-                found.push_back(item);
-            }
-        }
-        return found;
-    }
+    std::vector<KeychainItem> items() const { return keychainItems(Keychain(keychainPath())); }
 
     void expectPreSharedKeyNowhereButTheKeychain() const {
         for (const std::string& line : log.lines()) {
@@ -112,7 +89,7 @@ protected:
 
 TEST_F(L2TPConnectionTest, FirstConnectCreatesOneServiceWithItsSettingsAndBothItems) {
     backend->scriptStart(kComesUp);
-    const kavrin::Server server = makeServer("alice", "wonderland");
+    const kavrin::Server server = makeL2TPServer("alice", "wonderland");
     ASSERT_TRUE(manager->connectToServer(server));
     EXPECT_EQ(manager->extStatus(), kavrin::Success);
     EXPECT_TRUE(manager->isConnected());
@@ -157,7 +134,7 @@ TEST_F(L2TPConnectionTest, DisconnectKeepsServiceAndItemsAndTheNextConnectReplac
     backend->scriptStart(kComesUp);
     backend->scriptStop(kGoesDown);
     backend->scriptStart(kComesUp);
-    ASSERT_TRUE(manager->connectToServer(makeServer("alice", "one")));
+    ASSERT_TRUE(manager->connectToServer(makeL2TPServer("alice", "one")));
     const std::string firstID = services().at(0).serviceID();
     const auto firstItems = items();
 
@@ -169,7 +146,7 @@ TEST_F(L2TPConnectionTest, DisconnectKeepsServiceAndItemsAndTheNextConnectReplac
     EXPECT_EQ(services()[0].serviceID(), firstID);
     EXPECT_EQ(items().size(), 2u);
 
-    ASSERT_TRUE(manager->connectToServer(makeServer("bob", "two")));
+    ASSERT_TRUE(manager->connectToServer(makeL2TPServer("bob", "two")));
     EXPECT_TRUE(log.has("Removed existing service: " + firstID));
     const auto all = services();
     ASSERT_EQ(all.size(), 1u);
@@ -204,7 +181,7 @@ TEST_F(L2TPConnectionTest, FailedStartAnswersByThePPPLastCause) {
     for (const auto& c : cases) {
         backend->scriptStart(c.script);
         log.clear();
-        EXPECT_FALSE(manager->connectToServer(makeServer("alice", "wrong")));
+        EXPECT_FALSE(manager->connectToServer(makeL2TPServer("alice", "wrong")));
         EXPECT_EQ(manager->extStatus(), c.expected) << log.lines().back();
         EXPECT_FALSE(manager->connectedServer());
         EXPECT_FALSE(manager->isConnected());
@@ -218,7 +195,7 @@ TEST_F(L2TPConnectionTest, FailedStartAnswersByThePPPLastCause) {
 TEST_F(L2TPConnectionTest, FailureWhileLockedReleasesTheLock) {
     fs::create_directories(root);
     std::ofstream(keychainPath()) << "{ damaged";
-    EXPECT_FALSE(manager->connectToServer(makeServer("alice", "one")));
+    EXPECT_FALSE(manager->connectToServer(makeL2TPServer("alice", "one")));
     EXPECT_EQ(manager->extStatus(), kavrin::OtherFailed);
     EXPECT_TRUE(log.has("Failed to create keychain item"));
 
@@ -229,7 +206,7 @@ TEST_F(L2TPConnectionTest, FailureWhileLockedReleasesTheLock) {
 
     fs::remove(keychainPath());
     backend->scriptStart(kComesUp);
-    EXPECT_TRUE(manager->connectToServer(makeServer("alice", "one")));
+    EXPECT_TRUE(manager->connectToServer(makeL2TPServer("alice", "one")));
     EXPECT_EQ(services().size(), 1u);
 }
 
@@ -237,7 +214,7 @@ TEST_F(L2TPConnectionTest, StopThatEndsConnectedFailsAndStatusAnswersDisconnecte
     backend->scriptStart(kComesUp);
     backend->scriptStop(
         {{kSCNetworkConnectionDisconnecting, {}}, {kSCNetworkConnectionConnected, {}}});
-    const kavrin::Server server = makeServer("alice", "one");
+    const kavrin::Server server = makeL2TPServer("alice", "one");
     MessageProcessor processor(*manager);
     kavrin::XPCRequest connect;
     connect.set_type(kavrin::CONNECT);
@@ -261,13 +238,13 @@ TEST_F(L2TPConnectionTest, SilentSystemEndsEachWaitAtItsBound) {
     makeManager(200ms, 200ms);
     // A start that never ends is given up and stopped.
     backend->scriptStart({{kSCNetworkConnectionConnecting, {}}});
-    EXPECT_FALSE(manager->connectToServer(makeServer("alice", "one")));
+    EXPECT_FALSE(manager->connectToServer(makeL2TPServer("alice", "one")));
     EXPECT_EQ(manager->extStatus(), kavrin::OtherFailed);
     EXPECT_EQ(backend->stopCount(), 1);
 
     // A stop that never ends answers a failed Disconnect.
     backend->scriptStart(kComesUp);
-    ASSERT_TRUE(manager->connectToServer(makeServer("alice", "one")));
+    ASSERT_TRUE(manager->connectToServer(makeL2TPServer("alice", "one")));
     EXPECT_FALSE(manager->disconnect());
     EXPECT_EQ(backend->stopCount(), 2);
     EXPECT_TRUE(manager->connectedServer());

@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 #include "CapturedLog.h"
 #include "ChildProcess.h"
+#include "L2TPTestSupport.h"
 #include "NetworkManagerBackend.h"
 #include "VPNConnectionManager.h"
 
@@ -19,16 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 
 kavrin::Server makeServer() {
-    kavrin::Server server;
-    server.set_id(1);
-    server.set_country("Germany");
-    server.set_name("Germany");
-    server.set_dns("de.vpn.example");
-    server.set_port(1701);
-    server.set_protocol(kavrin::L2TP);
-    server.set_login("alice");
-    server.set_password("wonderland");
-    return server;
+    return makeL2TPServer("alice", "wonderland");
 }
 
 class NetworkManagerRoadTest : public testing::Test {
