@@ -76,11 +76,6 @@ bool SCNetworkConnection::unscheduleFromRunLoop(const std::shared_ptr<RunLoop>& 
     return true;
 }
 
-bool SCNetworkConnection::isScheduled() const {
-    std::lock_guard guard(mutex_);
-    return loop_ != nullptr;
-}
-
 SCNetworkConnectionStatus SCNetworkConnection::getStatus() const {
     return backend_->status(serviceID_);
 }

@@ -37,7 +37,6 @@ public:
     const std::string& serviceID() const { return serviceID_; }
     bool scheduleWithRunLoop(const std::shared_ptr<RunLoop>& loop);
     bool unscheduleFromRunLoop(const std::shared_ptr<RunLoop>& loop);
-    bool isScheduled() const;
     SCNetworkConnectionStatus getStatus() const;
     bool start(const nlohmann::json& userOptions);
     bool stop();

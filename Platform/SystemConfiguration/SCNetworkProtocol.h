@@ -13,7 +13,6 @@ class SCNetworkProtocol {
 public:
     SCNetworkProtocol(std::shared_ptr<SCPreferences> preferences, std::string serviceID,
                       std::string type);
-    const std::string& type() const { return type_; }
     std::optional<nlohmann::json> configuration() const;
     bool setConfiguration(const nlohmann::json& configuration);
 

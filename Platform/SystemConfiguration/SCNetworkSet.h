@@ -14,7 +14,6 @@ public:
     // The current set; none (kSCStatusNoKey) when the preferences name none.
     static std::optional<SCNetworkSet> copyCurrent(std::shared_ptr<SCPreferences> preferences);
 
-    const std::string& setID() const { return setID_; }
     std::vector<SCNetworkService> copyServices() const;
     // Fails with kSCStatusKeyExists when the service is in the set already.
     bool addService(const SCNetworkService& service);

@@ -47,7 +47,7 @@ bool SCPreferences::load() {
     std::string error;
     nlohmann::json stored;
     if (!file_.prepareFolder(error) || !file_.read(stored, error)) {
-        Log::notice("Network preferences unreadable: %s", error.c_str());
+        Log::notice("Network preferences of %s unreadable: %s", name_.c_str(), error.c_str());
         setSCError(kSCStatusFailed);
         return false;
     }
@@ -101,7 +101,7 @@ bool SCPreferences::commitChanges() {
     if (written) {
         document_ = std::move(next);
     } else {
-        Log::notice("Network preferences not written: %s", error.c_str());
+        Log::notice("Network preferences of %s not written: %s", name_.c_str(), error.c_str());
         setSCError(kSCStatusFailed);
     }
     if (!heldBefore) {
@@ -118,7 +118,7 @@ bool SCPreferences::applyChanges() {
         return false;
     }
     if (!system_.backend->apply(committed.empty() ? freshPreferences() : committed, error)) {
-        Log::notice("Network preferences not applied: %s", error.c_str());
+        Log::notice("Network preferences of %s not applied: %s", name_.c_str(), error.c_str());
         setSCError(kSCStatusFailed);
         return false;
     }

@@ -25,12 +25,10 @@ public:
     SCPreferences(const SCPreferences&) = delete;
     SCPreferences& operator=(const SCPreferences&) = delete;
 
-    const std::string& name() const { return name_; }
     // Waits for the lock; fails with kSCStatusStale when the store changed
     // since this session read it.
     bool lock();
     bool unlock();
-    bool isLocked() const { return lock_.isLocked(); }
     // Fails with kSCStatusStale when someone else committed since this
     // session read the store.
     bool commitChanges();
