@@ -1,0 +1,201 @@
+// The application end to end, as root, with nothing installed beforehand: the
+// helper chain installs the real helper into a temporary root (its socket in
+// a temporary folder), and the window connects to the test OpenVPN server.
+#include "AlertCatcher.h"
+#include "AppDelegate.h"
+#include "BuildSettings.h"
+#include "ConnectViewController.h"
+#include "DefaultPortWebService.h"
+#include "DetachedHelper.h"
+#include "HelperJob.h"
+#include "Log.h"
+#include "MainMenu.h"
+#include "MenuViewController.h"
+#include "OpenVPNTestServer.h"
+#include "StoredCredentials.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QSettings>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kStepMilliseconds = 30000;
+
+class EndToEndTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "installing the helper needs root";
+        }
+        char pattern[] = "/tmp/kavrin-e2e-XXXXXX";
+        root = mkdtemp(pattern);
+        fs::permissions(root, fs::perms(0755));
+        fs::create_directories(root / "sock");
+        // Read by the application, the installer and the helper it starts.
+        setenv("KAVRIN_INSTALL_ROOT", (root / "system").c_str(), 1);
+        setenv("KAVRIN_SOCKET_DIR", (root / "sock").c_str(), 1);
+    }
+
+    void TearDown() override {
+        if (!root.empty()) {
+            stopDetachedHelper(jobPaths().pidFile(kXPCServiceIdentifier),
+                               jobPaths().installedHelper(kXPCServiceIdentifier));
+            fs::remove_all(root);
+        }
+    }
+
+    HelperJobPaths jobPaths() const { return HelperJobPaths(root / "system"); }
+
+    fs::path root;
+};
+
+// The built Kavrin, started as a user starts it, with its log on stderr.
+class LaunchedApplication {
+public:
+    LaunchedApplication() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("KAVRIN_LOG_STDERR"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=/nonexistent"));
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.setReadChannel(QProcess::StandardError);
+        process_.start(QStringLiteral(KAVRIN_APP_EXECUTABLE), {});
+        process_.waitForStarted();
+    }
+    ~LaunchedApplication() {
+        process_.terminate();
+        if (!process_.waitForFinished(kStepMilliseconds)) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+
+    // Waits for a log line; false when the application ended or took too long.
+    bool waitForLine(const QString& line) {
+        const QDeadlineTimer deadline(kStepMilliseconds);
+        while (!lines_.contains(line)) {
+            const bool more = process_.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+            collectLines();
+            if (!more) {
+                return lines_.contains(line);
+            }
+        }
+        return true;
+    }
+    const QStringList& lines() const { return lines_; }
+
+private:
+    void collectLines() {
+        pending_ += process_.readAllStandardError();
+        const QList<QByteArray> parts = pending_.split('\n');
+        pending_ = parts.last();
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+            lines_ << QString::fromUtf8(parts.at(i));
+        }
+    }
+
+    QProcess process_;
+    QByteArray pending_;
+    QStringList lines_;
+};
+
+} // namespace
+
+TEST_F(EndToEndTest, TheBuiltApplicationInstallsItsHelperOnceAndAsksTheStatus) {
+    {
+        LaunchedApplication first;
+        ASSERT_TRUE(first.waitForLine(QStringLiteral("DISCONNECTED")))
+            << first.lines().join('\n').toStdString();
+        EXPECT_TRUE(first.lines().contains(QStringLiteral("Service not found, installing it")));
+        EXPECT_FALSE(first.lines().contains(QStringLiteral("Current helper version: 1.0")));
+    }
+    const auto job = copyJobDictionary(kXPCServiceIdentifier, jobPaths());
+    ASSERT_TRUE(job) << "the helper job is gone with the application";
+
+    LaunchedApplication second;
+    ASSERT_TRUE(second.waitForLine(QStringLiteral("DISCONNECTED")))
+        << second.lines().join('\n').toStdString();
+    EXPECT_FALSE(second.lines().contains(QStringLiteral("Service not found, installing it")));
+    EXPECT_TRUE(second.lines().contains(QStringLiteral("Current helper version: 1.0")));
+}
+
+TEST_F(EndToEndTest, InstallsTheHelperThenConnectsAndDisconnectsOverUdp) {
+    OpenVPNTestServer vpnServer;
+    DefaultPortWebService webService;
+    QSettings().clear();
+    StoredCredentials::savePassword(QString());
+
+    // The installer runs in the test server's client namespace, so the helper
+    // it starts, and the openvpn that the helper starts, reach the server.
+    HelperInstallation installation{jobPaths(), KAVRIN_INSTALLER, KAVRIN_BUNDLED_HELPER};
+    installation.administratorRights = [&vpnServer](std::vector<std::string> command) {
+        const std::vector<std::string> prefix = vpnServer.clientNamespaceCommand();
+        command.insert(command.begin(), prefix.begin(), prefix.end());
+        return runWithAdministratorRights(command);
+    };
+    const Bundle bundle(KAVRIN_APP_EXECUTABLE);
+    AppDelegate delegate(bundle, installation);
+    MainMenu mainMenu(delegate);
+    ConnectViewController& view = *mainMenu.windowController().viewController();
+    AlertCatcher alerts;
+    mainMenu.window().show();
+    delegate.applicationDidFinishLaunching();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.menuButton->isEnabled(); }, kStepMilliseconds));
+    ASSERT_TRUE(copyJobDictionary(kXPCServiceIdentifier, jobPaths()));
+    EXPECT_EQ(view.statusLabel->text(), QStringLiteral("Disconnected"));
+
+    QTest::mouseClick(view.menuButton, Qt::LeftButton);
+    MenuViewController& menu = *view.menuController;
+    const int udp = menu.protocolPopup->findText(QStringLiteral("OpenVPN UDP"));
+    ASSERT_GE(udp, 0);
+    menu.protocolPopup->setCurrentIndex(udp);
+    emit menu.protocolPopup->activated(udp);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !menu.servers().isEmpty() &&
+                   menu.servers().first().protocol() == VPNProtocol::UDP &&
+                   menu.serversTable->rowCount() == menu.servers().size();
+        },
+        kStepMilliseconds));
+    menu.serversTable->selectRow(0);
+    ASSERT_TRUE(view.currentServer());
+    EXPECT_EQ(view.currentServer()->dns(), QString::fromLatin1(OpenVPNTestServer::kAddress));
+
+    QTest::keyClicks(view.loginField, QString::fromLatin1(OpenVPNTestServer::kLogin));
+    QTest::keyClicks(view.passwordField, QString::fromLatin1(OpenVPNTestServer::kPassword));
+    ASSERT_TRUE(view.connectButton->isEnabled());
+    QTest::mouseClick(view.connectButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.connected(); }, kStepMilliseconds));
+    EXPECT_EQ(view.statusLabel->text(), QStringLiteral("Connected to"));
+    EXPECT_EQ(view.nameLabel->text(), view.currentServer()->name());
+    EXPECT_TRUE(vpnServer.clientPings(OpenVPNTestServer::tunnelAddress(kavrin::UDP)))
+        << "no tunnel to the server";
+
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !view.flagImage->image().isNull(); }, kStepMilliseconds));
+    QDir().mkpath(QStringLiteral(KAVRIN_SCREENSHOT_DIR));
+    mainMenu.window().grab().save(QStringLiteral(KAVRIN_SCREENSHOT_DIR "/connected.png"));
+
+    QTest::mouseClick(view.connectButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.connectingProgress->isAnimating(); },
+                                kStepMilliseconds));
+    EXPECT_FALSE(view.connected());
+    EXPECT_EQ(view.statusLabel->text(), QStringLiteral("Disconnected"));
+    EXPECT_FALSE(vpnServer.clientPings(OpenVPNTestServer::tunnelAddress(kavrin::UDP)));
+    EXPECT_TRUE(alerts.caught().empty()) << alerts.caught().front().text.toStdString();
+}
