@@ -1,35 +1,22 @@
 #include "PPPDConfigUtils.h"
-#include "LogCapture.h"
+#include "LogSearch.h"
 #include "PppdOptionReader.h"
+#include "PptpServer.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-kavrin::Server makeServer(const std::string& dns, const std::string& login,
-                          const std::string& password) {
-    kavrin::Server server;
-    server.set_id(1);
-    server.set_country("Germany");
-    server.set_name("Frankfurt");
-    server.set_dns(dns);
-    server.set_port(1723);
-    server.set_protocol(kavrin::PPTP);
-    server.set_login(login);
-    server.set_password(password);
-    return server;
-}
-
 class PPPDConfigUtilsTest : public testing::Test {
 protected:
     TempFolder folder;
     PPPDConfigUtils utils{folder.path().string()};
-    LogCapture log;
+    CapturedLog log;
 };
 
 TEST_F(PPPDConfigUtilsTest, WritesTheOptionFileForTheServerReadableByRootOnly) {
-    const auto path = utils.writeConfig(makeServer("vpn7.example.net", "alice", "s3cret"));
+    const auto path = utils.writeConfig(pptpServer("vpn7.example.net", "alice", "s3cret"));
 
     ASSERT_TRUE(path);
     EXPECT_EQ(*path, (folder / "ppp_cfg").string());
@@ -52,7 +39,7 @@ TEST_F(PPPDConfigUtilsTest, WritesTheOptionFileForTheServerReadableByRootOnly) {
                                        "password \"s3cret\"\n"
                                        "debug\n");
     EXPECT_EQ(TempFolder::modeOf(*path), 0600u);
-    EXPECT_FALSE(log.anyContains("s3cret"));
+    EXPECT_FALSE(anyLineContains(log, "s3cret"));
 }
 
 // Login and password come back from pppd's word rules exactly as given, and
@@ -65,7 +52,7 @@ TEST_F(PPPDConfigUtilsTest, QuotedValuesReadBackUnchangedByPppdWordRules) {
     };
     for (const std::string& value : values) {
         SCOPED_TRACE(value);
-        const auto path = utils.writeConfig(makeServer("10.1.2.3", value, value + "!"));
+        const auto path = utils.writeConfig(pptpServer("10.1.2.3", value, value + "!"));
         ASSERT_TRUE(path);
         const std::vector<std::string> expected = {"plugin",
                                                    "PPTP.ppp",
@@ -102,29 +89,29 @@ TEST_F(PPPDConfigUtilsTest, RefusesValuesThatWouldBreakTheFileAndWritesNothing) 
         kavrin::Server server;
     };
     const Case cases[] = {
-        {"login with line feed", makeServer("vpn.example.net", "al\nice", "pw")},
-        {"login with carriage return", makeServer("vpn.example.net", "al\rice", "pw")},
-        {"password with line feed", makeServer("vpn.example.net", "alice", "se\ncret")},
-        {"empty host", makeServer("", "alice", "pw")},
-        {"host with blank", makeServer("vpn example", "alice", "pw")},
-        {"host with tab", makeServer("vpn\texample", "alice", "pw")},
-        {"host with line feed", makeServer("vpn\nplugin evil.so", "alice", "pw")},
-        {"host with quote", makeServer("vpn\"", "alice", "pw")},
-        {"host with backslash", makeServer("vpn\\", "alice", "pw")},
-        {"host starting a comment", makeServer("#vpn", "alice", "pw")},
+        {"login with line feed", pptpServer("vpn.example.net", "al\nice", "pw")},
+        {"login with carriage return", pptpServer("vpn.example.net", "al\rice", "pw")},
+        {"password with line feed", pptpServer("vpn.example.net", "alice", "se\ncret")},
+        {"empty host", pptpServer("", "alice", "pw")},
+        {"host with blank", pptpServer("vpn example", "alice", "pw")},
+        {"host with tab", pptpServer("vpn\texample", "alice", "pw")},
+        {"host with line feed", pptpServer("vpn\nplugin evil.so", "alice", "pw")},
+        {"host with quote", pptpServer("vpn\"", "alice", "pw")},
+        {"host with backslash", pptpServer("vpn\\", "alice", "pw")},
+        {"host starting a comment", pptpServer("#vpn", "alice", "pw")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(utils.writeConfig(c.server));
         EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
     }
-    EXPECT_FALSE(log.anyContains("se\ncret"));
-    EXPECT_TRUE(log.anyContains("'" + (folder / "ppp_cfg").string() + "' config file"));
+    EXPECT_FALSE(anyLineContains(log, "se\ncret"));
+    EXPECT_TRUE(anyLineContains(log, "'" + (folder / "ppp_cfg").string() + "' config file"));
 }
 
 TEST_F(PPPDConfigUtilsTest, RewriteReplacesTheFileAndRemovalDeletesIt) {
-    ASSERT_TRUE(utils.writeConfig(makeServer("first.example.net", "a", "b")));
-    ASSERT_TRUE(utils.writeConfig(makeServer("second.example.net", "c", "d")));
+    ASSERT_TRUE(utils.writeConfig(pptpServer("first.example.net", "a", "b")));
+    ASSERT_TRUE(utils.writeConfig(pptpServer("second.example.net", "c", "d")));
     const std::string text = TempFolder::read(folder / "ppp_cfg");
     EXPECT_NE(text.find("remoteaddress second.example.net\n"), std::string::npos);
     EXPECT_EQ(text.find("first"), std::string::npos);
@@ -138,18 +125,18 @@ TEST_F(PPPDConfigUtilsTest, RewriteReplacesTheFileAndRemovalDeletesIt) {
 
 TEST_F(PPPDConfigUtilsTest, FailedWriteIsLoggedWithPathAndReason) {
     PPPDConfigUtils missingFolder((folder / "gone").string());
-    EXPECT_FALSE(missingFolder.writeConfig(makeServer("vpn.example.net", "alice", "pw")));
+    EXPECT_FALSE(missingFolder.writeConfig(pptpServer("vpn.example.net", "alice", "pw")));
     EXPECT_TRUE(log.has("Failed to write '" + (folder / "gone" / "ppp_cfg").string() +
                         "' config file: No such file or directory"));
 }
 
 TEST(PPPDConfigUtilsWithoutWorkingDirectory, NeitherWritesNorRemoves) {
-    LogCapture log;
+    CapturedLog log;
     PPPDConfigUtils utils(std::nullopt);
-    EXPECT_FALSE(utils.writeConfig(makeServer("vpn.example.net", "alice", "pw")));
+    EXPECT_FALSE(utils.writeConfig(pptpServer("vpn.example.net", "alice", "pw")));
     EXPECT_FALSE(utils.removeConfig());
-    EXPECT_TRUE(log.anyContains("Failed to write '"));
-    EXPECT_TRUE(log.anyContains("Failed to remove '"));
+    EXPECT_TRUE(anyLineContains(log, "Failed to write '"));
+    EXPECT_TRUE(anyLineContains(log, "Failed to remove '"));
 }
 
 } // namespace

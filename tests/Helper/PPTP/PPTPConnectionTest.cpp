@@ -1,6 +1,7 @@
 #include "PPTPConnection.h"
-#include "LogCapture.h"
+#include "LogSearch.h"
 #include "PPPDConfigUtils.h"
+#include "PptpServer.h"
 #include "StandInPppd.h"
 #include "TempFolder.h"
 #include "VPNConnectionManager.h"
@@ -15,20 +16,6 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 namespace {
-
-kavrin::Server pptpServer(const std::string& login = "alice",
-                          const std::string& password = "s3cret") {
-    kavrin::Server server;
-    server.set_id(3);
-    server.set_country("Netherlands");
-    server.set_name("Amsterdam");
-    server.set_dns("pptp.example.net");
-    server.set_port(1723);
-    server.set_protocol(kavrin::PPTP);
-    server.set_login(login);
-    server.set_password(password);
-    return server;
-}
 
 // The road through the connection manager, with the stand-in pppd, its
 // scenario in the working directory, and pauses recorded instead of slept.
@@ -73,7 +60,7 @@ protected:
     TempFolder folder;
     PPPDConfigUtils utils{folder.path().string()};
     std::vector<milliseconds> pauses;
-    LogCapture log;
+    CapturedLog log;
     VPNConnectionManager manager{roadsWith(std::make_unique<PPTPConnection>(
         utils, [this](milliseconds pause) { pauses.push_back(pause); }))};
 };
@@ -91,10 +78,10 @@ TEST_F(PPTPConnectionTest, SecondAttemptUpAfterOneTenSecondPauseThenDisconnectEn
     EXPECT_EQ(kill(std::stoi(attempts()[1].at("pid")), 0), 0) << "the live pppd runs";
     EXPECT_TRUE(configExists());
     EXPECT_TRUE(log.has("PPPD folder: " + fs::path(trustedStandInPppd()).parent_path().string()));
-    EXPECT_EQ(log.count("Connection failed. Stop task and try again"), 1);
-    EXPECT_EQ(log.count("Task stopped"), 1);
-    EXPECT_TRUE(log.anyContains("pppd command output:\nusing channel 42\n"));
-    EXPECT_TRUE(log.anyContains("Output: using channel 42"));
+    EXPECT_EQ(countLine(log, "Connection failed. Stop task and try again"), 1);
+    EXPECT_EQ(countLine(log, "Task stopped"), 1);
+    EXPECT_TRUE(anyLineContains(log, "pppd command output:\nusing channel 42\n"));
+    EXPECT_TRUE(anyLineContains(log, "Output: using channel 42"));
 
     EXPECT_TRUE(manager.disconnect());
     EXPECT_FALSE(manager.isConnected());
@@ -104,7 +91,7 @@ TEST_F(PPTPConnectionTest, SecondAttemptUpAfterOneTenSecondPauseThenDisconnectEn
     EXPECT_TRUE(log.has("PPPD connection openned, waiting"));
     EXPECT_TRUE(log.has("Thread cancelled, disconnecting"));
     EXPECT_TRUE(log.has("Finishing... Task not null"));
-    EXPECT_FALSE(log.anyContains("s3cret"));
+    EXPECT_FALSE(anyLineContains(log, "s3cret"));
 }
 
 // The credentials reach pppd intact through the quoting, and the link-up line
@@ -114,7 +101,7 @@ TEST_F(PPTPConnectionTest, SplitLinkUpLineCountsAndPppdReadsTheCredentialsUnchan
     const std::string login = "al\"ice \\ #1";
     const std::string password = "p\\\"w 'x'\\";
 
-    ASSERT_TRUE(manager.connectToServer(pptpServer(login, password)));
+    ASSERT_TRUE(manager.connectToServer(pptpServer("pptp.example.net", login, password)));
     EXPECT_TRUE(pauses.empty());
     ASSERT_EQ(attempts().size(), 1u);
     EXPECT_EQ(attempts()[0].at("name"), login);
@@ -187,7 +174,7 @@ TEST_F(PPTPConnectionTest, NoRunnablePppdFailsFiveTimesWithOtherFailed) {
 }
 
 TEST_F(PPTPConnectionTest, RefusedOptionFileStartsNoPppd) {
-    EXPECT_FALSE(manager.connectToServer(pptpServer("al\nice")));
+    EXPECT_FALSE(manager.connectToServer(pptpServer("pptp.example.net", "al\nice")));
     EXPECT_EQ(manager.extStatus(), kavrin::OtherFailed);
     EXPECT_TRUE(pauses.empty());
     EXPECT_TRUE(attempts().empty());
@@ -200,7 +187,7 @@ TEST_F(PPTPConnectionTest, ConnectWhileConnectedReplacesTheLivePppd) {
     ASSERT_TRUE(manager.connectToServer(pptpServer()));
     const pid_t first = std::stoi(attempts()[0].at("pid"));
 
-    ASSERT_TRUE(manager.connectToServer(pptpServer("bob", "other")));
+    ASSERT_TRUE(manager.connectToServer(pptpServer("pptp.example.net", "bob", "other")));
     EXPECT_TRUE(kill(first, 0) != 0 && errno == ESRCH);
     EXPECT_EQ(attempts().back().at("name"), "bob");
     EXPECT_EQ(manager.connectedServer()->login(), "bob");
@@ -221,8 +208,8 @@ TEST_F(PPTPConnectionTest, DebianPppdThroughTheResourceRunsAndFailsWithoutThePlu
     EXPECT_FALSE(manager.connectToServer(pptpServer()));
     EXPECT_EQ(manager.extStatus(), kavrin::OtherFailed);
     EXPECT_EQ(pauses.size(), 5u);
-    EXPECT_EQ(log.count("Task stopped"), 5);
-    EXPECT_FALSE(log.anyContains("Refusing to run"));
+    EXPECT_EQ(countLine(log, "Task stopped"), 5);
+    EXPECT_FALSE(anyLineContains(log, "Refusing to run"));
     EXPECT_FALSE(configExists());
 }
 

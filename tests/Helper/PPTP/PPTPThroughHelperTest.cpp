@@ -4,6 +4,7 @@
 // success is run here.
 #include "HelperProcess.h"
 #include "MessageCodec.h"
+#include "PptpServer.h"
 #include "StandInPppd.h"
 #include "XpcClientConnection.h"
 #include "XpcDictionary.h"
@@ -66,15 +67,8 @@ TEST(PPTPThroughHelper, ConnectStatusDisconnect) {
     EXPECT_EQ(pathesReply->pathes().status(), kavrin::OK);
 
     auto connect = request(kavrin::CONNECT);
-    kavrin::Server& server = *connect.mutable_connect();
-    server.set_id(1);
-    server.set_country("Netherlands");
-    server.set_name("Amsterdam");
-    server.set_dns("pptp.example.net");
-    server.set_port(1723);
-    server.set_protocol(kavrin::PPTP);
-    server.set_login("alice");
-    server.set_password("pa\"ss\\word");
+    *connect.mutable_connect() = pptpServer("pptp.example.net", "alice", "pa\"ss\\word");
+    const kavrin::Server& server = connect.connect();
     const auto connectReply = client.send(connect);
     ASSERT_TRUE(connectReply);
     EXPECT_EQ(connectReply->connect().status(), kavrin::OK);

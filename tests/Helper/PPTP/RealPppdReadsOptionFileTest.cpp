@@ -3,6 +3,7 @@
 // up here, so pppd runs with "dryrun" and a probe plug-in under the name the
 // file loads, which reports what pppd read.
 #include "PPPDConfigUtils.h"
+#include "PptpServer.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -74,16 +75,8 @@ TEST(RealPppdReadsOptionFile, TakesHostNameAndPasswordAsWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.login);
         TempFolder folder;
-        kavrin::Server server;
-        server.set_id(1);
-        server.set_country("Germany");
-        server.set_name("Frankfurt");
-        server.set_dns(c.host);
-        server.set_port(1723);
-        server.set_protocol(kavrin::PPTP);
-        server.set_login(c.login);
-        server.set_password(c.password);
-        const auto path = PPPDConfigUtils(folder.path().string()).writeConfig(server);
+        const auto path = PPPDConfigUtils(folder.path().string())
+                              .writeConfig(pptpServer(c.host, c.login, c.password));
         ASSERT_TRUE(path);
 
         const DryRun run = runPppdDryRun(*path);
