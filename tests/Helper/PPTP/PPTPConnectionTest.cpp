@@ -202,6 +202,9 @@ TEST_F(PPTPConnectionTest, ConnectWhileConnectedReplacesTheLivePppd) {
 TEST_F(PPTPConnectionTest, DebianPppdThroughTheResourceRunsAndFailsWithoutThePlugin) {
     const std::string resource = KAVRIN_PPTP_RESOURCE_DIR "/pppd";
     std::string reason;
+    if (!isTrustedProgram(KAVRIN_STANDIN_PPPD, reason)) {
+        GTEST_SKIP() << "the build tree lies where others may write: " << reason;
+    }
     ASSERT_TRUE(isTrustedProgram(resource, reason)) << reason;
     manager.setPppdPath(resource);
 
