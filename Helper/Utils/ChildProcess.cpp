@@ -19,6 +19,7 @@ namespace {
 
 // How long a child may take to end after SIGTERM before it is killed.
 constexpr auto kTerminateGrace = std::chrono::seconds(10);
+constexpr auto kWakeUpGuard = std::chrono::milliseconds(100);
 constexpr size_t kChunkSize = 4096;
 
 // The whole environment a child gets: nothing of the helper's leaks through.
@@ -197,7 +198,13 @@ std::string ChildProcess::output() const {
 
 ChildProcess::Outcome ChildProcess::waitForOutput(const std::string& needle) {
     std::unique_lock guard(mutex_);
-    changed_.wait(guard, [&] { return !running_ || output_.find(needle) != std::string::npos; });
+    const auto settled = [&] {
+        return !running_ || output_.find(needle) != std::string::npos;
+    };
+    // Look again now and then: a wake-up lost by the C library's condition
+    // variable (seen once under load) must not hold a Connect for ever.
+    while (!changed_.wait_for(guard, kWakeUpGuard, settled)) {
+    }
     return running_ ? Outcome::Found : Outcome::Exited;
 }
 
