@@ -39,7 +39,9 @@ protected:
         if (geteuid() != 0) {
             GTEST_SKIP() << "installing the helper needs root";
         }
-        char pattern[] = "/tmp/kavrin-e2e-XXXXXX";
+        // Under /run: root-owned folders all the way up, as the helper's check
+        // of the programs it is given requires.
+        char pattern[] = "/run/kavrin-e2e-XXXXXX";
         root = mkdtemp(pattern);
         fs::permissions(root, fs::perms(0755));
         fs::create_directories(root / "sock");
@@ -57,6 +59,17 @@ protected:
     }
 
     HelperJobPaths jobPaths() const { return HelperJobPaths(root / "system"); }
+
+    // The application's resources, copied where the helper trusts them
+    // whatever the checkout's location; the bundle of an executable beside them.
+    Bundle trustedBundle() const {
+        const fs::path bundleRoot = root / "bundle";
+        fs::create_directories(bundleRoot / "share");
+        fs::copy(fs::path(KAVRIN_APP_EXECUTABLE).parent_path().parent_path() / "share/kavrin",
+                 bundleRoot / "share/kavrin",
+                 fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        return Bundle(bundleRoot / "bin/Kavrin");
+    }
 
     fs::path root;
 };
@@ -147,7 +160,7 @@ TEST_F(EndToEndTest, InstallsTheHelperThenConnectsAndDisconnectsOverUdp) {
         command.insert(command.begin(), prefix.begin(), prefix.end());
         return runWithAdministratorRights(command);
     };
-    const Bundle bundle(KAVRIN_APP_EXECUTABLE);
+    const Bundle bundle = trustedBundle();
     AppDelegate delegate(bundle, installation);
     MainMenu mainMenu(delegate);
     ConnectViewController& view = *mainMenu.windowController().viewController();
