@@ -23,8 +23,10 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <sched.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -72,6 +74,36 @@ protected:
     }
 
     fs::path root;
+};
+
+// Moves this thread, and so every process and thread it starts from now on,
+// into a named network namespace; back to the original one when it goes.
+class InNetworkNamespace {
+public:
+    explicit InNetworkNamespace(const std::string& name)
+        : original_(open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC)) {
+        const int target = open(("/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+        entered_ = original_ >= 0 && target >= 0 && setns(target, CLONE_NEWNET) == 0;
+        if (target >= 0) {
+            close(target);
+        }
+    }
+    ~InNetworkNamespace() {
+        if (entered_ && setns(original_, CLONE_NEWNET) != 0) {
+            std::abort();
+        }
+        if (original_ >= 0) {
+            close(original_);
+        }
+    }
+    InNetworkNamespace(const InNetworkNamespace&) = delete;
+    InNetworkNamespace& operator=(const InNetworkNamespace&) = delete;
+
+    bool entered() const { return entered_; }
+
+private:
+    const int original_;
+    bool entered_ = false;
 };
 
 // The built Kavrin, started as a user starts it, with its log on stderr.
@@ -147,19 +179,18 @@ TEST_F(EndToEndTest, TheBuiltApplicationInstallsItsHelperOnceAndAsksTheStatus) {
 }
 
 TEST_F(EndToEndTest, InstallsTheHelperThenConnectsAndDisconnectsOverUdp) {
+    // The application runs in the test server's client namespace, as
+    // scripts/run runs it: the helper that its installer starts, and that
+    // helper's openvpn, reach the server; the web service it talks to is the
+    // one started here, on that namespace's own 127.0.0.1.
     OpenVPNTestServer vpnServer;
+    InNetworkNamespace inClientNamespace(vpnServer.clientNamespace());
+    ASSERT_TRUE(inClientNamespace.entered());
     DefaultPortWebService webService;
     QSettings().clear();
     StoredCredentials::savePassword(QString());
 
-    // The installer runs in the test server's client namespace, so the helper
-    // it starts, and the openvpn that the helper starts, reach the server.
-    HelperInstallation installation{jobPaths(), KAVRIN_INSTALLER, KAVRIN_BUNDLED_HELPER};
-    installation.administratorRights = [&vpnServer](std::vector<std::string> command) {
-        const std::vector<std::string> prefix = vpnServer.clientNamespaceCommand();
-        command.insert(command.begin(), prefix.begin(), prefix.end());
-        return runWithAdministratorRights(command);
-    };
+    const HelperInstallation installation{jobPaths(), KAVRIN_INSTALLER, KAVRIN_BUNDLED_HELPER};
     const Bundle bundle = trustedBundle();
     AppDelegate delegate(bundle, installation);
     MainMenu mainMenu(delegate);
