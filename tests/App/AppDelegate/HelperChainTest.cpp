@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTest>
 
 #include <algorithm>
@@ -128,7 +129,14 @@ protected:
     // Launches with the main interface loaded, as the application does, and
     // waits until the status reply came or an alert was shown.
     void launch(HelperInstallation chainInstallation) {
-        alerts = std::make_unique<AlertCatcher>();
+        // The alert as users see it, drawn into screenshots/ of the build folder.
+        alerts = std::make_unique<AlertCatcher>([this](QMessageBox* box) {
+            QDir().mkpath(QStringLiteral(KAVRIN_SCREENSHOT_DIR));
+            box->grab().save(
+                QStringLiteral(KAVRIN_SCREENSHOT_DIR "/%1.png")
+                    .arg(QString::fromUtf8(
+                        testing::UnitTest::GetInstance()->current_test_info()->name())));
+        });
         delegate = std::make_unique<AppDelegate>(bundle, std::move(chainInstallation));
         mainMenu = std::make_unique<MainMenu>(*delegate);
         mainMenu->window().show();
