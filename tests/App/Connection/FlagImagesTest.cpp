@@ -48,7 +48,7 @@ TEST_P(SilentFlagFailures, CallNothingAndLogNothing) {
     rest().loadCountryImage(QString::fromUtf8(c.country), [&](const QByteArray&) { ++calls; });
     settleAfterRequest(c.pathSeen);
     EXPECT_EQ(calls, 0);
-    EXPECT_TRUE(logLines_.empty());
+    EXPECT_TRUE(log_.lines().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

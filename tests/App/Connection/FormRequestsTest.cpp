@@ -172,9 +172,7 @@ TEST_P(FormReplies, SucceedOnAny2xxWithTheBodyAndFailOtherwise) {
         ASSERT_TRUE(outcome.error);
         EXPECT_FALSE(outcome.value);
         EXPECT_TRUE(logged("[HTTPClient Error]: " + outcome.error->toStdString()));
-        for (const std::string& line : logLines_) {
-            EXPECT_EQ(line.find("Internal Server Error"), std::string::npos) << line;
-        }
+        EXPECT_FALSE(log_.mentions("Internal Server Error"));
         return;
     }
     ASSERT_TRUE(outcome.value);

@@ -1,13 +1,9 @@
 #include "RestServiceTest.h"
 
-#include "Log.h"
-
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QThread>
-
-#include <algorithm>
 
 namespace {
 
@@ -55,11 +51,6 @@ void RestServiceTest::TearDownTestSuite() {
 
 void RestServiceTest::SetUp() {
     service_->setScenario("normal");
-    Log::setCaptureSink([this](const std::string& line) { logLines_.push_back(line); });
-}
-
-void RestServiceTest::TearDown() {
-    Log::setCaptureSink(nullptr);
 }
 
 void RestServiceTest::waitForCall(const int& calls) {
@@ -95,5 +86,5 @@ RestServiceTest::TextOutcome RestServiceTest::send(const TextRequest& request) {
 }
 
 bool RestServiceTest::logged(const std::string& line) const {
-    return std::find(logLines_.begin(), logLines_.end(), line) != logLines_.end();
+    return log_.has(line);
 }

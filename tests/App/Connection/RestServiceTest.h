@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CapturedLog.h"
 #include "DevWebService.h"
 #include "RestService.h"
 
@@ -34,7 +35,6 @@ protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
     void SetUp() override;
-    void TearDown() override;
 
     // Runs the event loop until `outcome` saw a call (or a generous guard ends the wait).
     static void waitForCall(const int& calls);
@@ -46,7 +46,7 @@ protected:
     TextOutcome send(const TextRequest& request);
     bool logged(const std::string& line) const;
 
-    std::vector<std::string> logLines_;
+    CapturedLog log_;
 
 private:
     static std::unique_ptr<DevWebService> service_;

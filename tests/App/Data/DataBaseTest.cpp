@@ -4,7 +4,7 @@
 
 #include <QDir>
 
-#include "Log.h"
+#include "CapturedLog.h"
 #include "StoreFixture.h"
 
 namespace {
@@ -113,15 +113,14 @@ TEST_F(Store, RefreshUpdatesServiceValuesAndKeepsTheUsersOwn) {
 }
 
 TEST_F(Store, ServerWithoutSidIsSkippedWithALogLine) {
-    std::vector<std::string> lines;
-    Log::setCaptureSink([&](const std::string& line) { lines.push_back(line); });
+    CapturedLog log;
     DataBase db(path());
     db.createTableNamed();
     db.insertServer(element({{"sid", "1"}, {"country", "Italy"}}));
     for (int refresh = 0; refresh < 2; ++refresh) {
         db.insertServer(element({{"country", "Nowhere"}, {"sid", nullptr}}));
     }
-    Log::setCaptureSink(nullptr);
+    const auto lines = log.lines();
     EXPECT_EQ(column(db.getAllServers(), "sid"), std::vector<std::string>{"1"});
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines.front().find("without sid"), std::string::npos);
@@ -223,10 +222,9 @@ TEST_F(Store, DefaultFileIsInTheDocumentsFolder) {
     const QByteArray home = dir_.path().toUtf8();
     setenv("HOME", home.constData(), 1);
     setenv("XDG_CONFIG_HOME", home.constData(), 1);
-    std::vector<std::string> lines;
-    Log::setCaptureSink([&](const std::string& line) { lines.push_back(line); });
+    CapturedLog log;
     DataBase db;
-    Log::setCaptureSink(nullptr);
+    const auto lines = log.lines();
     EXPECT_EQ(DataBase::filePath(), dir_.filePath("Documents/Servers.db").toStdString());
     EXPECT_TRUE(QFile::exists(dir_.filePath("Documents/Servers.db")));
     EXPECT_EQ(lines, std::vector<std::string>{"DB Path " + home.toStdString() + "/Documents"});

@@ -1,8 +1,8 @@
 // The application's client against the real helper: replies on the main
 // thread, and exactly one failure call whenever the completion never runs.
 #include "XPCConnection.h"
+#include "CapturedLog.h"
 #include "HelperProcess.h"
-#include "Log.h"
 #include "MessageCodec.h"
 #include "UndecodableReplyServer.h"
 
@@ -11,7 +11,6 @@
 #include <QThread>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,19 +71,8 @@ struct Outcome {
 
 class XPCConnectionTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Log::setCaptureSink([this](const std::string& line) {
-            std::lock_guard lock(logMutex);
-            log.push_back(line);
-        });
-    }
-    void TearDown() override { Log::setCaptureSink({}); }
-
-    int logged(const std::string& needle) {
-        std::lock_guard lock(logMutex);
-        return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const auto& line) {
-            return line.find(needle) != std::string::npos;
-        }));
+    int logged(const std::string& needle) const {
+        return static_cast<int>(log.countContaining(needle));
     }
 
     // Sends `message` and runs events until one of its callbacks ran, then a
@@ -97,8 +85,7 @@ protected:
         return outcome;
     }
 
-    std::mutex logMutex;
-    std::vector<std::string> log;
+    CapturedLog log;
 };
 
 TEST_F(XPCConnectionTest, RepliesReachTheCompletionOnTheMainThread) {

@@ -1,5 +1,5 @@
 #include "OpenVPNConfigUtils.h"
-#include "Log.h"
+#include "CapturedLog.h"
 #include "OpenVPNConfigTemplate.h"
 #include "TextFiles.h"
 
@@ -51,12 +51,8 @@ protected:
                ("ovpn-config-" + std::to_string(getpid()) + "-" +
                 testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
-        Log::setCaptureSink([this](const std::string& line) { logLines.push_back(line); });
     }
-    void TearDown() override {
-        Log::setCaptureSink({});
-        fs::remove_all(root);
-    }
+    void TearDown() override { fs::remove_all(root); }
 
     std::vector<std::string> filesIn(const fs::path& dir) const {
         std::vector<std::string> names;
@@ -68,7 +64,7 @@ protected:
     }
 
     fs::path root;
-    std::vector<std::string> logLines;
+    CapturedLog log;
 };
 
 } // namespace
@@ -78,7 +74,7 @@ TEST_F(OpenVPNConfigUtilsTest, CreatesItsFolderWithParentsAndLogsIt) {
     OpenVPNConfigUtils utils(dir.string());
     EXPECT_EQ(utils.appSupportDir(), dir.string());
     EXPECT_TRUE(fs::is_directory(dir));
-    EXPECT_EQ(logLines, std::vector<std::string>{"App support directory: " + dir.string()});
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"App support directory: " + dir.string()});
 
     OpenVPNConfigUtils again(dir.string());
     EXPECT_EQ(again.appSupportDir(), dir.string()) << "an existing folder is no error";
@@ -90,9 +86,9 @@ TEST_F(OpenVPNConfigUtilsTest, UncreatableFolderLeavesEveryWriteAndRemovalFailin
     const fs::path dir = root / "file" / "Kavrin";
     OpenVPNConfigUtils utils(dir.string());
     EXPECT_FALSE(utils.appSupportDir());
-    ASSERT_FALSE(logLines.empty());
-    EXPECT_EQ(logLines[0].rfind("Failed to create '" + dir.string() + "' dir: ", 0), 0u)
-        << logLines[0];
+    const auto lines = log.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("Failed to create '" + dir.string() + "' dir: ", 0), 0u) << lines[0];
 
     EXPECT_FALSE(utils.writeServerConfigs(server("vpn.example.net", 1194, kavrin::UDP)));
     EXPECT_FALSE(utils.removeConfigs());
@@ -186,9 +182,7 @@ TEST_F(OpenVPNConfigUtilsTest, CredentialsFileIsLoginLineFeedPasswordAndBothFile
     EXPECT_EQ(contents(root / "Kavrin" / "up"), "a\nb");
     EXPECT_EQ(modeOf(root / "Kavrin" / "up"), 0600u);
     EXPECT_EQ(modeOf(*path), 0600u);
-    for (const auto& line : logLines) {
-        EXPECT_EQ(line.find("kavrin-test-password"), std::string::npos) << line;
-    }
+    EXPECT_FALSE(log.mentions("kavrin-test-password"));
 }
 
 TEST_F(OpenVPNConfigUtilsTest, SecondWriteReplacesTheFirst) {
@@ -218,14 +212,15 @@ TEST_F(OpenVPNConfigUtilsTest, RefusedValueWritesNothingAndLogsNoSecret) {
     };
     OpenVPNConfigUtils utils((root / "Kavrin").string());
     for (const auto& c : cases) {
-        logLines.clear();
+        log.clear();
         EXPECT_FALSE(
             utils.writeServerConfigs(server(c.dns, 1194, kavrin::UDP, c.login, c.password)))
             << c.field;
         EXPECT_TRUE(filesIn(root / "Kavrin").empty()) << c.field;
-        ASSERT_EQ(logLines.size(), 1u);
-        EXPECT_NE(logLines[0].find(c.field), std::string::npos) << logLines[0];
-        EXPECT_EQ(logLines[0].find("secret"), std::string::npos) << logLines[0];
+        const auto lines = log.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.field), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[0].find("secret"), std::string::npos) << lines[0];
     }
 }
 
@@ -238,11 +233,11 @@ TEST_F(OpenVPNConfigUtilsTest, RemoveConfigsTriesBothAndReportsEachFailure) {
 
     ASSERT_TRUE(utils.writeServerConfigs(server("vpn.example.net", 1194, kavrin::UDP)));
     fs::remove(dir / "cfg");
-    logLines.clear();
+    log.clear();
     EXPECT_FALSE(utils.removeConfigs());
     EXPECT_TRUE(filesIn(dir).empty()) << "\"up\" goes although \"cfg\" was missing";
-    EXPECT_EQ(logLines, std::vector<std::string>{"Failed to remove '" + (dir / "cfg").string() +
-                                                 "' config file: No such file or directory"});
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"Failed to remove '" + (dir / "cfg").string() +
+                                                    "' config file: No such file or directory"});
 }
 
 TEST(OpenVPNPemBlockTest, KeepsOnlyTheBlockWithoutCommentsBlanksOrCarriageReturns) {

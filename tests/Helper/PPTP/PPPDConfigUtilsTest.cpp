@@ -1,5 +1,5 @@
 #include "PPPDConfigUtils.h"
-#include "LogSearch.h"
+#include "CapturedLog.h"
 #include "PppdOptionReader.h"
 #include "PptpServer.h"
 #include "TempFolder.h"
@@ -39,7 +39,7 @@ TEST_F(PPPDConfigUtilsTest, WritesTheOptionFileForTheServerReadableByRootOnly) {
                                        "password \"s3cret\"\n"
                                        "debug\n");
     EXPECT_EQ(TempFolder::modeOf(*path), 0600u);
-    EXPECT_FALSE(anyLineContains(log, "s3cret"));
+    EXPECT_FALSE(log.mentions("s3cret"));
 }
 
 // Login and password come back from pppd's word rules exactly as given, and
@@ -105,8 +105,8 @@ TEST_F(PPPDConfigUtilsTest, RefusesValuesThatWouldBreakTheFileAndWritesNothing) 
         EXPECT_FALSE(utils.writeConfig(c.server));
         EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
     }
-    EXPECT_FALSE(anyLineContains(log, "se\ncret"));
-    EXPECT_TRUE(anyLineContains(log, "'" + (folder / "ppp_cfg").string() + "' config file"));
+    EXPECT_FALSE(log.mentions("se\ncret"));
+    EXPECT_TRUE(log.mentions("'" + (folder / "ppp_cfg").string() + "' config file"));
 }
 
 TEST_F(PPPDConfigUtilsTest, RewriteReplacesTheFileAndRemovalDeletesIt) {
@@ -135,8 +135,8 @@ TEST(PPPDConfigUtilsWithoutWorkingDirectory, NeitherWritesNorRemoves) {
     PPPDConfigUtils utils(std::nullopt);
     EXPECT_FALSE(utils.writeConfig(pptpServer("vpn.example.net", "alice", "pw")));
     EXPECT_FALSE(utils.removeConfig());
-    EXPECT_TRUE(anyLineContains(log, "Failed to write '"));
-    EXPECT_TRUE(anyLineContains(log, "Failed to remove '"));
+    EXPECT_TRUE(log.mentions("Failed to write '"));
+    EXPECT_TRUE(log.mentions("Failed to remove '"));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "PPTPConnection.h"
-#include "LogSearch.h"
+#include "CapturedLog.h"
 #include "PPPDConfigUtils.h"
 #include "PptpServer.h"
 #include "StandInPppd.h"
@@ -78,10 +78,10 @@ TEST_F(PPTPConnectionTest, SecondAttemptUpAfterOneTenSecondPauseThenDisconnectEn
     EXPECT_EQ(kill(std::stoi(attempts()[1].at("pid")), 0), 0) << "the live pppd runs";
     EXPECT_TRUE(configExists());
     EXPECT_TRUE(log.has("PPPD folder: " + fs::path(trustedStandInPppd()).parent_path().string()));
-    EXPECT_EQ(countLine(log, "Connection failed. Stop task and try again"), 1);
-    EXPECT_EQ(countLine(log, "Task stopped"), 1);
-    EXPECT_TRUE(anyLineContains(log, "pppd command output:\nusing channel 42\n"));
-    EXPECT_TRUE(anyLineContains(log, "Output: using channel 42"));
+    EXPECT_EQ(log.count("Connection failed. Stop task and try again"), 1u);
+    EXPECT_EQ(log.count("Task stopped"), 1u);
+    EXPECT_TRUE(log.mentions("pppd command output:\nusing channel 42\n"));
+    EXPECT_TRUE(log.mentions("Output: using channel 42"));
 
     EXPECT_TRUE(manager.disconnect());
     EXPECT_FALSE(manager.isConnected());
@@ -91,7 +91,7 @@ TEST_F(PPTPConnectionTest, SecondAttemptUpAfterOneTenSecondPauseThenDisconnectEn
     EXPECT_TRUE(log.has("PPPD connection openned, waiting"));
     EXPECT_TRUE(log.has("Thread cancelled, disconnecting"));
     EXPECT_TRUE(log.has("Finishing... Task not null"));
-    EXPECT_FALSE(anyLineContains(log, "s3cret"));
+    EXPECT_FALSE(log.mentions("s3cret"));
 }
 
 // The credentials reach pppd intact through the quoting, and the link-up line
@@ -211,8 +211,8 @@ TEST_F(PPTPConnectionTest, DebianPppdThroughTheResourceRunsAndFailsWithoutThePlu
     EXPECT_FALSE(manager.connectToServer(pptpServer()));
     EXPECT_EQ(manager.extStatus(), kavrin::OtherFailed);
     EXPECT_EQ(pauses.size(), 5u);
-    EXPECT_EQ(countLine(log, "Task stopped"), 5);
-    EXPECT_FALSE(anyLineContains(log, "Refusing to run"));
+    EXPECT_EQ(log.count("Task stopped"), 5u);
+    EXPECT_FALSE(log.mentions("Refusing to run"));
     EXPECT_FALSE(configExists());
 }
 
