@@ -1,6 +1,7 @@
 #include "OpenVPNConfigUtils.h"
 
 #include "AtomicFile.h"
+#include "ConfigValueCheck.h"
 #include "Log.h"
 #include "OpenVPNConfigTemplate.h"
 
@@ -49,36 +50,6 @@ std::optional<std::string> createdDir(std::optional<std::string> dir) {
     return dir;
 }
 
-bool isOneToken(const std::string& value) {
-    if (value.empty()) {
-        return false;
-    }
-    for (const unsigned char c : value) {
-        if (c <= ' ' || c == 0x7f) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool holdsLineBreak(const std::string& value) {
-    return value.find_first_of("\r\n") != std::string::npos;
-}
-
-// Names the refused field only: its value may be a secret.
-const char* refusedField(const kavrin::Server& server) {
-    if (!isOneToken(server.dns())) {
-        return "dns";
-    }
-    if (holdsLineBreak(server.login())) {
-        return "login";
-    }
-    if (holdsLineBreak(server.password())) {
-        return "password";
-    }
-    return nullptr;
-}
-
 const char* transportWord(kavrin::Protocol protocol) {
     switch (protocol) {
     case kavrin::TCP:
@@ -108,9 +79,9 @@ const std::optional<std::string>& OpenVPNConfigUtils::appSupportDir() const {
 }
 
 std::optional<std::string> OpenVPNConfigUtils::writeServerConfigs(const kavrin::Server& server) {
-    if (const char* field = refusedField(server)) {
+    if (const char* field = refusedServerField(server)) {
         Log::notice(
-            "Refused to write config files: the server's %s holds white space or a line break",
+            "Refused to write config files: the server's %s holds a character they cannot take",
             field);
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "PPPDConfigUtils.h"
 
 #include "AtomicFile.h"
+#include "ConfigValueCheck.h"
 #include "Log.h"
 #include "OpenVPNConfigUtils.h"
 
@@ -29,16 +30,6 @@ constexpr const char* kPPPDConfigFormatString = "plugin PPTP.ppp\n"
                                                 "password \"%s\"\n"
                                                 "debug\n";
 
-bool holdsLineBreak(const std::string& value) {
-    return value.find_first_of("\r\n") != std::string::npos;
-}
-
-// The host stands unquoted in the file: besides blanks, pppd's quote, escape
-// and comment characters would let it swallow the lines that follow.
-bool isOneToken(const std::string& value) {
-    return !value.empty() && value.find_first_of(" \t\r\n\v\f\"'\\#") == std::string::npos;
-}
-
 // pppd reads a backslash inside a quoted word as "take the next character as it is".
 std::string quotedValue(const std::string& value) {
     std::string escaped;
@@ -49,20 +40,6 @@ std::string quotedValue(const std::string& value) {
         escaped += c;
     }
     return escaped;
-}
-
-// Names the refused field only: the values may be secret.
-const char* refusalReason(const kavrin::Server& server) {
-    if (!isOneToken(server.dns())) {
-        return "the host is not one plain word";
-    }
-    if (holdsLineBreak(server.login())) {
-        return "the login holds a line break";
-    }
-    if (holdsLineBreak(server.password())) {
-        return "the password holds a line break";
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -82,8 +59,10 @@ std::string PPPDConfigUtils::configPath() const {
 
 std::optional<std::string> PPPDConfigUtils::writeConfig(const kavrin::Server& server) const {
     const std::string path = configPath();
-    if (const char* reason = refusalReason(server)) {
-        Log::notice("Refused to write '%s' config file: %s", path.c_str(), reason);
+    if (const char* field = refusedServerField(server)) {
+        Log::notice("Refused to write '%s' config file: the server's %s holds a character it "
+                    "cannot take",
+                    path.c_str(), field);
         return std::nullopt;
     }
     const std::string text =

@@ -206,6 +206,8 @@ TEST_F(OpenVPNConfigUtilsTest, RefusedValueWritesNothingAndLogsNoSecret) {
         {"vpn.example.net\nup /bin/sh", "user", "secret-2", "dns"},
         {"vpn.example.net\t", "user", "secret-3", "dns"},
         {"", "user", "secret-4", "dns"},
+        {"vpn\"example.net", "user", "secret-8", "dns"},
+        {"vpn.example.net#", "user", "secret-9", "dns"},
         {"vpn.example.net", "us\ner", "secret-5", "login"},
         {"vpn.example.net", "user", "secret\n-6", "password"},
         {"vpn.example.net", "user", "secret\r-7", "password"},

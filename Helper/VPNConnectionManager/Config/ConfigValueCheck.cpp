@@ -1,0 +1,38 @@
+#include "ConfigValueCheck.h"
+
+#include <string>
+
+namespace {
+
+// Quotes, the escape and the comment sign would let an unquoted host swallow
+// or reshape what follows it in both pppd's and openvpn's option files.
+bool isOneToken(const std::string& value) {
+    if (value.empty()) {
+        return false;
+    }
+    for (const unsigned char c : value) {
+        if (c <= ' ' || c == 0x7f || c == '"' || c == '\'' || c == '\\' || c == '#') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool holdsLineBreak(const std::string& value) {
+    return value.find_first_of("\r\n") != std::string::npos;
+}
+
+} // namespace
+
+const char* refusedServerField(const kavrin::Server& server) {
+    if (!isOneToken(server.dns())) {
+        return "dns";
+    }
+    if (holdsLineBreak(server.login())) {
+        return "login";
+    }
+    if (holdsLineBreak(server.password())) {
+        return "password";
+    }
+    return nullptr;
+}
