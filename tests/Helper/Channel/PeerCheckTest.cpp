@@ -2,28 +2,19 @@
 // whose signature is wrong, get nothing and change nothing.
 #include "ChannelPeer.h"
 #include "HelperProcess.h"
+#include "Hex.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string hex(const std::string& bytes) {
-    std::string text;
-    char digits[3];
-    for (const unsigned char byte : bytes) {
-        std::snprintf(digits, sizeof digits, "%02x", byte);
-        text += digits;
-    }
-    return text;
-}
-
 // Runs a probe executable against the helper; its standard output.
 std::string runProbe(const std::string& probe, const std::string& socketPath,
                      const std::vector<kavrin::XPCRequest>& requests) {
     std::string command = probe + " " + socketPath;
     for (const auto& request : requests) {
-        command += " " + hex(kavrin::protocol::serialize(request));
+        command += " " + toHex(kavrin::protocol::serialize(request));
     }
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {

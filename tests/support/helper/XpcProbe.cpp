@@ -2,33 +2,12 @@
 // "request" data of one dictionary, one after the other, and prints
 // "reply <response hex>" or "no reply" for each. Built signed, unsigned and
 // wrongly signed to play clients the helper must refuse or serve.
+#include "Hex.h"
 #include "XpcClientConnection.h"
 
 #include <cstdio>
 #include <future>
 #include <string>
-
-namespace {
-
-std::string fromHex(const std::string& hex) {
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    }
-    return bytes;
-}
-
-std::string toHex(const std::string& bytes) {
-    std::string hex;
-    char digits[3];
-    for (const unsigned char byte : bytes) {
-        std::snprintf(digits, sizeof digits, "%02x", byte);
-        hex += digits;
-    }
-    return hex;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
