@@ -59,8 +59,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     setPathesWithCompletion([this] { runStatusAfterPathes(); });
 }
 
-// The desktop draws the title bar; what can follow the original look is an
-// empty title and no background of the window's own behind the view.
+// The desktop draws the title bar; the window keeps an empty title and paints
+// no background of its own behind the view.
 void AppDelegate::styleMainWindow() {
     if (mainWindow.isNull()) {
         return;
