@@ -4,11 +4,11 @@
 #include "AlertCatcher.h"
 #include "AppDelegate.h"
 #include "BuildSettings.h"
+#include "CapturedLog.h"
 #include "ConnectViewController.h"
 #include "DetachedHelper.h"
 #include "HelperClient.h"
 #include "HelperJob.h"
-#include "Log.h"
 #include "MainMenu.h"
 #include "RecordingRelay.h"
 #include "XPCConnection.h"
@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <unistd.h>
 
@@ -65,16 +64,9 @@ protected:
             GTEST_SKIP() << "installing the helper needs root";
         }
         prepare();
-        Log::setCaptureSink([this](const std::string& line) {
-            std::lock_guard lock(logMutex);
-            logLines.push_back(line);
-        });
     }
 
-    void TearDown() override {
-        Log::setCaptureSink({});
-        cleanUp();
-    }
+    void TearDown() override { cleanUp(); }
 
     // A temporary root with nothing installed, and the relay in front of its helper socket.
     void prepare() {
@@ -100,8 +92,7 @@ protected:
                                jobPaths().installedHelper(kXPCServiceIdentifier));
             fs::remove_all(root);
         }
-        std::lock_guard lock(logMutex);
-        logLines.clear();
+        log.clear();
     }
 
     HelperJobPaths jobPaths() const { return HelperJobPaths(root); }
@@ -150,22 +141,11 @@ protected:
 
     ConnectViewController& view() { return *mainMenu->windowController().viewController(); }
 
-    std::vector<std::string> lines() {
-        std::lock_guard lock(logMutex);
-        return logLines;
-    }
-    bool logged(const std::string& text) {
-        for (const std::string& line : lines()) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool logged(const std::string& text) const { return log.mentions(text); }
     // The lines among `wanted` that were logged, in the order they were.
     std::vector<std::string> loggedOf(const std::vector<std::string>& wanted) {
         std::vector<std::string> found;
-        for (const std::string& line : lines()) {
+        for (const std::string& line : log.lines()) {
             if (std::find(wanted.begin(), wanted.end(), line) != wanted.end()) {
                 found.push_back(line);
             }
@@ -200,8 +180,7 @@ protected:
     std::unique_ptr<AlertCatcher> alerts;
     std::unique_ptr<AppDelegate> delegate;
     std::unique_ptr<MainMenu> mainMenu;
-    std::mutex logMutex;
-    std::vector<std::string> logLines;
+    CapturedLog log;
 };
 
 using Types = std::vector<kavrin::Type>;
@@ -326,8 +305,7 @@ TEST_F(HelperChainTest, AFailedInstallationIsLoggedAndShown) {
         expectAlertSaying(QStringLiteral("Unable to install the Kavrin helper."));
         EXPECT_TRUE(relay->requestTypes().empty());
         EXPECT_FALSE(fs::exists(jobPaths().installedHelper(kXPCServiceIdentifier)));
-        std::lock_guard lock(logMutex);
-        logLines.clear();
+        log.clear();
     }
 }
 
