@@ -1,17 +1,12 @@
 #include "RestServiceTest.h"
-
-#include <fstream>
-#include <sstream>
+#include "TestFiles.h"
 
 namespace {
 
 using FlagImagesTest = RestServiceTest;
 
 QByteArray fileBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return QByteArray::fromStdString(bytes.str());
+    return QByteArray::fromStdString(readFile(path));
 }
 
 TEST_F(FlagImagesTest, LoadsTheFlagOfACountryKey) {

@@ -7,6 +7,7 @@
 #include "SCNetworkSet.h"
 #include "SCSchema.h"
 #include "ScriptedConnectionBackend.h"
+#include "TestFiles.h"
 #include "VPNConnectionManager.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -28,13 +28,6 @@ using Script = ScriptedConnectionBackend::Script;
 const Script kComesUp = {{kSCNetworkConnectionConnecting, {}}, {kSCNetworkConnectionConnected, {}}};
 const Script kGoesDown = {{kSCNetworkConnectionDisconnecting, {}},
                           {kSCNetworkConnectionDisconnected, {}}};
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class L2TPConnectionTest : public testing::Test {
 protected:
@@ -71,7 +64,7 @@ protected:
         for (const std::string& line : log.lines()) {
             EXPECT_EQ(line.find(kL2TPSharedSecret), std::string::npos) << line;
         }
-        EXPECT_EQ(fileText(system.preferencesPath).find(kL2TPSharedSecret), std::string::npos);
+        EXPECT_EQ(readFile(system.preferencesPath).find(kL2TPSharedSecret), std::string::npos);
         for (const nlohmann::json& options : backend->startOptions()) {
             EXPECT_EQ(options.dump().find(kL2TPSharedSecret), std::string::npos);
         }

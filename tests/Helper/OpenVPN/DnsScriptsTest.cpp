@@ -1,4 +1,5 @@
-#include "TextFiles.h"
+#include "TestFiles.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,11 @@ namespace {
 class DnsScriptsTest : public testing::Test {
 protected:
     void SetUp() override {
-        tools = fs::temp_directory_path() /
-                ("ovpn-dns-" + std::to_string(getpid()) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(tools);
-        fs::create_directories(tools);
         for (const char* program : {"dirname", "printenv"}) {
             fs::create_symlink(fs::path("/usr/bin") / program, tools / program);
         }
         addTool("logger");
     }
-    void TearDown() override { fs::remove_all(tools); }
 
     // A stand-in that records "<name> <arguments>" (and its input, for
     // resolvconf) and fails when a file "fail-<name>-<first argument>" exists.
@@ -66,7 +61,7 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string calls() const { return contents(tools / "calls"); }
+    std::string calls() const { return readFile(tools / "calls"); }
 
     std::string toolCalls() const {
         std::string kept;
@@ -78,7 +73,8 @@ protected:
         return kept;
     }
 
-    fs::path tools;
+    TestFolder folder;
+    const fs::path tools = folder.path();
 };
 
 const std::vector<std::string> kPushedOptions = {"foreign_option_1=dhcp-option DOMAIN vpn.test",

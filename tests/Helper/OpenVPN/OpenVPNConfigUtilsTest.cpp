@@ -1,7 +1,8 @@
 #include "OpenVPNConfigUtils.h"
 #include "CapturedLog.h"
 #include "OpenVPNConfigTemplate.h"
-#include "TextFiles.h"
+#include "TestFiles.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,6 @@ std::string joined(const std::vector<std::string>& lines, size_t first, size_t l
     return text;
 }
 
-mode_t modeOf(const fs::path& path) {
-    struct stat info {};
-    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
-}
-
 kavrin::Server server(const std::string& dns, int port, kavrin::Protocol protocol,
                       const std::string& login = "kavrin-test",
                       const std::string& password = "kavrin-test-password") {
@@ -46,14 +41,6 @@ kavrin::Server server(const std::string& dns, int port, kavrin::Protocol protoco
 
 class OpenVPNConfigUtilsTest : public testing::Test {
 protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("ovpn-config-" + std::to_string(getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-    }
-    void TearDown() override { fs::remove_all(root); }
-
     std::vector<std::string> filesIn(const fs::path& dir) const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir)) {
@@ -63,7 +50,8 @@ protected:
         return names;
     }
 
-    fs::path root;
+    TestFolder folder;
+    const fs::path root = folder.path();
     CapturedLog log;
 };
 
@@ -99,7 +87,7 @@ TEST_F(OpenVPNConfigUtilsTest, ConfigFollowsTheTemplateLineForLine) {
     const auto path = utils.writeServerConfigs(server("vpn.example.net", 1194, kavrin::UDP));
     ASSERT_TRUE(path);
     EXPECT_EQ(*path, (root / "Kavrin" / "cfg").string());
-    const std::string text = contents(*path);
+    const std::string text = readFile(*path);
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');
     EXPECT_EQ(text.find('\r'), std::string::npos);
@@ -142,7 +130,7 @@ TEST_F(OpenVPNConfigUtilsTest, ConfigFollowsTheTemplateLineForLine) {
     const size_t keyEnd = lines.size() - tail.size();
     EXPECT_EQ(lines[head.size()], "-----BEGIN CERTIFICATE-----");
     EXPECT_EQ(lines[caEnd - 1], "-----END CERTIFICATE-----");
-    EXPECT_NE(contents(KAVRIN_TEST_CA_FILE).find(joined(lines, head.size(), caEnd - 1)),
+    EXPECT_NE(readFile(KAVRIN_TEST_CA_FILE).find(joined(lines, head.size(), caEnd - 1)),
               std::string::npos);
     ASSERT_EQ(keyEnd - (caEnd + 2), 18u) << "begin line, 16 lines of key, end line";
     EXPECT_EQ(lines[caEnd + 2], "-----BEGIN OpenVPN Static key V1-----");
@@ -150,7 +138,7 @@ TEST_F(OpenVPNConfigUtilsTest, ConfigFollowsTheTemplateLineForLine) {
     for (size_t i = caEnd + 3; i < keyEnd - 1; ++i) {
         EXPECT_TRUE(std::regex_match(lines[i], std::regex("[0-9a-f]{32}"))) << lines[i];
     }
-    EXPECT_NE(contents(KAVRIN_TEST_STATIC_KEY_FILE).find(joined(lines, caEnd + 2, keyEnd - 1)),
+    EXPECT_NE(readFile(KAVRIN_TEST_STATIC_KEY_FILE).find(joined(lines, caEnd + 2, keyEnd - 1)),
               std::string::npos);
 
     if (KAVRIN_TEST_DEV_PKI) {
@@ -166,7 +154,7 @@ TEST_F(OpenVPNConfigUtilsTest, TransportWordFollowsTheProtocol) {
     for (const auto& [protocol, line] : cases) {
         const auto path = utils.writeServerConfigs(server("10.77.0.1", 443, protocol));
         ASSERT_TRUE(path);
-        const auto lines = linesOf(contents(*path));
+        const auto lines = linesOf(readFile(*path));
         EXPECT_EQ(lines[1], "remote 10.77.0.1 443");
         EXPECT_EQ(lines[3], line);
     }
@@ -179,7 +167,7 @@ TEST_F(OpenVPNConfigUtilsTest, CredentialsFileIsLoginLineFeedPasswordAndBothFile
         utils.writeServerConfigs(server("vpn.example.net", 1194, kavrin::UDP, "a", "b"));
     umask(previousUmask);
     ASSERT_TRUE(path);
-    EXPECT_EQ(contents(root / "Kavrin" / "up"), "a\nb");
+    EXPECT_EQ(readFile(root / "Kavrin" / "up"), "a\nb");
     EXPECT_EQ(modeOf(root / "Kavrin" / "up"), 0600u);
     EXPECT_EQ(modeOf(*path), 0600u);
     EXPECT_FALSE(log.mentions("kavrin-test-password"));
@@ -193,8 +181,8 @@ TEST_F(OpenVPNConfigUtilsTest, SecondWriteReplacesTheFirst) {
         utils.writeServerConfigs(server("second.example.net", 443, kavrin::TCP, "two", "2"));
     ASSERT_TRUE(path);
     EXPECT_EQ(filesIn(root / "Kavrin"), (std::vector<std::string>{"cfg", "up"}));
-    EXPECT_EQ(linesOf(contents(*path))[1], "remote second.example.net 443");
-    EXPECT_EQ(contents(root / "Kavrin" / "up"), "two\n2");
+    EXPECT_EQ(linesOf(readFile(*path))[1], "remote second.example.net 443");
+    EXPECT_EQ(readFile(root / "Kavrin" / "up"), "two\n2");
 }
 
 TEST_F(OpenVPNConfigUtilsTest, RefusedValueWritesNothingAndLogsNoSecret) {

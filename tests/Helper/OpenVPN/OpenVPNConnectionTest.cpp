@@ -2,7 +2,8 @@
 #include "CapturedLog.h"
 #include "OpenVPNConfigUtils.h"
 #include "StandInOpenVPN.h"
-#include "TextFiles.h"
+#include "TestFiles.h"
+#include "TestFolder.h"
 #include "UnavailableRoad.h"
 #include "VPNConnectionManager.h"
 
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <google/protobuf/util/message_differencer.h>
 
@@ -43,12 +43,9 @@ VPNRoads roadsWith(OpenVPNConfigUtils& utils) {
 // The road with a stand-in openvpn: everything but the real program.
 class OpenVPNConnectionTest : public testing::Test {
 protected:
-    OpenVPNConnectionTest()
-        : root(fs::temp_directory_path() / ("ovpn-road-" + std::to_string(getpid()))),
-          utils((root / "Kavrin").string()), manager(roadsWith(utils)) {
+    OpenVPNConnectionTest() : utils((root / "Kavrin").string()), manager(roadsWith(utils)) {
         manager.setOvpnPath(standIn.program());
     }
-    ~OpenVPNConnectionTest() override { fs::remove_all(root); }
 
     bool workingFilesExist() const {
         return fs::exists(root / "Kavrin" / "cfg") || fs::exists(root / "Kavrin" / "up");
@@ -56,7 +53,8 @@ protected:
 
     CapturedLog log;
     StandInOpenVPN standIn;
-    fs::path root;
+    TestFolder folder;
+    const fs::path root = folder.path();
     OpenVPNConfigUtils utils;
     VPNConnectionManager manager;
 };
@@ -74,7 +72,7 @@ TEST_F(OpenVPNConnectionTest, CompletionSplitAcrossChunksCountsAndDisconnectEnds
     EXPECT_TRUE(fs::exists(root / "Kavrin" / "up"));
 
     const std::string dir = (root / "Kavrin").string();
-    const auto invocation = linesOf(contents(root / "invocation"));
+    const auto invocation = linesOf(readFile(root / "invocation"));
     ASSERT_EQ(invocation.size(), 10u);
     const std::vector<std::string> arguments(invocation.begin(), invocation.begin() + 8);
     EXPECT_EQ(arguments,
@@ -148,13 +146,12 @@ TEST_F(OpenVPNConnectionTest, ProgramOrScriptThatMayNotRunFailsBeforeStartingAnd
 }
 
 TEST(OpenVPNConnectionWithoutPathsTest, FailsWithOtherFailedAndLeavesNoFiles) {
-    const fs::path root = fs::temp_directory_path() / ("ovpn-nopath-" + std::to_string(getpid()));
+    const TestFolder root;
     OpenVPNConfigUtils utils((root / "Kavrin").string());
     VPNConnectionManager manager(roadsWith(utils));
     EXPECT_FALSE(manager.connectToServer(server("split.test")));
     EXPECT_EQ(manager.extStatus(), kavrin::OtherFailed);
     EXPECT_TRUE(fs::is_empty(root / "Kavrin"));
-    fs::remove_all(root);
 }
 
 TEST_F(OpenVPNConnectionTest, RefusedHostStartsNothingAndWritesNothing) {

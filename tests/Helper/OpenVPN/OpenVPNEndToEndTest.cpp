@@ -1,7 +1,7 @@
 #include "HelperClient.h"
 #include "HelperProcess.h"
 #include "OpenVPNTestServer.h"
-#include "TextFiles.h"
+#include "TestFiles.h"
 #include "TrustedOvpnResources.h"
 
 #include <gtest/gtest.h>
@@ -107,7 +107,7 @@ TEST_F(OpenVPNEndToEndTest, ConnectsOverTcpAndUdpAndDisconnectLeavesNothing) {
     }
     ASSERT_GT(helper.countLines("Output: "), 0u) << "openvpn's output is in the log";
     EXPECT_EQ(helper.countLines(OpenVPNTestServer::kPassword), 0u) << "the password was logged";
-    const auto keyLines = linesOf(contents(KAVRIN_OPENVPN_STATIC_KEY_FILE));
+    const auto keyLines = linesOf(readFile(KAVRIN_OPENVPN_STATIC_KEY_FILE));
     const auto keyBegin =
         std::find(keyLines.begin(), keyLines.end(), "-----BEGIN OpenVPN Static key V1-----");
     ASSERT_LT(keyBegin + 1, keyLines.end());

@@ -2,7 +2,8 @@
 #include "CapturedLog.h"
 #include "PppdOptionReader.h"
 #include "PptpServer.h"
-#include "TempFolder.h"
+#include "TestFiles.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ namespace {
 
 class PPPDConfigUtilsTest : public testing::Test {
 protected:
-    TempFolder folder;
+    TestFolder folder;
     PPPDConfigUtils utils{folder.path().string()};
     CapturedLog log;
 };
@@ -20,25 +21,25 @@ TEST_F(PPPDConfigUtilsTest, WritesTheOptionFileForTheServerReadableByRootOnly) {
 
     ASSERT_TRUE(path);
     EXPECT_EQ(*path, (folder / "ppp_cfg").string());
-    EXPECT_EQ(TempFolder::read(*path), "plugin PPTP.ppp\n"
-                                       "nodetach\n"
-                                       "noauth\n"
-                                       "refuse-eap\n"
-                                       "lcp-echo-failure 5\n"
-                                       "lcp-echo-interval 60\n"
-                                       "novj\n"
-                                       "ipcp-accept-local\n"
-                                       "ipcp-accept-remote\n"
-                                       "noipdefault\n"
-                                       "ipv6cp-use-persistent\n"
-                                       "remoteaddress vpn7.example.net\n"
-                                       "defaultroute\n"
-                                       "usepeerdns\n"
-                                       "require-mppe\n"
-                                       "name \"alice\"\n"
-                                       "password \"s3cret\"\n"
-                                       "debug\n");
-    EXPECT_EQ(TempFolder::modeOf(*path), 0600u);
+    EXPECT_EQ(readFile(*path), "plugin PPTP.ppp\n"
+                               "nodetach\n"
+                               "noauth\n"
+                               "refuse-eap\n"
+                               "lcp-echo-failure 5\n"
+                               "lcp-echo-interval 60\n"
+                               "novj\n"
+                               "ipcp-accept-local\n"
+                               "ipcp-accept-remote\n"
+                               "noipdefault\n"
+                               "ipv6cp-use-persistent\n"
+                               "remoteaddress vpn7.example.net\n"
+                               "defaultroute\n"
+                               "usepeerdns\n"
+                               "require-mppe\n"
+                               "name \"alice\"\n"
+                               "password \"s3cret\"\n"
+                               "debug\n");
+    EXPECT_EQ(modeOf(*path), 0600u);
     EXPECT_FALSE(log.mentions("s3cret"));
 }
 
@@ -78,7 +79,7 @@ TEST_F(PPPDConfigUtilsTest, QuotedValuesReadBackUnchangedByPppdWordRules) {
                                                    "password",
                                                    value + "!",
                                                    "debug"};
-        EXPECT_EQ(readPppdWords(TempFolder::read(*path)), expected);
+        EXPECT_EQ(readPppdWords(readFile(*path)), expected);
     }
 }
 
@@ -112,7 +113,7 @@ TEST_F(PPPDConfigUtilsTest, RefusesValuesThatWouldBreakTheFileAndWritesNothing) 
 TEST_F(PPPDConfigUtilsTest, RewriteReplacesTheFileAndRemovalDeletesIt) {
     ASSERT_TRUE(utils.writeConfig(pptpServer("first.example.net", "a", "b")));
     ASSERT_TRUE(utils.writeConfig(pptpServer("second.example.net", "c", "d")));
-    const std::string text = TempFolder::read(folder / "ppp_cfg");
+    const std::string text = readFile(folder / "ppp_cfg");
     EXPECT_NE(text.find("remoteaddress second.example.net\n"), std::string::npos);
     EXPECT_EQ(text.find("first"), std::string::npos);
 

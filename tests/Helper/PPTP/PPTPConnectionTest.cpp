@@ -3,7 +3,8 @@
 #include "PPPDConfigUtils.h"
 #include "PptpServer.h"
 #include "StandInPppd.h"
-#include "TempFolder.h"
+#include "TestFiles.h"
+#include "TestFolder.h"
 #include "VPNConnectionManager.h"
 
 #include <gtest/gtest.h>
@@ -29,15 +30,14 @@ protected:
         return roads;
     }
 
-    void scenario(const std::string& lines) { TempFolder::write(folder / "pppd-scenario", lines); }
+    void scenario(const std::string& lines) { writeFile(folder / "pppd-scenario", lines); }
 
     // What the stand-in read and its pid, one map per attempt.
     std::vector<std::map<std::string, std::string>> attempts() const {
         std::vector<std::map<std::string, std::string>> records;
         for (int n = 1; fs::exists(folder / ("pppd-attempt-" + std::to_string(n))); ++n) {
             std::map<std::string, std::string> record;
-            std::istringstream lines(
-                TempFolder::read(folder / ("pppd-attempt-" + std::to_string(n))));
+            std::istringstream lines(readFile(folder / ("pppd-attempt-" + std::to_string(n))));
             std::string line;
             while (std::getline(lines, line)) {
                 const auto tab = line.find('\t');
@@ -57,7 +57,7 @@ protected:
 
     bool configExists() const { return fs::exists(folder / "ppp_cfg"); }
 
-    TempFolder folder;
+    TestFolder folder;
     PPPDConfigUtils utils{folder.path().string()};
     std::vector<milliseconds> pauses;
     CapturedLog log;
@@ -148,7 +148,7 @@ TEST_F(PPTPConnectionTest, NoRunnablePppdFailsFiveTimesWithOtherFailed) {
     const fs::path untrusted = folder / "bin";
     fs::create_directories(untrusted);
     fs::copy_file(trustedStandInPppd(), untrusted / "pppd");
-    TempFolder::write(folder / "notes.txt", "not a program");
+    writeFile(folder / "notes.txt", "not a program");
     const std::optional<std::string> paths[] = {
         std::nullopt,
         (folder / "missing" / "pppd").string(),

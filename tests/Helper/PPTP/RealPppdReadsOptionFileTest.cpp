@@ -4,7 +4,7 @@
 // file loads, which reports what pppd read.
 #include "PPPDConfigUtils.h"
 #include "PptpServer.h"
-#include "TempFolder.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ TEST(RealPppdReadsOptionFile, TakesHostNameAndPasswordAsWritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.login);
-        TempFolder folder;
+        TestFolder folder;
         const auto path = PPPDConfigUtils(folder.path().string())
                               .writeConfig(pptpServer(c.host, c.login, c.password));
         ASSERT_TRUE(path);

@@ -1,10 +1,10 @@
 #include "AtomicFile.h"
+#include "TestFiles.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -13,30 +13,9 @@ namespace {
 
 class AtomicFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("atomic-file-" + std::to_string(getpid()) + "-" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    static std::string contents(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        return buffer.str();
-    }
-
-    fs::path folder;
+    TestFolder temporary;
+    const fs::path folder = temporary.path();
 };
-
-mode_t modeOf(const fs::path& path) {
-    struct stat info {};
-    EXPECT_EQ(stat(path.c_str(), &info), 0);
-    return info.st_mode & 07777;
-}
 
 } // namespace
 
@@ -47,14 +26,14 @@ TEST_F(AtomicFileTest, WritesExactModeEvenUnderPermissiveUmask) {
     umask(previous);
     ASSERT_TRUE(ok) << error;
     EXPECT_EQ(modeOf(folder / "secret"), 0600u);
-    EXPECT_EQ(contents(folder / "secret"), "user\npass");
+    EXPECT_EQ(readFile(folder / "secret"), "user\npass");
 }
 
 TEST_F(AtomicFileTest, ReplacesAnExistingFileWholeAndLeavesNothingAside) {
     std::string error;
     ASSERT_TRUE(writeFileAtomic(folder / "cfg", "first version, longer", 0644, error));
     ASSERT_TRUE(writeFileAtomic(folder / "cfg", "second", 0600, error));
-    EXPECT_EQ(contents(folder / "cfg"), "second");
+    EXPECT_EQ(readFile(folder / "cfg"), "second");
     EXPECT_EQ(modeOf(folder / "cfg"), 0600u);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }

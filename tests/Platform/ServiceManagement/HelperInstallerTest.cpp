@@ -2,6 +2,7 @@
 #include "DetachedHelper.h"
 #include "HelperJob.h"
 #include "JobBless.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -58,12 +59,6 @@ protected:
 
     fs::path root;
 };
-
-mode_t modeOf(const fs::path& path) {
-    struct stat info {};
-    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "SCPreferences.h"
 #include "SCSchema.h"
 #include "ScriptedConnectionBackend.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,7 @@ namespace {
 
 class PreferencesTest : public testing::Test {
 protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("preferences-" + std::to_string(getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        system = {(root / "lib" / "preferences.json").string(), backend};
-    }
-    void TearDown() override { fs::remove_all(root); }
+    void SetUp() override { system = {(root / "lib" / "preferences.json").string(), backend}; }
 
     std::shared_ptr<SCPreferences> open() {
         auto preferences = SCPreferences::create("Test", system);
@@ -45,7 +39,8 @@ protected:
         return *service;
     }
 
-    fs::path root;
+    TestFolder folder;
+    const fs::path root = folder.path();
     std::shared_ptr<ScriptedConnectionBackend> backend =
         std::make_shared<ScriptedConnectionBackend>();
     NetworkSystem system;

@@ -10,13 +10,13 @@
 //   exit         prints a line, exits
 // Each attempt leaves "pppd-attempt-<n>" there: its pid and the values read.
 #include "PppdOptionReader.h"
+#include "TestFiles.h"
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -76,13 +76,6 @@ bool parseOptions(const std::string& text, std::map<std::string, std::string>& o
         }
     }
     return true;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
 }
 
 int nextAttempt(const fs::path& folder) {

@@ -1,10 +1,11 @@
 #include "Keychain.h"
+#include "TestFiles.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -13,27 +14,15 @@ namespace {
 
 class KeychainTest : public testing::Test {
 protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("keychain-" + std::to_string(getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-    }
-    void TearDown() override { fs::remove_all(root); }
-
-    std::string storeText() const {
-        std::ifstream in(storePath());
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string storeText() const { return readFile(storePath()); }
     fs::path storePath() const { return root / "lib" / "System.keychain"; }
 
     static KeychainItemAttributes attributes(std::string service) {
         return {"Kavrin", "alice", std::move(service), "VPN Password"};
     }
 
-    fs::path root;
+    TestFolder folder;
+    const fs::path root = folder.path();
 };
 
 TEST_F(KeychainTest, CreatedItemsReadBackWithSecretBytesAndAccessList) {
