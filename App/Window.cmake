@@ -49,5 +49,6 @@ qt_add_resources(kavrin_window kavrin_window_images
         ${CMAKE_CURRENT_LIST_DIR}/Resources/images/disconnect_button.svg
         ${CMAKE_CURRENT_LIST_DIR}/Resources/images/menu.svg
         ${CMAKE_CURRENT_LIST_DIR}/Resources/images/reload.svg
+        ${CMAKE_CURRENT_LIST_DIR}/Resources/images/chevron.svg
         ${CMAKE_CURRENT_LIST_DIR}/Resources/images/AppIcon.svg
 )

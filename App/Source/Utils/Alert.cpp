@@ -10,6 +10,8 @@ Alert::Alert(QString messageText, QString informativeText)
 void Alert::runModal() const {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Kavrin"), messageText_, QMessageBox::Ok);
     box.setInformativeText(informativeText_);
+    // Keeps the explanation from wrapping into a narrow column.
+    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

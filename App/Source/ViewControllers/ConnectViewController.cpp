@@ -9,6 +9,7 @@
 #include "XPCConnection.h"
 
 #include <QPointer>
+#include <QStyle>
 
 namespace {
 
@@ -296,6 +297,9 @@ bool ConnectViewController::hasPortlessProtocol() const {
 void ConnectViewController::updateServerInfo() {
     const bool showsServer = connected_ && currentServer_.has_value();
     statusLabel->setText(connected_ ? kStatusConnected : kStatusDisconnected);
+    statusLabel->setProperty("connected", connected_);
+    statusLabel->style()->unpolish(statusLabel);
+    statusLabel->style()->polish(statusLabel);
     nameLabel->setText(showsServer ? currentServer_->name() : QString());
     dnsLabel->setText(currentServer_ ? currentServer_->dns() : QString());
     protocolLabel->setText(currentServer_ ? stringForProtocol(currentServer_->protocol())

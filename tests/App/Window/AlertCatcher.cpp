@@ -6,10 +6,13 @@
 
 #include <utility>
 
-AlertCatcher::AlertCatcher(std::function<void(QMessageBox*)> whileShown)
-    : whileShown_(std::move(whileShown)) {
+AlertCatcher::AlertCatcher() {
     connect(&timer_, &QTimer::timeout, this, &AlertCatcher::poll);
     timer_.start(20);
+}
+
+void AlertCatcher::setWhileShown(std::function<void(QMessageBox*)> whileShown) {
+    whileShown_ = std::move(whileShown);
 }
 
 void AlertCatcher::poll() {

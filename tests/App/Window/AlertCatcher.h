@@ -10,7 +10,7 @@
 
 // Watches for modal message boxes while a test runs: records what each one
 // says, runs an optional check while it is up, and dismisses it with its
-// default button as a user would.
+// default button as a user would, so that no alert can block a test.
 class AlertCatcher : public QObject {
 public:
     struct Caught {
@@ -21,8 +21,10 @@ public:
         QStringList buttons;
     };
 
-    explicit AlertCatcher(std::function<void(QMessageBox*)> whileShown = {});
+    AlertCatcher();
 
+    // A check to run while each following alert is up.
+    void setWhileShown(std::function<void(QMessageBox*)> whileShown);
     const std::vector<Caught>& caught() const { return caught_; }
 
 private:

@@ -68,6 +68,11 @@ protected:
     }
     void TearDown() override {
         Log::setCaptureSink({});
+        if (!expectsAlerts) {
+            for (const AlertCatcher::Caught& alert : alerts.caught()) {
+                ADD_FAILURE() << "unexpected alert: " << alert.text.toStdString();
+            }
+        }
         world->webService().setScenario(QStringLiteral("normal"));
     }
 
@@ -140,6 +145,8 @@ protected:
     }
 
     ConnectWindowWorld* world = nullptr;
+    AlertCatcher alerts;
+    bool expectsAlerts = false;
     std::mutex logMutex;
     std::vector<std::string> logLines;
 };
@@ -257,7 +264,7 @@ TEST_F(ConnectWindowTest, AFailedServerListShowsTheAlertAndKeepsTheRows) {
     const QList<ServerInfo> before = menu.servers();
 
     world->webService().setScenario(QStringLiteral("server-error"));
-    AlertCatcher alerts;
+    expectsAlerts = true;
     QTest::mouseClick(menu.reloadButton, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !alerts.caught().empty(); }));
     const AlertCatcher::Caught& alert = alerts.caught().front();
@@ -374,7 +381,8 @@ TEST_F(ConnectWindowTest, AuthorizationFailureAlertsOnceTheViewIsUsableAgain) {
                     QStringLiteral("not-the-password"));
 
     bool usableWhileShown = false;
-    AlertCatcher alerts([&](QMessageBox* box) {
+    expectsAlerts = true;
+    alerts.setWhileShown([&](QMessageBox* box) {
         usableWhileShown = !view.connectingProgress->isAnimating() &&
                            view.menuButton->isEnabled() && view.connectButton->isEnabled() &&
                            view.loginField->isEnabled();
@@ -407,7 +415,7 @@ TEST_F(ConnectWindowTest, AHelperKilledMidRequestLeavesTheViewUsable) {
 
     // Stopped, the helper takes the request but cannot answer it before it dies.
     ASSERT_EQ(::kill(world->helper().pid(), SIGSTOP), 0);
-    AlertCatcher alerts;
+    expectsAlerts = true;
     QTest::mouseClick(view.connectButton, Qt::LeftButton);
     QTest::qWait(200);
     EXPECT_TRUE(view.connectingProgress->isAnimating());

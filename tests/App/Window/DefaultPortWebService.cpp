@@ -5,17 +5,32 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpSocket>
 
+#include <csignal>
 #include <stdexcept>
+#include <sys/prctl.h>
 
 namespace {
 
 constexpr int kStartMilliseconds = 10000;
 
+// A second service could share the port (SO_REUSEPORT) and answer some requests.
+bool portAnswers(int port) {
+    QTcpSocket probe;
+    probe.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
+    return probe.waitForConnected(1000);
+}
+
 } // namespace
 
 DefaultPortWebService::DefaultPortWebService() {
+    if (portAnswers(kPort)) {
+        throw std::runtime_error("something already listens on 127.0.0.1:8765");
+    }
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The service ends with the test process, even when that one is killed.
+    process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process_.start(QStringLiteral(KAVRIN_DEV_WEBSERVICE),
                    {QStringLiteral("--port"), QString::number(kPort)});
     const QDeadlineTimer deadline(kStartMilliseconds);

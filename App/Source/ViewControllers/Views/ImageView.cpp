@@ -33,4 +33,10 @@ void ImageView::paintEvent(QPaintEvent*) {
     const QRectF target((width() - filled.width()) / 2, (height() - filled.height()) / 2,
                         filled.width(), filled.height());
     painter.drawImage(target, image_);
+    // A faint rim keeps light pictures apart from a light background.
+    painter.setClipping(false);
+    painter.setPen(QPen(QColor(0, 0, 0, 40), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius_,
+                            cornerRadius_);
 }
