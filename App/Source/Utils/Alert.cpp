@@ -11,7 +11,7 @@ void Alert::runModal() const {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Kavrin"), messageText_, QMessageBox::Ok);
     box.setInformativeText(informativeText_);
     // Keeps the explanation from wrapping into a narrow column.
-    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));
+    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 340px; }"));
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

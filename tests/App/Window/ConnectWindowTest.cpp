@@ -129,10 +129,14 @@ protected:
         return chooseServerIn(menu, country);
     }
 
-    void typeCredentials(ConnectViewController& view, const QString& login,
-                         const QString& password) {
-        QTest::keyClicks(view.loginField, login);
-        QTest::keyClicks(view.passwordField, password);
+    // Launched, a UDP server in the USA chosen, the test account's user name
+    // and the given password typed: ready for the connect button.
+    ServerInfo readyToConnect(MainWindow& main, const QString& password) {
+        launchDisconnected(main);
+        const ServerInfo server = chooseUdpServer(main.view(), QStringLiteral("usa"));
+        QTest::keyClicks(main.view().loginField, QString::fromLatin1(OpenVPNTestServer::kLogin));
+        QTest::keyClicks(main.view().passwordField, password);
+        return server;
     }
 
     // What a user can do once a request has ended, whatever its outcome.
@@ -316,10 +320,8 @@ TEST_F(ConnectWindowTest, EveryKeystrokeIsStoredAndMissingCredentialsDisableConn
 TEST_F(ConnectWindowTest, ConnectsAndDisconnectsThroughTheHelper) {
     MainWindow main;
     ConnectViewController& view = main.view();
-    launchDisconnected(main);
-    const ServerInfo server = chooseUdpServer(view, QStringLiteral("usa"));
-    typeCredentials(view, QString::fromLatin1(OpenVPNTestServer::kLogin),
-                    QString::fromLatin1(OpenVPNTestServer::kPassword));
+    const ServerInfo server =
+        readyToConnect(main, QString::fromLatin1(OpenVPNTestServer::kPassword));
 
     QTest::mouseClick(view.connectButton, Qt::LeftButton);
     EXPECT_TRUE(view.connectingProgress->isAnimating());
@@ -375,10 +377,7 @@ TEST_F(ConnectWindowTest, ConnectsAndDisconnectsThroughTheHelper) {
 TEST_F(ConnectWindowTest, AuthorizationFailureAlertsOnceTheViewIsUsableAgain) {
     MainWindow main;
     ConnectViewController& view = main.view();
-    launchDisconnected(main);
-    chooseUdpServer(view, QStringLiteral("usa"));
-    typeCredentials(view, QString::fromLatin1(OpenVPNTestServer::kLogin),
-                    QStringLiteral("not-the-password"));
+    readyToConnect(main, QStringLiteral("not-the-password"));
 
     bool usableWhileShown = false;
     expectsAlerts = true;
@@ -408,10 +407,7 @@ TEST_F(ConnectWindowTest, AuthorizationFailureAlertsOnceTheViewIsUsableAgain) {
 TEST_F(ConnectWindowTest, AHelperKilledMidRequestLeavesTheViewUsable) {
     MainWindow main;
     ConnectViewController& view = main.view();
-    launchDisconnected(main);
-    chooseUdpServer(view, QStringLiteral("usa"));
-    typeCredentials(view, QString::fromLatin1(OpenVPNTestServer::kLogin),
-                    QString::fromLatin1(OpenVPNTestServer::kPassword));
+    readyToConnect(main, QString::fromLatin1(OpenVPNTestServer::kPassword));
 
     // Stopped, the helper takes the request but cannot answer it before it dies.
     ASSERT_EQ(::kill(world->helper().pid(), SIGSTOP), 0);
