@@ -7,7 +7,6 @@ add_library(kavrin_helper_core STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Utils/ChildProcess.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Utils/ClientThread.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Utils/TrustedProgram.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/VPNConnectionManager/UnavailableRoad.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VPNConnectionManager/VPNConnectionManager.cpp
 )
 target_include_directories(kavrin_helper_core PUBLIC

@@ -6,9 +6,7 @@
 #include "OpenVPNConnection.h"
 #include "PPPDConfigUtils.h"
 #include "PPTPConnection.h"
-#include "UnavailableRoad.h"
 
-// Each road's line is replaced by the road itself once it works.
 VPNRoads makeProductionRoads() {
     VPNRoads roads;
     roads.pptp = std::make_unique<PPTPConnection>(PPPDConfigUtils::sharedUtils());

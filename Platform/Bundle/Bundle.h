@@ -12,7 +12,6 @@ public:
     static const Bundle& mainBundle();
     explicit Bundle(const std::filesystem::path& executablePath);
 
-    const std::filesystem::path& rootPath() const { return root_; }
     std::filesystem::path resourcePath() const;
     std::filesystem::path helperPath() const;
 

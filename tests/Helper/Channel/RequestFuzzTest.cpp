@@ -1,10 +1,10 @@
 // A seeded mutation run of the request decoder: whatever bytes arrive under
 // "request", the processor answers exactly the requests that decode, once,
 // with a reply of the same type, and nothing else.
+#include "FailingRoad.h"
 #include "Log.h"
 #include "MessageCodec.h"
 #include "MessageProcessor.h"
-#include "UnavailableRoad.h"
 #include "VPNConnectionManager.h"
 
 #include <gtest/gtest.h>
@@ -74,9 +74,9 @@ std::string mutate(std::string bytes, std::mt19937& random) {
 TEST(RequestFuzzTest, OnlyDecodableRequestsAreAnsweredOnceWithTheirOwnType) {
     Log::setCaptureSink([](const std::string&) {});
     VPNRoads roads;
-    roads.pptp = std::make_unique<UnavailableRoad>("fuzz");
-    roads.l2tp = std::make_unique<UnavailableRoad>("fuzz");
-    roads.openvpn = std::make_unique<UnavailableRoad>("fuzz");
+    roads.pptp = std::make_unique<FailingRoad>();
+    roads.l2tp = std::make_unique<FailingRoad>();
+    roads.openvpn = std::make_unique<FailingRoad>();
     VPNConnectionManager manager(std::move(roads));
     MessageProcessor processor(manager);
     const auto corpus = seeds();

@@ -1,10 +1,10 @@
 #include "OpenVPNConnection.h"
 #include "CapturedLog.h"
+#include "FailingRoad.h"
 #include "OpenVPNConfigUtils.h"
 #include "StandInOpenVPN.h"
 #include "TestFiles.h"
 #include "TestFolder.h"
-#include "UnavailableRoad.h"
 #include "VPNConnectionManager.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +34,8 @@ kavrin::Server server(const std::string& dns) {
 
 VPNRoads roadsWith(OpenVPNConfigUtils& utils) {
     VPNRoads roads;
-    roads.pptp = std::make_unique<UnavailableRoad>("no PPTP here");
-    roads.l2tp = std::make_unique<UnavailableRoad>("no L2TP here");
+    roads.pptp = std::make_unique<FailingRoad>();
+    roads.l2tp = std::make_unique<FailingRoad>();
     roads.openvpn = std::make_unique<OpenVPNConnection>(utils);
     return roads;
 }

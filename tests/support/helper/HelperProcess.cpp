@@ -118,13 +118,6 @@ int HelperProcess::kill() {
     return waitForEnd(SIGKILL);
 }
 
-bool HelperProcess::restart() {
-    if (isRunning()) {
-        stop();
-    }
-    return start();
-}
-
 int HelperProcess::waitForEnd(int signal) {
     if (!isRunning()) {
         return -1;

@@ -32,7 +32,6 @@ public:
     // SIGTERM and SIGKILL; both wait for the end and answer the wait status.
     int stop();
     int kill();
-    bool restart();
     bool isRunning() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
 

@@ -1,4 +1,4 @@
-// kavrin_xpc_probe <socket> <request hex>...: sends each request as the
+// probe <socket> <request hex>...: sends each request as the
 // "request" data of one dictionary, one after the other, and prints
 // "reply <response hex>" or "no reply" for each. Built signed, unsigned and
 // wrongly signed to play clients the helper must refuse or serve.
