@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -57,6 +58,9 @@ bool showsImage(QPushButton* button, const QIcon& icon) {
 class ConnectWindowTest : public testing::Test {
 protected:
     void SetUp() override {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "needs root: the helper runs in a network namespace";
+        }
         world = &ConnectWindowWorld::shared();
         ASSERT_TRUE(world->prepareHelper());
         QSettings().clear();
@@ -68,6 +72,9 @@ protected:
     }
     void TearDown() override {
         Log::setCaptureSink({});
+        if (world == nullptr) {
+            return;
+        }
         if (!expectsAlerts) {
             for (const AlertCatcher::Caught& alert : alerts.caught()) {
                 ADD_FAILURE() << "unexpected alert: " << alert.text.toStdString();
@@ -282,6 +289,12 @@ TEST_F(ConnectWindowTest, AFailedServerListShowsTheAlertAndKeepsTheRows) {
     EXPECT_TRUE(logged("Error while getting servers list: "));
     EXPECT_EQ(menu.servers(), before);
     EXPECT_EQ(menu.serversTable->rowCount(), before.size());
+
+    world->webService().setScenario(QStringLiteral("status-0")); // an empty list
+    QTest::mouseClick(menu.reloadButton, Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return menu.serversTable->rowCount() == 0; }));
+    EXPECT_TRUE(menu.servers().isEmpty());
+    EXPECT_EQ(alerts.caught().size(), 1u);
 }
 
 TEST_F(ConnectWindowTest, EveryKeystrokeIsStoredAndMissingCredentialsDisableConnecting) {
@@ -293,8 +306,8 @@ TEST_F(ConnectWindowTest, EveryKeystrokeIsStoredAndMissingCredentialsDisableConn
     QTest::keyClicks(view.loginField, QStringLiteral("al"));
     EXPECT_EQ(StoredCredentials::loadLogin(), QStringLiteral("al"));
     EXPECT_FALSE(view.connectButton->isEnabled()) << "no password yet";
-    QTest::keyClicks(view.passwordField, QStringLiteral("pw"));
-    EXPECT_EQ(StoredCredentials::loadPassword(), QStringLiteral("pw"));
+    QTest::keyClicks(view.passwordField, QStringLiteral("p7Qx"));
+    EXPECT_EQ(StoredCredentials::loadPassword(), QStringLiteral("p7Qx"));
     EXPECT_FALSE(QSettings().contains(QStringLiteral("password")));
     EXPECT_TRUE(view.connectButton->isEnabled());
 
@@ -302,7 +315,7 @@ TEST_F(ConnectWindowTest, EveryKeystrokeIsStoredAndMissingCredentialsDisableConn
     QTest::keyClick(view.loginField, Qt::Key_Backspace);
     EXPECT_EQ(StoredCredentials::loadLogin(), QString());
     EXPECT_FALSE(view.connectButton->isEnabled());
-    EXPECT_FALSE(logged("pw\n")) << "the password reached the log";
+    EXPECT_FALSE(logged("p7Qx")) << "the password reached the log";
 
     // A menu round trip enables the button again; pressing it sends nothing.
     openMenu(view);
