@@ -253,7 +253,7 @@ TEST_F(ConnectWindowTest, ALateListOfAnEarlierProtocolIsIgnored) {
     launchDisconnected(main);
     world->webService().setScenario(QStringLiteral("slow"));
     MenuViewController& menu = openMenu(main.view()); // asks for the PPTP list
-    QTest::qWait(300);
+    QTest::qWait(500); // lets the PPTP request reach the service while it is slow
     world->webService().setScenario(QStringLiteral("normal"));
     chooseProtocol(menu, QStringLiteral("OpenVPN UDP"), VPNProtocol::UDP);
 
@@ -326,7 +326,7 @@ TEST_F(ConnectWindowTest, EveryKeystrokeIsStoredAndMissingCredentialsDisableConn
     EXPECT_FALSE(view.connectButton->isEnabled());
     EXPECT_FALSE(view.connectingProgress->isAnimating());
     EXPECT_TRUE(view.menuButton->isEnabled());
-    QTest::qWait(300);
+    QTest::qWait(500); // time for a request, had one gone out, to reach the helper
     EXPECT_EQ(world->helper().countLines("Connecting to", helperLines), 0u);
 }
 
