@@ -12,6 +12,7 @@ add_library(kavrin_data_layer STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Source/Connection/RequestHeaders.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Source/Connection/FormAddresses.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Source/Connection/FormPost.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Source/Connection/LoggedResponse.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Source/Connection/ServerListReply.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Source/Connection/RestService.cpp
 )

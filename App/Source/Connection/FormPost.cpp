@@ -1,6 +1,7 @@
 #include "FormPost.h"
 
 #include "HttpExchange.h"
+#include "LoggedResponse.h"
 #include "RequestHeaders.h"
 
 #include "Log.h"
@@ -60,7 +61,7 @@ void startFormPost(QNetworkAccessManager& network, const QUrl& url, const FormFi
         }
         const QString text = utf8Text(finished.readAll());
         Log::notice("Request Successful, response '%s'",
-                    text.isNull() ? "(null)" : text.toUtf8().constData());
+                    text.isNull() ? "(null)" : loggedResponseText(text).toUtf8().constData());
         success(text);
     });
 }

@@ -1,4 +1,5 @@
 #include "FormAddresses.h"
+#include "LoggedResponse.h"
 #include "RestServiceTest.h"
 
 #include <QJsonArray>
@@ -26,6 +27,23 @@ TEST(FormAddresses, FollowTheirFormatsWithATrailingSlash) {
          "https://mirror.example.org"}};
     for (const auto& [url, expected] : addresses) {
         EXPECT_EQ(url.toString(), QString::fromLatin1(expected));
+    }
+}
+
+TEST(LoggedResponse, HidesEveryPreSharedKeyAndKeepsTheRest) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {R"j({"servers":[{"sid":"1","psk":"k3y"},{"sid":"2","psk":"other"}]})j",
+         R"j({"servers":[{"sid":"1","psk":"(hidden)"},{"sid":"2","psk":"(hidden)"}]})j"},
+        {R"j({"psk" : "a \"quoted\" key", "dns":"vpn"})j",
+         R"j({"psk" : "(hidden)", "dns":"vpn"})j"},
+        {R"j({"psk":123456789})j", R"j({"psk":"(hidden)"})j"},
+        {R"j({"psk":null,"x":1})j", R"j({"psk":"(hidden)","x":1})j"},
+        {R"j({"pskless":"kept","apsk":"kept"})j", R"j({"pskless":"kept","apsk":"kept"})j"},
+        {"not json at all", "not json at all"},
+        {"", ""},
+    };
+    for (const auto& [reply, logged] : cases) {
+        EXPECT_EQ(loggedResponseText(QString::fromUtf8(reply)).toStdString(), logged) << reply;
     }
 }
 
@@ -143,6 +161,11 @@ TEST_F(FormRequestsTest, ServiceRepliesReachTheCallerAsText) {
     const QJsonObject list = replyObject(*servers.value);
     EXPECT_GE(list.value("servers").toArray().size(), 300);
     EXPECT_TRUE(servers.value->contains(QStringLiteral("Switzerland - Zürich 1")));
+    // The caller gets the keys; the log line does not.
+    EXPECT_TRUE(list.value("servers").toArray().first().toObject().contains("psk"));
+    const std::string loggedList = loggedResponseText(*servers.value).toStdString();
+    EXPECT_NE(loggedList, servers.value->toStdString());
+    EXPECT_TRUE(logged("Request Successful, response '" + loggedList + "'"));
 
     const TextOutcome address = send([](RestService& r, auto s, auto f) { r.getIP(s, f); });
     ASSERT_TRUE(address.value);
