@@ -11,7 +11,7 @@ public:
     explicit HelperJobPaths(std::filesystem::path root) : root_(std::move(root)) {}
 
     const std::filesystem::path& root() const { return root_; }
-    // Root-owned folder of installed helpers, as on the original platform.
+    // Root-owned folder of installed helpers.
     std::filesystem::path privilegedHelpersFolder() const;
     std::filesystem::path installedHelper(const std::string& label) const;
     std::filesystem::path socketUnit(const std::string& label) const;
