@@ -121,7 +121,8 @@ protected:
     // waits until the status reply came or an alert was shown.
     void launch(HelperInstallation chainInstallation) {
         // The alert as users see it, drawn into screenshots/ of the build folder.
-        alerts = std::make_unique<AlertCatcher>([this](QMessageBox* box) {
+        alerts = std::make_unique<AlertCatcher>();
+        alerts->setWhileShown([](QMessageBox* box) {
             QDir().mkpath(QStringLiteral(KAVRIN_SCREENSHOT_DIR));
             box->grab().save(
                 QStringLiteral(KAVRIN_SCREENSHOT_DIR "/%1.png")
