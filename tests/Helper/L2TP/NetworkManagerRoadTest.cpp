@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -76,6 +78,19 @@ protected:
         return found;
     }
 
+    // The calls of `member`, once at least `count` of them have been read from
+    // the fake: it prints each call before answering it, but its output reaches
+    // the test through a pipe and a reader thread of its own.
+    std::vector<nlohmann::json> waitForCalls(const std::string& member, std::size_t count) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto found = calls(member);
+        while (found.size() < count && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            found = calls(member);
+        }
+        return found;
+    }
+
     const fs::path root =
         fs::temp_directory_path() / ("l2tp-nm-" + std::to_string(getpid()) + "-" +
                                      testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -92,7 +107,7 @@ TEST_F(NetworkManagerRoadTest, ServiceBecomesOneUnsavedConnectionThatStartAndSto
     ASSERT_TRUE(manager->connectToServer(makeServer()));
     EXPECT_EQ(manager->extStatus(), kavrin::Success);
 
-    const auto added = calls("AddConnectionUnsaved");
+    const auto added = waitForCalls("AddConnectionUnsaved", 1);
     ASSERT_EQ(added.size(), 1u);
     const nlohmann::json& settings = added[0]["settings"];
     EXPECT_EQ(settings["connection"]["id"], "Kavrin");
@@ -103,25 +118,25 @@ TEST_F(NetworkManagerRoadTest, ServiceBecomesOneUnsavedConnectionThatStartAndSto
     EXPECT_EQ(settings["vpn"]["data"]["ipsec-enabled"], "yes");
     EXPECT_EQ(settings["vpn"]["secrets"]["password"], "wonderland");
     EXPECT_EQ(settings["vpn"]["secrets"]["ipsec-psk"], kL2TPSharedSecret);
-    const auto activated = calls("ActivateConnection");
+    const auto activated = waitForCalls("ActivateConnection", 1);
     ASSERT_EQ(activated.size(), 1u);
     const std::string path = "/org/freedesktop/NetworkManager/Settings/1";
     EXPECT_EQ(activated[0]["connection"], path);
 
     ASSERT_TRUE(manager->disconnect());
-    const auto deactivated = calls("DeactivateConnection");
+    const auto deactivated = waitForCalls("DeactivateConnection", 1);
     ASSERT_EQ(deactivated.size(), 1u);
     EXPECT_EQ(deactivated[0]["active"], "/org/freedesktop/NetworkManager/ActiveConnection/1");
 
     // The next Connect updates the same connection for the new service.
     ASSERT_TRUE(manager->connectToServer(makeServer()));
+    const auto updated = waitForCalls("UpdateUnsaved", 1);
     EXPECT_EQ(calls("AddConnectionUnsaved").size(), 1u);
-    const auto updated = calls("UpdateUnsaved");
     ASSERT_FALSE(updated.empty());
     for (const nlohmann::json& update : updated) {
         EXPECT_EQ(update["path"], path);
     }
-    EXPECT_EQ(calls("ActivateConnection").back()["connection"], path);
+    EXPECT_EQ(waitForCalls("ActivateConnection", 2).back()["connection"], path);
     for (const std::string& line : log.lines()) {
         EXPECT_EQ(line.find(kL2TPSharedSecret), std::string::npos) << line;
     }
