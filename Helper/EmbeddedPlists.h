@@ -4,9 +4,7 @@
 
 // The helper's information and launchd property lists (XML), built from the
 // build settings and kept in sections of their own in the executable, where
-// readExecutableSection() finds them without running the helper.
-inline constexpr char kInfoPlistSection[] = ".kavrin_info_plist";
-inline constexpr char kLaunchdPlistSection[] = ".kavrin_launchd_plist";
-
+// readExecutableSection() finds them (kInfoPlistSection, kLaunchdPlistSection)
+// without running the helper.
 std::string_view embeddedInfoPlist();
 std::string_view embeddedLaunchdPlist();

@@ -8,21 +8,17 @@
 #include "SystemCommand.h"
 #include "SystemdUnits.h"
 #include "XpcServicePath.h"
+#include "XpcSocketIO.h"
 
 #include <chrono>
 #include <fstream>
 #include <sstream>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The section of the helper executable that holds its launchd list.
-constexpr char kLaunchdListSection[] = ".kavrin_launchd_plist";
 constexpr auto kSocketWait = std::chrono::seconds(10);
 
 bool readFile(const fs::path& path, std::string& bytes, std::string& error) {
@@ -37,26 +33,14 @@ bool readFile(const fs::path& path, std::string& bytes, std::string& error) {
     return true;
 }
 
-bool socketAccepts(const std::string& path) {
-    sockaddr_un address{};
-    if (path.size() >= sizeof address.sun_path) {
+bool waitForSocket(const std::string& path) {
+    sockaddr_un address;
+    if (!xpcsocket::unixAddress(path, address)) {
         return false;
     }
-    address.sun_family = AF_UNIX;
-    path.copy(address.sun_path, path.size());
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool connected =
-        fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (fd >= 0) {
-        close(fd);
-    }
-    return connected;
-}
-
-bool waitForSocket(const std::string& path) {
     const auto deadline = std::chrono::steady_clock::now() + kSocketWait;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (socketAccepts(path)) {
+        if (xpcsocket::isServed(address)) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -124,7 +108,7 @@ bool HelperInstaller::copyHelper(const std::string& label, const std::string& by
 bool HelperInstaller::checkLaunchdList(const std::string& label, std::string& launchdList,
                                        std::string& error) const {
     const fs::path installed = paths_.installedHelper(label);
-    const auto section = readExecutableSection(installed, kLaunchdListSection, error);
+    const auto section = readExecutableSection(installed, kLaunchdPlistSection, error);
     if (!section) {
         error = installed.string() + " has no launchd list: " + error;
         return false;

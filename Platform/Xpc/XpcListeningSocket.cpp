@@ -64,11 +64,7 @@ bool clearStaleSocket(const sockaddr_un& address, std::string& error) {
         error = std::string(address.sun_path) + " exists and is not a socket";
         return false;
     }
-    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool live =
-        connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    close(probe);
-    if (live) {
+    if (xpcsocket::isServed(address)) {
         error = std::string(address.sun_path) + " is served by another process";
         return false;
     }

@@ -16,4 +16,7 @@ std::string readSome(int fd);
 // The address of the socket file `path`; false when the path is too long.
 bool unixAddress(const std::string& path, sockaddr_un& address);
 
+// Whether a process accepts connections on the socket at `address`.
+bool isServed(const sockaddr_un& address);
+
 } // namespace xpcsocket
