@@ -16,10 +16,6 @@ add_library(kavrin_data_layer STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Source/Connection/ServerListReply.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Source/Connection/RestService.cpp
 )
-target_include_directories(kavrin_data_layer PUBLIC
-    ${CMAKE_CURRENT_LIST_DIR}/Source/Models/VPN
-    ${CMAKE_CURRENT_LIST_DIR}/Source/Connection
-)
 target_compile_definitions(kavrin_data_layer PRIVATE KAVRIN_APP_VERSION="${PROJECT_VERSION}")
 target_link_libraries(kavrin_data_layer
     PUBLIC kavrin_protocol Qt6::Core Qt6::Network

@@ -17,6 +17,5 @@ add_library(kavrin_store STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Data/DataBase.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Data/DataBaseQueries.cpp
 )
-target_include_directories(kavrin_store PUBLIC ${CMAKE_CURRENT_LIST_DIR}/Data)
 target_link_libraries(kavrin_store PUBLIC Qt6::Core SQLite::SQLite3 nlohmann_json::nlohmann_json
     kavrin_log)

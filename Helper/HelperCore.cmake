@@ -9,11 +9,6 @@ add_library(kavrin_helper_core STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Utils/TrustedProgram.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VPNConnectionManager/VPNConnectionManager.cpp
 )
-target_include_directories(kavrin_helper_core PUBLIC
-    ${CMAKE_CURRENT_LIST_DIR}/MessageProcessor
-    ${CMAKE_CURRENT_LIST_DIR}/Utils
-    ${CMAKE_CURRENT_LIST_DIR}/VPNConnectionManager
-)
 target_link_libraries(kavrin_helper_core PUBLIC
     kavrin_protocol kavrin_log kavrin_xpc kavrin_settings kavrin_files Threads::Threads)
 

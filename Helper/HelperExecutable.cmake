@@ -33,7 +33,6 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/EmbeddedPlists.cpp.in ${plists_dir}/Emb
 add_library(kavrin_helper_service STATIC
     ${CMAKE_CURRENT_LIST_DIR}/HelperService.cpp
     ${plists_dir}/EmbeddedPlists.cpp)
-target_include_directories(kavrin_helper_service PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(kavrin_helper_service PUBLIC
     kavrin_helper_core kavrin_codesigning kavrin_xpc kavrin_log kavrin_settings)
 

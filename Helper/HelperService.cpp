@@ -1,12 +1,12 @@
-#include "HelperService.h"
+#include "Helper/HelperService.h"
 
-#include "AuthorizedClients.h"
 #include "BuildSettings.h"
-#include "EmbeddedPlists.h"
-#include "Log.h"
-#include "PeerCodeCheck.h"
+#include "Helper/EmbeddedPlists.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Security/CodeSigning/AuthorizedClients.h"
+#include "Platform/Security/CodeSigning/PeerCodeCheck.h"
+#include "Platform/Xpc/XpcListener.h"
 #include "SigningTrustAnchor.h"
-#include "XpcListener.h"
 
 #include <csignal>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CodeRequirement.h"
-#include "MessageProcessor.h"
-#include "XpcSocketPeer.h"
+#include "Helper/MessageProcessor/MessageProcessor.h"
+#include "Platform/Security/CodeSigning/CodeRequirement.h"
+#include "Platform/Xpc/XpcSocketPeer.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "HelperService.h"
-#include "Log.h"
-#include "MessageProcessor.h"
-#include "VPNConnectionManager.h"
+#include "Helper/HelperService.h"
+#include "Helper/MessageProcessor/MessageProcessor.h"
+#include "Helper/VPNConnectionManager/VPNConnectionManager.h"
+#include "Platform/Log/Log.h"
 
 int main() {
     Log::open("KavrinHelper", true);

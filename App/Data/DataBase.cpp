@@ -1,4 +1,4 @@
-#include "DataBase.h"
+#include "App/Data/DataBase.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "Log.h"
+#include "Platform/Log/Log.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "QTServerElement.h"
-#include "SQLiteConnection.h"
-#include "ServerRow.h"
-#include "StoreError.h"
+#include "App/Data/QTServerElement.h"
+#include "App/Data/SQLiteConnection.h"
+#include "App/Data/ServerRow.h"
+#include "App/Data/StoreError.h"
 
 // The local server store "Servers.db": the service's servers with the user's
 // favourites, choice times and round-trip times (table Server), and the

@@ -1,4 +1,4 @@
-#include "DataBase.h"
+#include "App/Data/DataBase.h"
 
 #include <array>
 #include <cstdlib>

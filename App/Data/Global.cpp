@@ -1,4 +1,4 @@
-#include "Global.h"
+#include "App/Data/Global.h"
 
 Global& Global::sharedInstance() {
     static Global instance;

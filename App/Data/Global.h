@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "IP.h"
-#include "QTLogin.h"
-#include "QTServer.h"
+#include "App/Data/IP.h"
+#include "App/Data/QTLogin.h"
+#include "App/Data/QTServer.h"
 
 // What the classic screens know about the signed-in account, for the life of
 // the process. Every accessor is atomic on its own; nothing spans two of them.

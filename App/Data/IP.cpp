@@ -1,4 +1,4 @@
-#include "IP.h"
+#include "App/Data/IP.h"
 
 const PropertyMap& IP::properties() {
     static const PropertyMap map = {

@@ -6,8 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include "JSONValues.h"
-#include "ModelCoding.h"
+#include "App/Data/JSONValues.h"
+#include "App/Data/ModelCoding.h"
 
 // The public-address reply. Strict: a key that names no property fails the parse.
 class IP {

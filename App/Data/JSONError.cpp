@@ -1,4 +1,4 @@
-#include "JSONError.h"
+#include "App/Data/JSONError.h"
 
 JSONError JSONError::serialization(const std::string& exceptionText) {
     return {kSerializationDomain, -1, exceptionText, {{"exception", exceptionText}}};

@@ -1,4 +1,4 @@
-#include "JSONValues.h"
+#include "App/Data/JSONValues.h"
 
 #include <algorithm>
 #include <stdexcept>

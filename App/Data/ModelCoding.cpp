@@ -1,4 +1,4 @@
-#include "ModelCoding.h"
+#include "App/Data/ModelCoding.h"
 
 #include <stdexcept>
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
-#include "JSONError.h"
+#include "App/Data/JSONError.h"
 
 enum class TextEncoding { UTF8, Latin1 };
 

@@ -1,6 +1,6 @@
-#include "QTLogin.h"
+#include "App/Data/QTLogin.h"
 
-#include "JSONList.h"
+#include "App/Data/JSONList.h"
 
 const PropertyMap& QTLogin::properties() {
     static const PropertyMap map = {

@@ -7,9 +7,9 @@
 #include <QByteArray>
 #include <QString>
 
-#include "JSONValues.h"
-#include "ModelCoding.h"
-#include "QTProduct.h"
+#include "App/Data/JSONValues.h"
+#include "App/Data/ModelCoding.h"
+#include "App/Data/QTProduct.h"
 
 // The sign-in reply. Strict: a key that names no property fails the parse.
 class QTLogin {

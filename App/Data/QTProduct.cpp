@@ -1,4 +1,4 @@
-#include "QTProduct.h"
+#include "App/Data/QTProduct.h"
 
 const PropertyMap& QTProduct::properties() {
     static const PropertyMap map = {

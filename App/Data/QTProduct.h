@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "JSONValues.h"
+#include "App/Data/JSONValues.h"
 
 // One entry of the sign-in reply's "products". Lenient: unknown keys are skipped.
 class QTProduct {

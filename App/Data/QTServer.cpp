@@ -1,6 +1,6 @@
-#include "QTServer.h"
+#include "App/Data/QTServer.h"
 
-#include "JSONList.h"
+#include "App/Data/JSONList.h"
 
 const PropertyMap& QTServer::properties() {
     static const PropertyMap map = {

@@ -7,9 +7,9 @@
 #include <QByteArray>
 #include <QString>
 
-#include "JSONValues.h"
-#include "ModelCoding.h"
-#include "QTServerElement.h"
+#include "App/Data/JSONValues.h"
+#include "App/Data/ModelCoding.h"
+#include "App/Data/QTServerElement.h"
 
 // The server-list reply. Strict: a key that names no property fails the parse.
 class QTServer {

@@ -1,4 +1,4 @@
-#include "QTServerElement.h"
+#include "App/Data/QTServerElement.h"
 
 const PropertyMap& QTServerElement::properties() {
     static const PropertyMap map = {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "JSONValues.h"
+#include "App/Data/JSONValues.h"
 
 // One server of the server-list reply. Lenient: unknown keys are skipped.
 class QTServerElement {

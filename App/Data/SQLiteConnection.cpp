@@ -1,4 +1,4 @@
-#include "SQLiteConnection.h"
+#include "App/Data/SQLiteConnection.h"
 
 #include <sqlite3.h>
 

@@ -1,10 +1,10 @@
-#include "AppDelegate.h"
+#include "App/Source/AppDelegate.h"
 
+#include "App/Source/ViewControllers/ConnectViewController.h"
+#include "App/Source/XPCConnection/XPCConnection.h"
 #include "BuildSettings.h"
-#include "ConnectViewController.h"
-#include "HelperJob.h"
-#include "Log.h"
-#include "XPCConnection.h"
+#include "Platform/Log/Log.h"
+#include "Platform/ServiceManagement/HelperJob.h"
 
 #include <QTimer>
 

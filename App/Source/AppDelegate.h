@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Bundle.h"
-#include "HelperChainFailure.h"
-#include "HelperInstallation.h"
-#include "MainWindowController.h"
+#include "App/Source/HelperChainFailure.h"
+#include "App/Source/HelperInstallation.h"
+#include "App/Source/WindowController/MainWindowController.h"
+#include "Platform/Bundle/Bundle.h"
 
 #include <QMainWindow>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "HelperChainFailure.h"
+#include "App/Source/HelperChainFailure.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Alert.h"
+#include "App/Source/Utils/Alert.h"
 
 // Why the helper chain ended before the connect view could be used.
 enum class HelperChainFailure {

@@ -1,4 +1,4 @@
-#include "HelperInstallation.h"
+#include "App/Source/HelperInstallation.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Bundle.h"
-#include "HelperJobPaths.h"
-#include "JobBless.h"
+#include "Platform/Bundle/Bundle.h"
+#include "Platform/ServiceManagement/HelperJobPaths.h"
+#include "Platform/ServiceManagement/JobBless.h"
 
 #include <filesystem>
 

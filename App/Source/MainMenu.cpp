@@ -1,6 +1,6 @@
-#include "MainMenu.h"
+#include "App/Source/MainMenu.h"
 
-#include "AppImages.h"
+#include "App/Source/Utils/AppImages.h"
 
 MainMenu::MainMenu(AppDelegate& delegate) {
     setupUi(&window_);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppDelegate.h"
-#include "MainWindowController.h"
+#include "App/Source/AppDelegate.h"
+#include "App/Source/WindowController/MainWindowController.h"
 #include "ui_MainMenu.h"
 
 #include <QMainWindow>

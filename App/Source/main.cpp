@@ -1,9 +1,9 @@
 // Kavrin: the connect window, with the helper installed and checked at launch.
-#include "AppDelegate.h"
-#include "Bundle.h"
-#include "HelperInstallation.h"
-#include "Log.h"
-#include "MainMenu.h"
+#include "App/Source/AppDelegate.h"
+#include "App/Source/HelperInstallation.h"
+#include "App/Source/MainMenu.h"
+#include "Platform/Bundle/Bundle.h"
+#include "Platform/Log/Log.h"
 
 #include <QApplication>
 #include <QTimer>

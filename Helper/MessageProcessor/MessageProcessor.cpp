@@ -1,7 +1,7 @@
-#include "MessageProcessor.h"
+#include "Helper/MessageProcessor/MessageProcessor.h"
 
-#include "Log.h"
-#include "MessageCodec.h"
+#include "Platform/Log/Log.h"
+#include "Shared/Protocol/MessageCodec.h"
 
 MessageProcessor::MessageProcessor(VPNConnectionManager& manager, int majorVersion,
                                    int minorVersion)

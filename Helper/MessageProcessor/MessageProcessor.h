@@ -1,10 +1,10 @@
 #pragma once
 
 #include "BuildSettings.h"
-#include "VPNConnectionManager.h"
-#include "Xpc.pb.h"
-#include "XpcDictionary.h"
-#include "XpcPeerConnection.h"
+#include "Helper/VPNConnectionManager/VPNConnectionManager.h"
+#include "Platform/Xpc/XpcDictionary.h"
+#include "Platform/Xpc/XpcPeerConnection.h"
+#include "Shared/Protocol/Xpc.pb.h"
 
 // Turns one message of a peer into at most one reply, served against the
 // connection manager.

@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "Helper/Utils/ChildProcess.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "ClientThread.h"
+#include "Helper/Utils/ClientThread.h"
 
 ClientThread::ClientThread(Block block, BeforeStartBlock beforeStartBlock)
     : block_(std::move(block)), beforeStartBlock_(std::move(beforeStartBlock)),

@@ -1,4 +1,4 @@
-#include "TrustedProgram.h"
+#include "Helper/Utils/TrustedProgram.h"
 
 #include <cerrno>
 #include <climits>

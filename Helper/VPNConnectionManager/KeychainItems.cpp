@@ -1,6 +1,6 @@
-#include "KeychainItems.h"
+#include "Helper/VPNConnectionManager/KeychainItems.h"
 
-#include "Log.h"
+#include "Platform/Log/Log.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Keychain.h"
-#include "SecAccess.h"
+#include "Platform/Security/Keychain/Keychain.h"
+#include "Platform/Security/Keychain/SecAccess.h"
 
 #include <string>
 #include <vector>

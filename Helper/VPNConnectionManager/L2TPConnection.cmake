@@ -4,7 +4,6 @@ add_library(kavrin_l2tp STATIC
     ${CMAKE_CURRENT_LIST_DIR}/KeychainItems.cpp
     ${CMAKE_CURRENT_LIST_DIR}/L2TPConnection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/L2TPSession.cpp)
-target_include_directories(kavrin_l2tp PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(kavrin_l2tp PUBLIC kavrin_helper_core kavrin_systemconfiguration kavrin_keychain)
 
 # The helper carries L2TP out through NetworkManager.

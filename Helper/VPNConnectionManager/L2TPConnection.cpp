@@ -1,15 +1,15 @@
-#include "L2TPConnection.h"
+#include "Helper/VPNConnectionManager/L2TPConnection.h"
 
 #include "BuildSettings.h"
-#include "KeychainItems.h"
-#include "L2TPSession.h"
-#include "NetworkAuthorization.h"
-#include "SCError.h"
-#include "SCNetworkSet.h"
-#include "SCSchema.h"
-#include "VPNConnectionManager.h"
+#include "Helper/VPNConnectionManager/KeychainItems.h"
+#include "Helper/VPNConnectionManager/L2TPSession.h"
+#include "Helper/VPNConnectionManager/VPNConnectionManager.h"
+#include "Platform/SystemConfiguration/NetworkAuthorization.h"
+#include "Platform/SystemConfiguration/SCError.h"
+#include "Platform/SystemConfiguration/SCNetworkSet.h"
+#include "Platform/SystemConfiguration/SCSchema.h"
 
-#include "Log.h"
+#include "Platform/Log/Log.h"
 
 namespace {
 

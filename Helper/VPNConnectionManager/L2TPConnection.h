@@ -1,9 +1,9 @@
 #pragma once
 
-#include "NetworkSystem.h"
-#include "SCNetworkService.h"
-#include "SCPreferences.h"
-#include "VPNRoad.h"
+#include "Helper/VPNConnectionManager/VPNRoad.h"
+#include "Platform/SystemConfiguration/NetworkSystem.h"
+#include "Platform/SystemConfiguration/SCNetworkService.h"
+#include "Platform/SystemConfiguration/SCPreferences.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,10 +1,10 @@
-#include "L2TPSession.h"
+#include "Helper/VPNConnectionManager/L2TPSession.h"
 
-#include "SCError.h"
-#include "SCSchema.h"
-#include "VPNConnectionManager.h"
+#include "Helper/VPNConnectionManager/VPNConnectionManager.h"
+#include "Platform/SystemConfiguration/SCError.h"
+#include "Platform/SystemConfiguration/SCSchema.h"
 
-#include "Log.h"
+#include "Platform/Log/Log.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ClientThread.h"
-#include "NetworkSystem.h"
-#include "SCNetworkConnection.h"
-#include "Xpc.pb.h"
+#include "Helper/Utils/ClientThread.h"
+#include "Platform/SystemConfiguration/NetworkSystem.h"
+#include "Platform/SystemConfiguration/SCNetworkConnection.h"
+#include "Shared/Protocol/Xpc.pb.h"
 
 #include <nlohmann/json.hpp>
 

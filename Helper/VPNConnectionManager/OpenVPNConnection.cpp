@@ -1,11 +1,11 @@
-#include "OpenVPNConnection.h"
+#include "Helper/VPNConnectionManager/OpenVPNConnection.h"
 
-#include "ChildProcess.h"
-#include "ClientThread.h"
-#include "Log.h"
-#include "OpenVPNConfigUtils.h"
-#include "TrustedProgram.h"
-#include "VPNConnectionManager.h"
+#include "Helper/Utils/ChildProcess.h"
+#include "Helper/Utils/ClientThread.h"
+#include "Helper/Utils/TrustedProgram.h"
+#include "Helper/VPNConnectionManager/Config/OpenVPNConfigUtils.h"
+#include "Helper/VPNConnectionManager/VPNConnectionManager.h"
+#include "Platform/Log/Log.h"
 
 #include <memory>
 

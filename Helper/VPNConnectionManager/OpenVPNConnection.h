@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VPNRoad.h"
+#include "Helper/VPNConnectionManager/VPNRoad.h"
 
 class OpenVPNConfigUtils;
 

@@ -1,5 +1,4 @@
 # The PPTP road: runs pppd with the option file that PPPDConfigUtils writes.
 add_library(kavrin_pptp STATIC ${CMAKE_CURRENT_LIST_DIR}/PPTPConnection.cpp)
-target_include_directories(kavrin_pptp PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(kavrin_pptp PUBLIC kavrin_helper_core kavrin_pppd_config)
 target_link_libraries(kavrin_helper_roads PUBLIC kavrin_pptp)

@@ -1,11 +1,11 @@
-#include "PPTPConnection.h"
+#include "Helper/VPNConnectionManager/PPTPConnection.h"
 
-#include "ChildProcess.h"
-#include "ClientThread.h"
-#include "Log.h"
-#include "PPPDConfigUtils.h"
-#include "TrustedProgram.h"
-#include "VPNConnectionManager.h"
+#include "Helper/Utils/ChildProcess.h"
+#include "Helper/Utils/ClientThread.h"
+#include "Helper/Utils/TrustedProgram.h"
+#include "Helper/VPNConnectionManager/Config/PPPDConfigUtils.h"
+#include "Helper/VPNConnectionManager/VPNConnectionManager.h"
+#include "Platform/Log/Log.h"
 
 #include <filesystem>
 #include <memory>

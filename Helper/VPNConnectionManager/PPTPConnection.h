@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VPNRoad.h"
+#include "Helper/VPNConnectionManager/VPNRoad.h"
 
 #include <chrono>
 #include <functional>

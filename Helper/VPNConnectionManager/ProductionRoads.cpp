@@ -1,11 +1,11 @@
-#include "ProductionRoads.h"
+#include "Helper/VPNConnectionManager/ProductionRoads.h"
 
-#include "L2TPConnection.h"
-#include "NetworkManagerBackend.h"
-#include "OpenVPNConfigUtils.h"
-#include "OpenVPNConnection.h"
-#include "PPPDConfigUtils.h"
-#include "PPTPConnection.h"
+#include "Helper/VPNConnectionManager/Config/OpenVPNConfigUtils.h"
+#include "Helper/VPNConnectionManager/Config/PPPDConfigUtils.h"
+#include "Helper/VPNConnectionManager/L2TPConnection.h"
+#include "Helper/VPNConnectionManager/OpenVPNConnection.h"
+#include "Helper/VPNConnectionManager/PPTPConnection.h"
+#include "Platform/SystemConfiguration/NetworkManager/NetworkManagerBackend.h"
 
 VPNRoads makeProductionRoads() {
     VPNRoads roads;

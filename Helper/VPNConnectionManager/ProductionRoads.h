@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VPNConnectionManager.h"
+#include "Helper/VPNConnectionManager/VPNConnectionManager.h"
 
 // The roads the helper runs with.
 VPNRoads makeProductionRoads();

@@ -1,6 +1,6 @@
-#include "VPNConnectionManager.h"
+#include "Helper/VPNConnectionManager/VPNConnectionManager.h"
 
-#include "Log.h"
+#include "Platform/Log/Log.h"
 
 VPNConnectionManager::VPNConnectionManager(VPNRoads roads) : roads_(std::move(roads)) {}
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ClientThread.h"
-#include "VPNRoad.h"
-#include "Xpc.pb.h"
+#include "Helper/Utils/ClientThread.h"
+#include "Helper/VPNConnectionManager/VPNRoad.h"
+#include "Shared/Protocol/Xpc.pb.h"
 
 #include <memory>
 #include <mutex>

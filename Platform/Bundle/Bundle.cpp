@@ -1,4 +1,4 @@
-#include "Bundle.h"
+#include "Platform/Bundle/Bundle.h"
 
 #include <system_error>
 

@@ -1,6 +1,6 @@
-#include "DetachedHelper.h"
+#include "Platform/ServiceManagement/DetachedHelper.h"
 
-#include "AtomicFile.h"
+#include "Platform/Files/AtomicFile.h"
 
 #include <cerrno>
 #include <chrono>

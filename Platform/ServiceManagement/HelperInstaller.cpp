@@ -1,14 +1,14 @@
-#include "HelperInstaller.h"
+#include "Platform/ServiceManagement/HelperInstaller.h"
 
-#include "AtomicFile.h"
-#include "CodeSignature.h"
-#include "DetachedHelper.h"
-#include "ExecutableSection.h"
-#include "PropertyList.h"
-#include "SystemCommand.h"
-#include "SystemdUnits.h"
-#include "XpcServicePath.h"
-#include "XpcSocketIO.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Security/CodeSigning/CodeSignature.h"
+#include "Platform/Security/CodeSigning/ExecutableSection.h"
+#include "Platform/Security/CodeSigning/PropertyList.h"
+#include "Platform/ServiceManagement/DetachedHelper.h"
+#include "Platform/ServiceManagement/SystemCommand.h"
+#include "Platform/ServiceManagement/SystemdUnits.h"
+#include "Platform/Xpc/XpcServicePath.h"
+#include "Platform/Xpc/XpcSocketIO.h"
 
 #include <chrono>
 #include <fstream>

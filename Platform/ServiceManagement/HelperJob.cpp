@@ -1,6 +1,6 @@
-#include "HelperJob.h"
+#include "Platform/ServiceManagement/HelperJob.h"
 
-#include "DetachedHelper.h"
+#include "Platform/ServiceManagement/DetachedHelper.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HelperJobPaths.h"
+#include "Platform/ServiceManagement/HelperJobPaths.h"
 
 #include <filesystem>
 #include <optional>

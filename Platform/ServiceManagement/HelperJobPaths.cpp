@@ -1,4 +1,4 @@
-#include "HelperJobPaths.h"
+#include "Platform/ServiceManagement/HelperJobPaths.h"
 
 namespace fs = std::filesystem;
 

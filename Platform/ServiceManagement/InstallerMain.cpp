@@ -2,7 +2,7 @@
 // application runs it through pkexec; it installs only the helper of this
 // build's label, and only when it carries this project's signature.
 #include "BuildSettings.h"
-#include "HelperInstaller.h"
+#include "Platform/ServiceManagement/HelperInstaller.h"
 #include "SigningTrustAnchor.h"
 
 #include <cstdio>

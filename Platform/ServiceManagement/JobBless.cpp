@@ -1,4 +1,4 @@
-#include "JobBless.h"
+#include "Platform/ServiceManagement/JobBless.h"
 
 bool blessHelper(const std::string& label, const std::filesystem::path& installer,
                  const std::filesystem::path& bundledHelper, AuthorizedRun& run,

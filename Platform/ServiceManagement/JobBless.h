@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Authorization.h"
+#include "Platform/Security/Authorization/Authorization.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "SystemCommand.h"
+#include "Platform/ServiceManagement/SystemCommand.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "SystemdUnits.h"
+#include "Platform/ServiceManagement/SystemdUnits.h"
 
 std::string helperSocketUnit(const std::string& label, const std::string& socketPath) {
     return "[Unit]\n"

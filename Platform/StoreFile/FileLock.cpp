@@ -1,4 +1,4 @@
-#include "FileLock.h"
+#include "Platform/StoreFile/FileLock.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "JsonStoreFile.h"
+#include "Platform/StoreFile/JsonStoreFile.h"
 
-#include "AtomicFile.h"
+#include "Platform/Files/AtomicFile.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "NetworkAuthorization.h"
+#include "Platform/SystemConfiguration/NetworkAuthorization.h"
 
 #include <unistd.h>
 

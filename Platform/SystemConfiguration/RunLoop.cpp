@@ -1,4 +1,4 @@
-#include "RunLoop.h"
+#include "Platform/SystemConfiguration/RunLoop.h"
 
 std::shared_ptr<RunLoop> RunLoop::current() {
     thread_local const std::shared_ptr<RunLoop> loop = std::make_shared<RunLoop>();

@@ -1,4 +1,4 @@
-#include "SCConnectionBackend.h"
+#include "Platform/SystemConfiguration/SCConnectionBackend.h"
 
 #include <vector>
 

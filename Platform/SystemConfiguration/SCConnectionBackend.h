@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SCNetworkConnectionStatus.h"
+#include "Platform/SystemConfiguration/SCNetworkConnectionStatus.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "SCError.h"
+#include "Platform/SystemConfiguration/SCError.h"
 
 namespace {
 thread_local int lastError = kSCStatusOK;

@@ -1,4 +1,4 @@
-#include "SCIdentifiers.h"
+#include "Platform/SystemConfiguration/SCIdentifiers.h"
 
 #include <cstdio>
 #include <random>

@@ -1,8 +1,8 @@
-#include "SCNetworkConnection.h"
+#include "Platform/SystemConfiguration/SCNetworkConnection.h"
 
-#include "SCError.h"
+#include "Platform/SystemConfiguration/SCError.h"
 
-#include "Log.h"
+#include "Platform/Log/Log.h"
 
 SCNetworkConnection::SCNetworkConnection(const NetworkSystem& system, std::string serviceID,
                                          SCNetworkConnectionCallBack callback, void* info)

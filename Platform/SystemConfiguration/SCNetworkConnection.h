@@ -1,8 +1,8 @@
 #pragma once
 
-#include "NetworkSystem.h"
-#include "RunLoop.h"
-#include "SCNetworkConnectionStatus.h"
+#include "Platform/SystemConfiguration/NetworkSystem.h"
+#include "Platform/SystemConfiguration/RunLoop.h"
+#include "Platform/SystemConfiguration/SCNetworkConnectionStatus.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
-#include "SCNetworkInterface.h"
+#include "Platform/SystemConfiguration/SCNetworkInterface.h"
 
-#include "SCError.h"
-#include "SCPreferencesDocument.h"
-#include "SCSchema.h"
+#include "Platform/SystemConfiguration/SCError.h"
+#include "Platform/SystemConfiguration/SCPreferencesDocument.h"
+#include "Platform/SystemConfiguration/SCSchema.h"
 
 SCNetworkInterface::SCNetworkInterface(std::vector<std::string> layers)
     : layers_(std::move(layers)) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SCPreferences.h"
+#include "Platform/SystemConfiguration/SCPreferences.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
-#include "SCNetworkProtocol.h"
+#include "Platform/SystemConfiguration/SCNetworkProtocol.h"
 
-#include "SCError.h"
-#include "SCPreferencesDocument.h"
+#include "Platform/SystemConfiguration/SCError.h"
+#include "Platform/SystemConfiguration/SCPreferencesDocument.h"
 
 SCNetworkProtocol::SCNetworkProtocol(std::shared_ptr<SCPreferences> preferences,
                                      std::string serviceID, std::string type)

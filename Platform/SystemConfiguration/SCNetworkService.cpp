@@ -1,9 +1,9 @@
-#include "SCNetworkService.h"
+#include "Platform/SystemConfiguration/SCNetworkService.h"
 
-#include "SCError.h"
-#include "SCIdentifiers.h"
-#include "SCPreferencesDocument.h"
-#include "SCSchema.h"
+#include "Platform/SystemConfiguration/SCError.h"
+#include "Platform/SystemConfiguration/SCIdentifiers.h"
+#include "Platform/SystemConfiguration/SCPreferencesDocument.h"
+#include "Platform/SystemConfiguration/SCSchema.h"
 
 #include <algorithm>
 

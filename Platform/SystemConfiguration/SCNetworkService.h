@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SCNetworkInterface.h"
-#include "SCNetworkProtocol.h"
-#include "SCPreferences.h"
+#include "Platform/SystemConfiguration/SCNetworkInterface.h"
+#include "Platform/SystemConfiguration/SCNetworkProtocol.h"
+#include "Platform/SystemConfiguration/SCPreferences.h"
 
 #include <memory>
 #include <optional>

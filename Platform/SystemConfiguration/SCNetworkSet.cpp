@@ -1,7 +1,7 @@
-#include "SCNetworkSet.h"
+#include "Platform/SystemConfiguration/SCNetworkSet.h"
 
-#include "SCError.h"
-#include "SCPreferencesDocument.h"
+#include "Platform/SystemConfiguration/SCError.h"
+#include "Platform/SystemConfiguration/SCPreferencesDocument.h"
 
 #include <algorithm>
 

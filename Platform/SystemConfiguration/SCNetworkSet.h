@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SCNetworkService.h"
-#include "SCPreferences.h"
+#include "Platform/SystemConfiguration/SCNetworkService.h"
+#include "Platform/SystemConfiguration/SCPreferences.h"
 
 #include <memory>
 #include <optional>

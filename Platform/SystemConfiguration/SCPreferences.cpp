@@ -1,9 +1,9 @@
-#include "SCPreferences.h"
+#include "Platform/SystemConfiguration/SCPreferences.h"
 
-#include "SCError.h"
-#include "SCIdentifiers.h"
+#include "Platform/SystemConfiguration/SCError.h"
+#include "Platform/SystemConfiguration/SCIdentifiers.h"
 
-#include "Log.h"
+#include "Platform/Log/Log.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FileLock.h"
-#include "JsonStoreFile.h"
-#include "NetworkAuthorization.h"
-#include "NetworkSystem.h"
+#include "Platform/StoreFile/FileLock.h"
+#include "Platform/StoreFile/JsonStoreFile.h"
+#include "Platform/SystemConfiguration/NetworkAuthorization.h"
+#include "Platform/SystemConfiguration/NetworkSystem.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "SCPreferencesDocument.h"
+#include "Platform/SystemConfiguration/SCPreferencesDocument.h"
 
 namespace SCPreferencesDocument {
 

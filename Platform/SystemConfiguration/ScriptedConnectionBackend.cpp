@@ -1,6 +1,6 @@
-#include "ScriptedConnectionBackend.h"
+#include "Platform/SystemConfiguration/ScriptedConnectionBackend.h"
 
-#include "SCSchema.h"
+#include "Platform/SystemConfiguration/SCSchema.h"
 
 ScriptedConnectionBackend::~ScriptedConnectionBackend() {
     for (std::thread& player : players_) {

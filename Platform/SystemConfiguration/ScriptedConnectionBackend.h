@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SCConnectionBackend.h"
+#include "Platform/SystemConfiguration/SCConnectionBackend.h"
 
 #include <nlohmann/json.hpp>
 

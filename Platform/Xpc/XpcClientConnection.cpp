@@ -1,7 +1,7 @@
-#include "XpcClientConnection.h"
+#include "Platform/Xpc/XpcClientConnection.h"
 
-#include "XpcFrame.h"
-#include "XpcSocketIO.h"
+#include "Platform/Xpc/XpcFrame.h"
+#include "Platform/Xpc/XpcSocketIO.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "XpcEvent.h"
-#include "XpcFrameBuffer.h"
+#include "Platform/Xpc/XpcEvent.h"
+#include "Platform/Xpc/XpcFrameBuffer.h"
 
 #include <cstdint>
 #include <functional>

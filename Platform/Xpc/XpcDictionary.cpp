@@ -1,4 +1,4 @@
-#include "XpcDictionary.h"
+#include "Platform/Xpc/XpcDictionary.h"
 
 XpcDictionary XpcDictionary::createReply(const XpcDictionary& request) {
     XpcDictionary reply;

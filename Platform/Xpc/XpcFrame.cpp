@@ -1,4 +1,4 @@
-#include "XpcFrame.h"
+#include "Platform/Xpc/XpcFrame.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XpcDictionary.h"
+#include "Platform/Xpc/XpcDictionary.h"
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,6 @@
-#include "XpcFrameBuffer.h"
+#include "Platform/Xpc/XpcFrameBuffer.h"
 
-#include "XpcFrame.h"
+#include "Platform/Xpc/XpcFrame.h"
 
 void XpcFrameBuffer::append(std::string_view bytes) {
     pending_.append(bytes);

@@ -1,7 +1,7 @@
-#include "XpcListener.h"
+#include "Platform/Xpc/XpcListener.h"
 
-#include "XpcListeningSocket.h"
-#include "XpcTerminationSignal.h"
+#include "Platform/Xpc/XpcListeningSocket.h"
+#include "Platform/Xpc/XpcTerminationSignal.h"
 
 #include <cerrno>
 #include <poll.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XpcSocketPeer.h"
+#include "Platform/Xpc/XpcSocketPeer.h"
 
 #include <functional>
 #include <memory>

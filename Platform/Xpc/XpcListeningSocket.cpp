@@ -1,8 +1,8 @@
-#include "XpcListeningSocket.h"
+#include "Platform/Xpc/XpcListeningSocket.h"
 
-#include "XpcServicePath.h"
-#include "XpcSocketDirectory.h"
-#include "XpcSocketIO.h"
+#include "Platform/Xpc/XpcServicePath.h"
+#include "Platform/Xpc/XpcSocketDirectory.h"
+#include "Platform/Xpc/XpcSocketIO.h"
 
 #include <cerrno>
 #include <cstdlib>

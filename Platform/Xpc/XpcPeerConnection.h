@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XpcDictionary.h"
+#include "Platform/Xpc/XpcDictionary.h"
 
 // The helper's side of one client connection.
 class XpcPeerConnection {

@@ -1,4 +1,4 @@
-#include "XpcServicePath.h"
+#include "Platform/Xpc/XpcServicePath.h"
 
 #include "BuildSettings.h"
 

@@ -1,4 +1,4 @@
-#include "XpcSocketDirectory.h"
+#include "Platform/Xpc/XpcSocketDirectory.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "XpcSocketIO.h"
+#include "Platform/Xpc/XpcSocketIO.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "XpcSocketPeer.h"
+#include "Platform/Xpc/XpcSocketPeer.h"
 
-#include "Log.h"
-#include "XpcFrame.h"
-#include "XpcFrameBuffer.h"
-#include "XpcSocketIO.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Xpc/XpcFrame.h"
+#include "Platform/Xpc/XpcFrameBuffer.h"
+#include "Platform/Xpc/XpcSocketIO.h"
 
 #include <cstdint>
 #include <poll.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "XpcEvent.h"
-#include "XpcPeerConnection.h"
+#include "Platform/Xpc/XpcEvent.h"
+#include "Platform/Xpc/XpcPeerConnection.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,4 +1,4 @@
-#include "XpcTerminationSignal.h"
+#include "Platform/Xpc/XpcTerminationSignal.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "MessageCodec.h"
+#include "Shared/Protocol/MessageCodec.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Xpc.pb.h"
+#include "Shared/Protocol/Xpc.pb.h"
 
 #include <string>
 #include <string_view>

@@ -1,12 +1,12 @@
 // Time from a Connect request to its reply through the helper, against the
 // same openvpn command run by hand until "Initialization Sequence Completed",
 // alternately in one run against the test OpenVPN server. Needs root.
-#include "ChildProcess.h"
-#include "HelperClient.h"
-#include "HelperProcess.h"
-#include "OpenVPNConfigUtils.h"
-#include "OpenVPNTestServer.h"
-#include "TrustedOvpnResources.h"
+#include "Helper/Utils/ChildProcess.h"
+#include "Helper/VPNConnectionManager/Config/OpenVPNConfigUtils.h"
+#include "tests/support/helper/HelperProcess.h"
+#include "tests/support/openvpn/OpenVPNTestServer.h"
+#include "tests/support/openvpn/SignedHelperClient.h"
+#include "tests/support/openvpn/TrustedOvpnResources.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,7 +52,7 @@ struct Environment {
         if (!helper.start()) {
             throw std::runtime_error("the helper did not start");
         }
-        client = std::make_unique<HelperClient>(helper.socketPath());
+        client = std::make_unique<SignedHelperClient>(helper.socketPath());
         client->pathes(resources.program());
     }
 
@@ -60,10 +60,10 @@ struct Environment {
     OpenVPNTestServer server;
     NamespaceVisit visit;
     HelperProcess helper;
-    std::unique_ptr<HelperClient> client;
+    std::unique_ptr<SignedHelperClient> client;
 };
 
-double helperConnectSeconds(HelperClient& client, const kavrin::Server& server) {
+double helperConnectSeconds(SignedHelperClient& client, const kavrin::Server& server) {
     const auto start = Clock::now();
     const auto reply = client.connect(server);
     const std::chrono::duration<double> elapsed = Clock::now() - start;

@@ -1,4 +1,4 @@
-#include "RatioReporter.h"
+#include "bench/store/RatioReporter.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "RawStore.h"
+#include "bench/store/RawStore.h"
 
 #include <array>
 #include <optional>

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "QTServerElement.h"
-#include "ServerRow.h"
+#include "App/Data/QTServerElement.h"
+#include "App/Data/ServerRow.h"
 
 struct sqlite3;
 

@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "DataBase.h"
-#include "RatioReporter.h"
-#include "RawStore.h"
+#include "App/Data/DataBase.h"
+#include "bench/store/RatioReporter.h"
+#include "bench/store/RawStore.h"
 
 namespace {
 

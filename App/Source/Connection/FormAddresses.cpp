@@ -1,4 +1,4 @@
-#include "FormAddresses.h"
+#include "App/Source/Connection/FormAddresses.h"
 
 QUrl serverListURL(const QString& baseURL) {
     return formRequestURL(baseURL + QStringLiteral("serverlist.php"));

@@ -1,10 +1,10 @@
-#include "FormPost.h"
+#include "App/Source/Connection/FormPost.h"
 
-#include "HttpExchange.h"
-#include "LoggedResponse.h"
-#include "RequestHeaders.h"
+#include "App/Source/Connection/HttpExchange.h"
+#include "App/Source/Connection/LoggedResponse.h"
+#include "App/Source/Connection/RequestHeaders.h"
 
-#include "Log.h"
+#include "Platform/Log/Log.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "HttpExchange.h"
+#include "App/Source/Connection/HttpExchange.h"
 
 #include <QNetworkReply>
 

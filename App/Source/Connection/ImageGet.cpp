@@ -1,6 +1,6 @@
-#include "ImageGet.h"
+#include "App/Source/Connection/ImageGet.h"
 
-#include "HttpExchange.h"
+#include "App/Source/Connection/HttpExchange.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,6 +1,6 @@
-#include "JsonGet.h"
+#include "App/Source/Connection/JsonGet.h"
 
-#include "HttpExchange.h"
+#include "App/Source/Connection/HttpExchange.h"
 
 #include <QJsonParseError>
 #include <QNetworkAccessManager>

@@ -1,4 +1,4 @@
-#include "LoggedResponse.h"
+#include "App/Source/Connection/LoggedResponse.h"
 
 #include <QRegularExpression>
 

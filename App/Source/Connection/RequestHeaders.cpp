@@ -1,4 +1,4 @@
-#include "RequestHeaders.h"
+#include "App/Source/Connection/RequestHeaders.h"
 
 #include "BuildSettings.h"
 

@@ -1,13 +1,13 @@
-#include "RestService.h"
+#include "App/Source/Connection/RestService.h"
 
-#include "FormAddresses.h"
-#include "FormPost.h"
-#include "ImageGet.h"
-#include "JsonGet.h"
-#include "ServerListReply.h"
+#include "App/Source/Connection/FormAddresses.h"
+#include "App/Source/Connection/FormPost.h"
+#include "App/Source/Connection/ImageGet.h"
+#include "App/Source/Connection/JsonGet.h"
+#include "App/Source/Connection/ServerListReply.h"
 
 #include "BuildSettings.h"
-#include "Log.h"
+#include "Platform/Log/Log.h"
 
 #include <mutex>
 

@@ -1,8 +1,8 @@
-#include "ServerListReply.h"
+#include "App/Source/Connection/ServerListReply.h"
 
-#include "JsonInteger.h"
+#include "App/Source/Models/VPN/JsonInteger.h"
 
-#include "Log.h"
+#include "Platform/Log/Log.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServerInfo.h"
+#include "App/Source/Models/VPN/ServerInfo.h"
 
 #include <optional>
 

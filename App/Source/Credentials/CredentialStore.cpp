@@ -1,8 +1,8 @@
 #include <libsecret/secret.h>
 
-#include "CredentialStore.h"
+#include "App/Source/Credentials/CredentialStore.h"
 
-#include "Log.h"
+#include "Platform/Log/Log.h"
 
 #include <utility>
 

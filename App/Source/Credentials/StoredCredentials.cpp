@@ -1,7 +1,7 @@
-#include "StoredCredentials.h"
+#include "App/Source/Credentials/StoredCredentials.h"
 
+#include "App/Source/Credentials/CredentialStore.h"
 #include "BuildSettings.h"
-#include "CredentialStore.h"
 
 #include <QSettings>
 

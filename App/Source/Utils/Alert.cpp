@@ -1,4 +1,4 @@
-#include "Alert.h"
+#include "App/Source/Utils/Alert.h"
 
 #include <QMessageBox>
 

@@ -1,4 +1,4 @@
-#include "AppColors.h"
+#include "App/Source/Utils/AppColors.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "AppImages.h"
+#include "App/Source/Utils/AppImages.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,7 +1,7 @@
-#include "CountryFlag.h"
+#include "App/Source/Utils/CountryFlag.h"
 
-#include "ImageView.h"
-#include "RestService.h"
+#include "App/Source/Connection/RestService.h"
+#include "App/Source/ViewControllers/Views/ImageView.h"
 
 #include <QImage>
 #include <QPointer>

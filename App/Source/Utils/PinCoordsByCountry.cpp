@@ -1,4 +1,4 @@
-#include "PinCoordsByCountry.h"
+#include "App/Source/Utils/PinCoordsByCountry.h"
 
 #include <array>
 #include <utility>

@@ -1,12 +1,12 @@
-#include "ConnectViewController.h"
+#include "App/Source/ViewControllers/ConnectViewController.h"
 
-#include "AppImages.h"
-#include "CountryFlag.h"
-#include "Log.h"
-#include "MenuViewController.h"
-#include "PinCoordsByCountry.h"
-#include "StoredCredentials.h"
-#include "XPCConnection.h"
+#include "App/Source/Credentials/StoredCredentials.h"
+#include "App/Source/Utils/AppImages.h"
+#include "App/Source/Utils/CountryFlag.h"
+#include "App/Source/Utils/PinCoordsByCountry.h"
+#include "App/Source/ViewControllers/MenuViewController.h"
+#include "App/Source/XPCConnection/XPCConnection.h"
+#include "Platform/Log/Log.h"
 
 #include <QPointer>
 #include <QStyle>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Alert.h"
-#include "EdgeConstraint.h"
-#include "EventListener.h"
-#include "ServerInfo.h"
-#include "ViewController.h"
-#include "Xpc.pb.h"
+#include "App/Source/Models/VPN/ServerInfo.h"
+#include "App/Source/Utils/Alert.h"
+#include "App/Source/ViewControllers/EventListener.h"
+#include "App/Source/ViewControllers/ViewController.h"
+#include "App/Source/ViewControllers/Views/EdgeConstraint.h"
+#include "Shared/Protocol/Xpc.pb.h"
 #include "ui_ConnectViewController.h"
 
 #include <memory>

@@ -1,12 +1,12 @@
-#include "MenuViewController.h"
+#include "App/Source/ViewControllers/MenuViewController.h"
 
-#include "Alert.h"
-#include "AppColors.h"
-#include "AppImages.h"
-#include "ClickableView.h"
-#include "Log.h"
-#include "RestService.h"
-#include "ServerCellView.h"
+#include "App/Source/Connection/RestService.h"
+#include "App/Source/Utils/Alert.h"
+#include "App/Source/Utils/AppColors.h"
+#include "App/Source/Utils/AppImages.h"
+#include "App/Source/ViewControllers/Views/ClickableView.h"
+#include "App/Source/ViewControllers/Views/ServerCellView.h"
+#include "Platform/Log/Log.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QPointer>

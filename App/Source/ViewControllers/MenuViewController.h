@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ClickListener.h"
-#include "EventListener.h"
-#include "ListenerReference.h"
-#include "ServerInfo.h"
-#include "ViewController.h"
+#include "App/Source/Models/VPN/ServerInfo.h"
+#include "App/Source/ViewControllers/ClickListener.h"
+#include "App/Source/ViewControllers/EventListener.h"
+#include "App/Source/ViewControllers/ListenerReference.h"
+#include "App/Source/ViewControllers/ViewController.h"
 #include "ui_MenuViewController.h"
 
 #include <QList>

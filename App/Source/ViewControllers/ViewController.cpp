@@ -1,4 +1,4 @@
-#include "ViewController.h"
+#include "App/Source/ViewControllers/ViewController.h"
 
 ViewController::ViewController(QObject* parent) : QObject(parent) {}
 

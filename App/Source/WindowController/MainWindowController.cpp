@@ -1,6 +1,6 @@
-#include "MainWindowController.h"
+#include "App/Source/WindowController/MainWindowController.h"
 
-#include "ConnectViewController.h"
+#include "App/Source/ViewControllers/ConnectViewController.h"
 
 #include <QVBoxLayout>
 

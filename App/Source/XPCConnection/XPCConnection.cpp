@@ -1,10 +1,10 @@
-#include "XPCConnection.h"
+#include "App/Source/XPCConnection/XPCConnection.h"
 
 #include "BuildSettings.h"
-#include "Log.h"
-#include "MessageCodec.h"
-#include "XpcServicePath.h"
-#include "XpcSocketIO.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Xpc/XpcServicePath.h"
+#include "Platform/Xpc/XpcSocketIO.h"
+#include "Shared/Protocol/MessageCodec.h"
 
 #include <QMetaObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Xpc.pb.h"
-#include "XpcClientConnection.h"
+#include "Platform/Xpc/XpcClientConnection.h"
+#include "Shared/Protocol/Xpc.pb.h"
 
 #include <QObject>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "ConfigValueCheck.h"
+#include "Helper/VPNConnectionManager/Config/ConfigValueCheck.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Xpc.pb.h"
+#include "Shared/Protocol/Xpc.pb.h"
 
 // The first of the server's values that cannot go into a configuration file
 // line: "dns" unless it is one plain word (no white space, control character,

@@ -1,4 +1,4 @@
-#include "OpenVPNConfigTemplate.h"
+#include "Helper/VPNConnectionManager/Config/OpenVPNConfigTemplate.h"
 
 #include "BuildSettings.h"
 

@@ -1,9 +1,9 @@
-#include "OpenVPNConfigUtils.h"
+#include "Helper/VPNConnectionManager/Config/OpenVPNConfigUtils.h"
 
-#include "AtomicFile.h"
-#include "ConfigValueCheck.h"
-#include "Log.h"
-#include "OpenVPNConfigTemplate.h"
+#include "Helper/VPNConnectionManager/Config/ConfigValueCheck.h"
+#include "Helper/VPNConnectionManager/Config/OpenVPNConfigTemplate.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Log/Log.h"
 
 #include <cerrno>
 #include <cstdlib>

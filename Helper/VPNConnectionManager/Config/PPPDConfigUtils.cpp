@@ -1,9 +1,9 @@
-#include "PPPDConfigUtils.h"
+#include "Helper/VPNConnectionManager/Config/PPPDConfigUtils.h"
 
-#include "AtomicFile.h"
-#include "ConfigValueCheck.h"
-#include "Log.h"
-#include "OpenVPNConfigUtils.h"
+#include "Helper/VPNConnectionManager/Config/ConfigValueCheck.h"
+#include "Helper/VPNConnectionManager/Config/OpenVPNConfigUtils.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Log/Log.h"
 
 #include <cerrno>
 #include <cstdio>

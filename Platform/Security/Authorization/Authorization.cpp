@@ -1,4 +1,4 @@
-#include "Authorization.h"
+#include "Platform/Security/Authorization/Authorization.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "AuthorizedClients.h"
+#include "Platform/Security/CodeSigning/AuthorizedClients.h"
 
-#include "PropertyList.h"
+#include "Platform/Security/CodeSigning/PropertyList.h"
 
 std::optional<CodeRequirement> authorizedClientRequirement(std::string_view infoPlist,
                                                            std::string& error) {

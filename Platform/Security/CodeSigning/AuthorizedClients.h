@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CodeRequirement.h"
+#include "Platform/Security/CodeSigning/CodeRequirement.h"
 
 #include <optional>
 #include <string>

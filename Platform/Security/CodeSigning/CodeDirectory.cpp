@@ -1,4 +1,4 @@
-#include "CodeDirectory.h"
+#include "Platform/Security/CodeSigning/CodeDirectory.h"
 
 #include <openssl/evp.h>
 

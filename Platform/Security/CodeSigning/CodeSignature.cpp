@@ -1,6 +1,6 @@
-#include "CodeSignature.h"
+#include "Platform/Security/CodeSigning/CodeSignature.h"
 
-#include "CodeDirectory.h"
+#include "Platform/Security/CodeSigning/CodeDirectory.h"
 
 #include <memory>
 #include <openssl/bio.h>

@@ -1,4 +1,4 @@
-#include "ExecutableSection.h"
+#include "Platform/Security/CodeSigning/ExecutableSection.h"
 
 #include <cstring>
 #include <elf.h>

@@ -1,7 +1,7 @@
-#include "PeerCodeCheck.h"
+#include "Platform/Security/CodeSigning/PeerCodeCheck.h"
 
-#include "CodeSignature.h"
-#include "PeerExecutable.h"
+#include "Platform/Security/CodeSigning/CodeSignature.h"
+#include "Platform/Security/CodeSigning/PeerExecutable.h"
 
 bool peerSatisfiesRequirement(int socket, const CodeRequirement& requirement,
                               const std::string& trustAnchorPem, std::string& reason) {

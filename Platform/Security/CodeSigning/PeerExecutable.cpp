@@ -1,4 +1,4 @@
-#include "PeerExecutable.h"
+#include "Platform/Security/CodeSigning/PeerExecutable.h"
 
 #include <cerrno>
 #include <climits>

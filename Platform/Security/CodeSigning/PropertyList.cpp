@@ -1,4 +1,4 @@
-#include "PropertyList.h"
+#include "Platform/Security/CodeSigning/PropertyList.h"
 
 #include <cctype>
 

@@ -1,8 +1,8 @@
-#include "Keychain.h"
+#include "Platform/Security/Keychain/Keychain.h"
 
-#include "FileLock.h"
-#include "JsonStoreFile.h"
-#include "KeychainItemCodec.h"
+#include "Platform/Security/Keychain/KeychainItemCodec.h"
+#include "Platform/StoreFile/FileLock.h"
+#include "Platform/StoreFile/JsonStoreFile.h"
 
 #include <algorithm>
 

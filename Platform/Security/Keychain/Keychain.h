@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KeychainItem.h"
-#include "KeychainStatus.h"
+#include "Platform/Security/Keychain/KeychainItem.h"
+#include "Platform/Security/Keychain/KeychainStatus.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SecAccess.h"
+#include "Platform/Security/Keychain/SecAccess.h"
 
 #include <cstdint>
 #include <optional>

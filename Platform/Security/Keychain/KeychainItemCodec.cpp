@@ -1,4 +1,4 @@
-#include "KeychainItemCodec.h"
+#include "Platform/Security/Keychain/KeychainItemCodec.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeychainItem.h"
+#include "Platform/Security/Keychain/KeychainItem.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "SecAccess.h"
+#include "Platform/Security/Keychain/SecAccess.h"
 
 #include <filesystem>
 

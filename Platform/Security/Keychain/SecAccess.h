@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeychainStatus.h"
+#include "Platform/Security/Keychain/KeychainStatus.h"
 
 #include <optional>
 #include <string>

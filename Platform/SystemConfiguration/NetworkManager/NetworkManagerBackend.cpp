@@ -1,12 +1,12 @@
-#include "NetworkManagerBackend.h"
+#include "Platform/SystemConfiguration/NetworkManager/NetworkManagerBackend.h"
 
-#include "NetworkManagerSettings.h"
-#include "NetworkManagerVpnState.h"
-#include "QtEventThread.h"
-#include "SCSchema.h"
-#include "VpnStateReceiver.h"
+#include "Platform/SystemConfiguration/NetworkManager/NetworkManagerSettings.h"
+#include "Platform/SystemConfiguration/NetworkManager/NetworkManagerVpnState.h"
+#include "Platform/SystemConfiguration/NetworkManager/QtEventThread.h"
+#include "Platform/SystemConfiguration/NetworkManager/VpnStateReceiver.h"
+#include "Platform/SystemConfiguration/SCSchema.h"
 
-#include "Log.h"
+#include "Platform/Log/Log.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

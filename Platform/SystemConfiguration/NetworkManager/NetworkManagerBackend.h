@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Keychain.h"
-#include "SCConnectionBackend.h"
+#include "Platform/Security/Keychain/Keychain.h"
+#include "Platform/SystemConfiguration/SCConnectionBackend.h"
 
 #include <map>
 #include <memory>

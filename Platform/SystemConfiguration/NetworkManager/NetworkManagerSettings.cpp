@@ -1,6 +1,6 @@
-#include "NetworkManagerSettings.h"
+#include "Platform/SystemConfiguration/NetworkManager/NetworkManagerSettings.h"
 
-#include "SCSchema.h"
+#include "Platform/SystemConfiguration/SCSchema.h"
 
 #include <QDBusMetaType>
 #include <QUuid>

@@ -1,4 +1,4 @@
-#include "NetworkManagerVpnState.h"
+#include "Platform/SystemConfiguration/NetworkManager/NetworkManagerVpnState.h"
 
 namespace NetworkManagerVpnState {
 

@@ -1,4 +1,4 @@
-#include "QtEventThread.h"
+#include "Platform/SystemConfiguration/NetworkManager/QtEventThread.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

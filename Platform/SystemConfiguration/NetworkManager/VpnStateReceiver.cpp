@@ -1,4 +1,4 @@
-#include "VpnStateReceiver.h"
+#include "Platform/SystemConfiguration/NetworkManager/VpnStateReceiver.h"
 
 VpnStateReceiver::VpnStateReceiver(Handler handler) : handler_(std::move(handler)) {}
 

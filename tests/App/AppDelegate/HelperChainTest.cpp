@@ -1,18 +1,18 @@
 // The helper chain at launch against real helpers over the real socket: the
 // real installer into a temporary root, and a relay in front of the helper's
 // socket that notes each request the application sends.
-#include "AlertCatcher.h"
-#include "AppDelegate.h"
+#include "App/Source/AppDelegate.h"
+#include "App/Source/MainMenu.h"
+#include "App/Source/ViewControllers/ConnectViewController.h"
+#include "App/Source/XPCConnection/XPCConnection.h"
 #include "BuildSettings.h"
-#include "CapturedLog.h"
-#include "ConnectViewController.h"
-#include "DetachedHelper.h"
-#include "HelperClient.h"
-#include "HelperJob.h"
-#include "MainMenu.h"
-#include "RecordingRelay.h"
-#include "XPCConnection.h"
-#include "XpcServicePath.h"
+#include "Platform/ServiceManagement/DetachedHelper.h"
+#include "Platform/ServiceManagement/HelperJob.h"
+#include "Platform/Xpc/XpcServicePath.h"
+#include "tests/App/AppDelegate/RecordingRelay.h"
+#include "tests/App/Window/AlertCatcher.h"
+#include "tests/support/helper/HelperClient.h"
+#include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "RecordingRelay.h"
+#include "tests/App/AppDelegate/RecordingRelay.h"
 
-#include "MessageCodec.h"
-#include "XpcFrame.h"
-#include "XpcFrameBuffer.h"
-#include "XpcSocketIO.h"
+#include "Platform/Xpc/XpcFrame.h"
+#include "Platform/Xpc/XpcFrameBuffer.h"
+#include "Platform/Xpc/XpcSocketIO.h"
+#include "Shared/Protocol/MessageCodec.h"
 
 #include <fcntl.h>
 #include <poll.h>

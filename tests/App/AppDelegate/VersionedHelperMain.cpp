@@ -1,10 +1,10 @@
 // A test build of KavrinHelper that answers Version with another version
 // (KAVRIN_TEST_HELPER_MAJOR.KAVRIN_TEST_HELPER_MINOR): an older or a newer
 // helper for the application's version check. Otherwise the real helper.
-#include "HelperService.h"
-#include "Log.h"
-#include "MessageProcessor.h"
-#include "VPNConnectionManager.h"
+#include "Helper/HelperService.h"
+#include "Helper/MessageProcessor/MessageProcessor.h"
+#include "Helper/VPNConnectionManager/VPNConnectionManager.h"
+#include "Platform/Log/Log.h"
 
 #include <csignal>
 

@@ -1,5 +1,5 @@
-#include "RestServiceTest.h"
-#include "TestFiles.h"
+#include "tests/App/Connection/RestServiceTest.h"
+#include "tests/support/files/TestFiles.h"
 
 namespace {
 

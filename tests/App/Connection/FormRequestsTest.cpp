@@ -1,6 +1,6 @@
-#include "FormAddresses.h"
-#include "LoggedResponse.h"
-#include "RestServiceTest.h"
+#include "App/Source/Connection/FormAddresses.h"
+#include "App/Source/Connection/LoggedResponse.h"
+#include "tests/App/Connection/RestServiceTest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CapturedLog.h"
-#include "DevWebService.h"
-#include "RestService.h"
+#include "App/Source/Connection/RestService.h"
+#include "tests/support/log/CapturedLog.h"
+#include "tests/support/webservice/DevWebService.h"
 
 #include <gtest/gtest.h>
 

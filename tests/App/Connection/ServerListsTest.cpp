@@ -1,4 +1,4 @@
-#include "RestServiceTest.h"
+#include "tests/App/Connection/RestServiceTest.h"
 
 #include <fstream>
 

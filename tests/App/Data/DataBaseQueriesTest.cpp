@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "StoreFixture.h"
+#include "tests/App/Data/StoreFixture.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <QDir>
 
-#include "CapturedLog.h"
-#include "StoreFixture.h"
+#include "tests/App/Data/StoreFixture.h"
+#include "tests/support/log/CapturedLog.h"
 
 namespace {
 

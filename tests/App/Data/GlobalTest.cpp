@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Global.h"
+#include "App/Data/Global.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "IP.h"
-#include "QTLogin.h"
-#include "QTServer.h"
+#include "App/Data/IP.h"
+#include "App/Data/QTLogin.h"
+#include "App/Data/QTServer.h"
 
 namespace {
 

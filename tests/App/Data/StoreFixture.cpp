@@ -1,4 +1,4 @@
-#include "StoreFixture.h"
+#include "tests/App/Data/StoreFixture.h"
 
 #include <sqlite3.h>
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "DataBase.h"
+#include "App/Data/DataBase.h"
 
 struct sqlite3;
 

@@ -1,18 +1,18 @@
 // The application end to end, as root, with nothing installed beforehand: the
 // helper chain installs the real helper into a temporary root (its socket in
 // a temporary folder), and the window connects to the test OpenVPN server.
-#include "AlertCatcher.h"
-#include "AppDelegate.h"
+#include "App/Source/AppDelegate.h"
+#include "App/Source/Credentials/StoredCredentials.h"
+#include "App/Source/MainMenu.h"
+#include "App/Source/ViewControllers/ConnectViewController.h"
+#include "App/Source/ViewControllers/MenuViewController.h"
 #include "BuildSettings.h"
-#include "ConnectViewController.h"
-#include "DefaultPortWebService.h"
-#include "DetachedHelper.h"
-#include "HelperJob.h"
-#include "Log.h"
-#include "MainMenu.h"
-#include "MenuViewController.h"
-#include "OpenVPNTestServer.h"
-#include "StoredCredentials.h"
+#include "Platform/Log/Log.h"
+#include "Platform/ServiceManagement/DetachedHelper.h"
+#include "Platform/ServiceManagement/HelperJob.h"
+#include "tests/App/Window/AlertCatcher.h"
+#include "tests/App/Window/DefaultPortWebService.h"
+#include "tests/support/openvpn/OpenVPNTestServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ServerInfo.h"
-#include "MessageCodec.h"
+#include "App/Source/Models/VPN/ServerInfo.h"
+#include "Shared/Protocol/MessageCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "AlertCatcher.h"
+#include "tests/App/Window/AlertCatcher.h"
 
 #include <QAbstractButton>
 #include <QApplication>

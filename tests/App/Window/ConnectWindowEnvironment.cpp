@@ -1,4 +1,4 @@
-#include "ConnectWindowWorld.h"
+#include "tests/App/Window/ConnectWindowWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The connect window end to end: the real helper (with real openvpn against the
 // test OpenVPN server), the development web service and a real Secret Service.
-#include "AlertCatcher.h"
-#include "AppImages.h"
-#include "ConnectViewController.h"
-#include "ConnectWindowWorld.h"
-#include "Log.h"
-#include "MainWindowController.h"
-#include "MenuViewController.h"
-#include "PinCoordsByCountry.h"
-#include "Screenshot.h"
-#include "ServerCellView.h"
-#include "StoredCredentials.h"
+#include "App/Source/Credentials/StoredCredentials.h"
+#include "App/Source/Utils/AppImages.h"
+#include "App/Source/Utils/PinCoordsByCountry.h"
+#include "App/Source/ViewControllers/ConnectViewController.h"
+#include "App/Source/ViewControllers/MenuViewController.h"
+#include "App/Source/ViewControllers/Views/ServerCellView.h"
+#include "App/Source/WindowController/MainWindowController.h"
+#include "Platform/Log/Log.h"
+#include "tests/App/Window/AlertCatcher.h"
+#include "tests/App/Window/ConnectWindowWorld.h"
+#include "tests/App/Window/Screenshot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ConnectWindowWorld.h"
+#include "tests/App/Window/ConnectWindowWorld.h"
 
-#include "XPCConnection.h"
+#include "App/Source/XPCConnection/XPCConnection.h"
 
 #include <QTest>
 

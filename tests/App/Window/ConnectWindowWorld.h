@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DefaultPortWebService.h"
-#include "HelperProcess.h"
-#include "OpenVPNTestServer.h"
+#include "tests/App/Window/DefaultPortWebService.h"
+#include "tests/support/helper/HelperProcess.h"
+#include "tests/support/openvpn/OpenVPNTestServer.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "App/Source/Credentials/CredentialStore.h"
 #include "BuildSettings.h"
-#include "CredentialStore.h"
-#include "Log.h"
+#include "Platform/Log/Log.h"
 
 #include <gtest/gtest.h>
 

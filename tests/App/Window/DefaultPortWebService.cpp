@@ -1,4 +1,4 @@
-#include "DefaultPortWebService.h"
+#include "tests/App/Window/DefaultPortWebService.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
-#include "ClickListener.h"
-#include "ClickableView.h"
-#include "PinCoordsByCountry.h"
+#include "App/Source/Utils/PinCoordsByCountry.h"
+#include "App/Source/ViewControllers/ClickListener.h"
+#include "App/Source/ViewControllers/Views/ClickableView.h"
 #include "ui_ConnectViewController.h"
 
 #include <gtest/gtest.h>

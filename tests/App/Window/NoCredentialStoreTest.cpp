@@ -1,6 +1,6 @@
 // Stored VPN credentials where no Secret Service answers.
-#include "CredentialsFixture.h"
-#include "StoredCredentials.h"
+#include "App/Source/Credentials/StoredCredentials.h"
+#include "tests/App/Window/CredentialsFixture.h"
 
 namespace {
 

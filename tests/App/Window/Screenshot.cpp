@@ -1,4 +1,4 @@
-#include "Screenshot.h"
+#include "tests/App/Window/Screenshot.h"
 
 #include <QDir>
 #include <QPainter>

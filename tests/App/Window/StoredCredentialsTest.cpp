@@ -1,6 +1,6 @@
 // Stored VPN credentials against a real Secret Service (tests/support/keyring).
-#include "StoredCredentials.h"
-#include "CredentialsFixture.h"
+#include "App/Source/Credentials/StoredCredentials.h"
+#include "tests/App/Window/CredentialsFixture.h"
 
 namespace {
 

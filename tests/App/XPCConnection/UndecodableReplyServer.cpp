@@ -1,8 +1,8 @@
-#include "UndecodableReplyServer.h"
+#include "tests/App/XPCConnection/UndecodableReplyServer.h"
 
-#include "XpcFrame.h"
-#include "XpcFrameBuffer.h"
-#include "XpcSocketIO.h"
+#include "Platform/Xpc/XpcFrame.h"
+#include "Platform/Xpc/XpcFrameBuffer.h"
+#include "Platform/Xpc/XpcSocketIO.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,10 +1,10 @@
 // The application's client against the real helper: replies on the main
 // thread, and exactly one failure call whenever the completion never runs.
-#include "XPCConnection.h"
-#include "CapturedLog.h"
-#include "HelperProcess.h"
-#include "MessageCodec.h"
-#include "UndecodableReplyServer.h"
+#include "App/Source/XPCConnection/XPCConnection.h"
+#include "Shared/Protocol/MessageCodec.h"
+#include "tests/App/XPCConnection/UndecodableReplyServer.h"
+#include "tests/support/helper/HelperProcess.h"
+#include "tests/support/log/CapturedLog.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MessageCodec.h"
-#include "XpcClientConnection.h"
+#include "Platform/Xpc/XpcClientConnection.h"
+#include "Shared/Protocol/MessageCodec.h"
 
 #include <chrono>
 #include <future>

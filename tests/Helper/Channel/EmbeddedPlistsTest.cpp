@@ -1,9 +1,9 @@
 // The two lists embedded in the built helper, read from its file as the
 // installer reads them.
-#include "AuthorizedClients.h"
 #include "BuildSettings.h"
-#include "ExecutableSection.h"
-#include "PropertyList.h"
+#include "Platform/Security/CodeSigning/AuthorizedClients.h"
+#include "Platform/Security/CodeSigning/ExecutableSection.h"
+#include "Platform/Security/CodeSigning/PropertyList.h"
 
 #include <gtest/gtest.h>
 

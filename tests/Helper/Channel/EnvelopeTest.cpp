@@ -1,6 +1,6 @@
 // The helper's side of the envelope, against the real helper on its socket.
-#include "ChannelPeer.h"
-#include "HelperProcess.h"
+#include "tests/Helper/Channel/ChannelPeer.h"
+#include "tests/support/helper/HelperProcess.h"
 
 #include <gtest/gtest.h>
 #include <mutex>

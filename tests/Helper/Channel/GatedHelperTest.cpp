@@ -1,7 +1,7 @@
 // A test build of the helper whose Connect blocks until the test opens a gate:
 // what other peers see meanwhile, and what a Connect while connected does.
-#include "ChannelPeer.h"
-#include "HelperProcess.h"
+#include "tests/Helper/Channel/ChannelPeer.h"
+#include "tests/support/helper/HelperProcess.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The helper's listening socket: where it lives, what the helper refuses to
 // listen on, socket activation, and the end of the process on SIGTERM.
 #include "BuildSettings.h"
-#include "ChannelPeer.h"
-#include "HelperProcess.h"
+#include "tests/Helper/Channel/ChannelPeer.h"
+#include "tests/support/helper/HelperProcess.h"
 
 #include <csignal>
 #include <fcntl.h>

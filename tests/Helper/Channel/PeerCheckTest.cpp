@@ -1,8 +1,8 @@
 // Only clients signed as the application are served: probes that are not, or
 // whose signature is wrong, get nothing and change nothing.
-#include "ChannelPeer.h"
-#include "HelperProcess.h"
-#include "Hex.h"
+#include "tests/Helper/Channel/ChannelPeer.h"
+#include "tests/support/helper/HelperProcess.h"
+#include "tests/support/helper/Hex.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // A seeded mutation run of the request decoder: whatever bytes arrive under
 // "request", the processor answers exactly the requests that decode, once,
 // with a reply of the same type, and nothing else.
-#include "FailingRoad.h"
-#include "Log.h"
-#include "MessageCodec.h"
-#include "MessageProcessor.h"
-#include "VPNConnectionManager.h"
+#include "Helper/MessageProcessor/MessageProcessor.h"
+#include "Helper/VPNConnectionManager/VPNConnectionManager.h"
+#include "Platform/Log/Log.h"
+#include "Shared/Protocol/MessageCodec.h"
+#include "tests/Helper/VPNConnectionManager/FailingRoad.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -1,7 +1,7 @@
 // Whatever bytes a served client sends, the helper ends that client only and
 // goes on serving the others.
-#include "ChannelPeer.h"
-#include "HelperProcess.h"
+#include "tests/Helper/Channel/ChannelPeer.h"
+#include "tests/support/helper/HelperProcess.h"
 
 #include <gtest/gtest.h>
 #include <random>

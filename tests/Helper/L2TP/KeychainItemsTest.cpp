@@ -1,7 +1,7 @@
-#include "KeychainItems.h"
+#include "Helper/VPNConnectionManager/KeychainItems.h"
 
-#include "CapturedLog.h"
-#include "L2TPTestSupport.h"
+#include "tests/Helper/L2TP/L2TPTestSupport.h"
+#include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "L2TPConnection.h"
+#include "Helper/VPNConnectionManager/L2TPConnection.h"
 
 #include "BuildSettings.h"
-#include "CapturedLog.h"
-#include "L2TPTestSupport.h"
-#include "MessageProcessor.h"
-#include "SCNetworkSet.h"
-#include "SCSchema.h"
-#include "ScriptedConnectionBackend.h"
-#include "TestFiles.h"
-#include "VPNConnectionManager.h"
+#include "Helper/MessageProcessor/MessageProcessor.h"
+#include "Helper/VPNConnectionManager/VPNConnectionManager.h"
+#include "Platform/SystemConfiguration/SCNetworkSet.h"
+#include "Platform/SystemConfiguration/SCSchema.h"
+#include "Platform/SystemConfiguration/ScriptedConnectionBackend.h"
+#include "tests/Helper/L2TP/L2TPTestSupport.h"
+#include "tests/support/files/TestFiles.h"
+#include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
 

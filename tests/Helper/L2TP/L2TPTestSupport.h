@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Keychain.h"
-#include "Xpc.pb.h"
+#include "Platform/Security/Keychain/Keychain.h"
+#include "Shared/Protocol/Xpc.pb.h"
 
 #include <string>
 #include <vector>

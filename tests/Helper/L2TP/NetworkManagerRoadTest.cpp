@@ -1,11 +1,11 @@
-#include "L2TPConnection.h"
+#include "Helper/VPNConnectionManager/L2TPConnection.h"
 
 #include "BuildSettings.h"
-#include "CapturedLog.h"
-#include "ChildProcess.h"
-#include "L2TPTestSupport.h"
-#include "NetworkManagerBackend.h"
-#include "VPNConnectionManager.h"
+#include "Helper/Utils/ChildProcess.h"
+#include "Helper/VPNConnectionManager/VPNConnectionManager.h"
+#include "Platform/SystemConfiguration/NetworkManager/NetworkManagerBackend.h"
+#include "tests/Helper/L2TP/L2TPTestSupport.h"
+#include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "MessageProcessor.h"
+#include "Helper/MessageProcessor/MessageProcessor.h"
 
-#include "CapturedLog.h"
-#include "MessageCodec.h"
-#include "TestRoad.h"
+#include "Shared/Protocol/MessageCodec.h"
+#include "tests/Helper/VPNConnectionManager/TestRoad.h"
+#include "tests/support/log/CapturedLog.h"
 
 #include <google/protobuf/util/message_differencer.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "TestFiles.h"
-#include "TestFolder.h"
+#include "tests/support/files/TestFiles.h"
+#include "tests/support/files/TestFolder.h"
 
 #include <gtest/gtest.h>
 

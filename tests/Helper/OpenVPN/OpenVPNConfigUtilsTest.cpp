@@ -1,8 +1,8 @@
-#include "OpenVPNConfigUtils.h"
-#include "CapturedLog.h"
-#include "OpenVPNConfigTemplate.h"
-#include "TestFiles.h"
-#include "TestFolder.h"
+#include "Helper/VPNConnectionManager/Config/OpenVPNConfigUtils.h"
+#include "Helper/VPNConnectionManager/Config/OpenVPNConfigTemplate.h"
+#include "tests/support/files/TestFiles.h"
+#include "tests/support/files/TestFolder.h"
+#include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
 

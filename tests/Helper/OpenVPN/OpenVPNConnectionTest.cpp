@@ -1,11 +1,11 @@
-#include "OpenVPNConnection.h"
-#include "CapturedLog.h"
-#include "FailingRoad.h"
-#include "OpenVPNConfigUtils.h"
-#include "StandInOpenVPN.h"
-#include "TestFiles.h"
-#include "TestFolder.h"
-#include "VPNConnectionManager.h"
+#include "Helper/VPNConnectionManager/OpenVPNConnection.h"
+#include "Helper/VPNConnectionManager/Config/OpenVPNConfigUtils.h"
+#include "Helper/VPNConnectionManager/VPNConnectionManager.h"
+#include "tests/Helper/OpenVPN/StandInOpenVPN.h"
+#include "tests/Helper/VPNConnectionManager/FailingRoad.h"
+#include "tests/support/files/TestFiles.h"
+#include "tests/support/files/TestFolder.h"
+#include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
 

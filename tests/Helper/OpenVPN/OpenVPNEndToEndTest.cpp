@@ -1,8 +1,8 @@
-#include "HelperClient.h"
-#include "HelperProcess.h"
-#include "OpenVPNTestServer.h"
-#include "TestFiles.h"
-#include "TrustedOvpnResources.h"
+#include "tests/support/files/TestFiles.h"
+#include "tests/support/helper/HelperProcess.h"
+#include "tests/support/openvpn/OpenVPNTestServer.h"
+#include "tests/support/openvpn/SignedHelperClient.h"
+#include "tests/support/openvpn/TrustedOvpnResources.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ protected:
         server = std::make_unique<OpenVPNTestServer>();
         helper.setCommandPrefix(server->clientNamespaceCommand());
         ASSERT_TRUE(helper.start());
-        client = std::make_unique<HelperClient>(helper.socketPath());
+        client = std::make_unique<SignedHelperClient>(helper.socketPath());
         workingDir = fs::path(helper.homeDirectory()) / ".local" / "share" / "Kavrin";
     }
 
@@ -72,7 +72,7 @@ protected:
     const TrustedOvpnResources resources;
     std::unique_ptr<OpenVPNTestServer> server;
     HelperProcess helper;
-    std::unique_ptr<HelperClient> client;
+    std::unique_ptr<SignedHelperClient> client;
     fs::path workingDir;
 };
 

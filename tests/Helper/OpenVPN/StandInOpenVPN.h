@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RootOwnedFolder.h"
+#include "tests/Helper/Utils/RootOwnedFolder.h"
 
 #include <string>
 

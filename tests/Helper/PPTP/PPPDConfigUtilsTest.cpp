@@ -1,9 +1,9 @@
-#include "PPPDConfigUtils.h"
-#include "CapturedLog.h"
-#include "PppdOptionReader.h"
-#include "PptpServer.h"
-#include "TestFiles.h"
-#include "TestFolder.h"
+#include "Helper/VPNConnectionManager/Config/PPPDConfigUtils.h"
+#include "tests/Helper/PPTP/PptpServer.h"
+#include "tests/support/files/TestFiles.h"
+#include "tests/support/files/TestFolder.h"
+#include "tests/support/log/CapturedLog.h"
+#include "tests/support/pppd/PppdOptionReader.h"
 
 #include <gtest/gtest.h>
 

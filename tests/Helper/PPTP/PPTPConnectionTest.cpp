@@ -1,11 +1,11 @@
-#include "PPTPConnection.h"
-#include "CapturedLog.h"
-#include "PPPDConfigUtils.h"
-#include "PptpServer.h"
-#include "StandInPppd.h"
-#include "TestFiles.h"
-#include "TestFolder.h"
-#include "VPNConnectionManager.h"
+#include "Helper/VPNConnectionManager/PPTPConnection.h"
+#include "Helper/VPNConnectionManager/Config/PPPDConfigUtils.h"
+#include "Helper/VPNConnectionManager/VPNConnectionManager.h"
+#include "tests/Helper/PPTP/PptpServer.h"
+#include "tests/Helper/PPTP/StandInPppd.h"
+#include "tests/support/files/TestFiles.h"
+#include "tests/support/files/TestFolder.h"
+#include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
 

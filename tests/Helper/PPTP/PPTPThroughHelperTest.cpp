@@ -2,12 +2,13 @@
 // pppd as the program the Pathes request names. The helper's 10-second pause
 // cannot be shortened in the real executable, so only the first-attempt
 // success is run here.
-#include "HelperProcess.h"
-#include "MessageCodec.h"
-#include "PptpServer.h"
-#include "StandInPppd.h"
-#include "XpcClientConnection.h"
-#include "XpcDictionary.h"
+#include "Platform/Xpc/XpcClientConnection.h"
+#include "Platform/Xpc/XpcDictionary.h"
+#include "Shared/Protocol/MessageCodec.h"
+#include "tests/Helper/PPTP/PptpServer.h"
+#include "tests/Helper/PPTP/StandInPppd.h"
+#include "tests/support/helper/HelperProcess.h"
+#include "tests/support/openvpn/SignedHelperClient.h"
 
 #include <gtest/gtest.h>
 
@@ -20,33 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class HelperClient {
-public:
-    explicit HelperClient(const std::string& socketPath) : connection_(socketPath, {}) {
-        connection_.setEventHandler([](const XpcEvent&) {});
-        connection_.resume();
-    }
-
-    // The decoded response, or nothing when no reply came.
-    std::optional<kavrin::XPCResponse> send(const kavrin::XPCRequest& request) {
-        XpcDictionary message;
-        message.setData("request", kavrin::protocol::serialize(request));
-        std::promise<std::optional<XpcDictionary>> replied;
-        connection_.sendWithReply(
-            message, [&](const std::optional<XpcDictionary>& reply) { replied.set_value(reply); });
-        const auto reply = replied.get_future().get();
-        kavrin::XPCResponse response;
-        std::string error;
-        if (!reply || !kavrin::protocol::parse(reply->data("response"), response, error)) {
-            return std::nullopt;
-        }
-        return response;
-    }
-
-private:
-    XpcClientConnection connection_;
-};
-
 kavrin::XPCRequest request(kavrin::Type type) {
     kavrin::XPCRequest request;
     request.set_type(type);
@@ -56,7 +30,7 @@ kavrin::XPCRequest request(kavrin::Type type) {
 TEST(PPTPThroughHelper, ConnectStatusDisconnect) {
     HelperProcess helper;
     ASSERT_TRUE(helper.start());
-    HelperClient client(helper.socketPath());
+    SignedHelperClient client(helper.socketPath());
     const fs::path workingDirectory = fs::path(helper.homeDirectory()) / ".local/share/Kavrin";
 
     auto pathes = request(kavrin::PATHES);

@@ -2,9 +2,9 @@
 // the host, name and password it takes are the ones we gave. No link can come
 // up here, so pppd runs with "dryrun" and a probe plug-in under the name the
 // file loads, which reports what pppd read.
-#include "PPPDConfigUtils.h"
-#include "PptpServer.h"
-#include "TestFolder.h"
+#include "Helper/VPNConnectionManager/Config/PPPDConfigUtils.h"
+#include "tests/Helper/PPTP/PptpServer.h"
+#include "tests/support/files/TestFolder.h"
 
 #include <gtest/gtest.h>
 

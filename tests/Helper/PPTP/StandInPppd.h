@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TrustedProgram.h"
+#include "Helper/Utils/TrustedProgram.h"
 
 #include <filesystem>
 #include <string>

@@ -1,6 +1,6 @@
-#include "ChildProcess.h"
+#include "Helper/Utils/ChildProcess.h"
 
-#include "RootOwnedFolder.h"
+#include "tests/Helper/Utils/RootOwnedFolder.h"
 
 #include <csignal>
 #include <fcntl.h>

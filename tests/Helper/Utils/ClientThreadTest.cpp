@@ -1,4 +1,4 @@
-#include "ClientThread.h"
+#include "Helper/Utils/ClientThread.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
-#include "TrustedProgram.h"
+#include "Helper/Utils/TrustedProgram.h"
 
-#include "RootOwnedFolder.h"
+#include "tests/Helper/Utils/RootOwnedFolder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VPNConnectionManager.h"
+#include "Helper/VPNConnectionManager/VPNConnectionManager.h"
 
 // A road that never comes up, for the roads a test does not exercise: Connect
 // answers false with OtherFailed and starts nothing.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VPNConnectionManager.h"
+#include "Helper/VPNConnectionManager/VPNConnectionManager.h"
 
 #include <atomic>
 #include <future>

@@ -1,7 +1,7 @@
-#include "VPNConnectionManager.h"
+#include "Helper/VPNConnectionManager/VPNConnectionManager.h"
 
-#include "CapturedLog.h"
-#include "TestRoad.h"
+#include "tests/Helper/VPNConnectionManager/TestRoad.h"
+#include "tests/support/log/CapturedLog.h"
 
 #include <future>
 #include <google/protobuf/util/message_differencer.h>

@@ -1,6 +1,6 @@
-#include "AtomicFile.h"
-#include "TestFiles.h"
-#include "TestFolder.h"
+#include "Platform/Files/AtomicFile.h"
+#include "tests/support/files/TestFiles.h"
+#include "tests/support/files/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Log.h"
+#include "Platform/Log/Log.h"
 
 #include <gtest/gtest.h>
 

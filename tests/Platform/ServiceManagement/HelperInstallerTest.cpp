@@ -1,8 +1,8 @@
 #include "BuildSettings.h"
-#include "DetachedHelper.h"
-#include "HelperJob.h"
-#include "JobBless.h"
-#include "TestFiles.h"
+#include "Platform/ServiceManagement/DetachedHelper.h"
+#include "Platform/ServiceManagement/HelperJob.h"
+#include "Platform/ServiceManagement/JobBless.h"
+#include "tests/support/files/TestFiles.h"
 
 #include <gtest/gtest.h>
 

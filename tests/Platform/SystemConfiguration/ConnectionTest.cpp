@@ -1,7 +1,7 @@
-#include "SCError.h"
-#include "SCNetworkConnection.h"
-#include "SCSchema.h"
-#include "ScriptedConnectionBackend.h"
+#include "Platform/SystemConfiguration/SCError.h"
+#include "Platform/SystemConfiguration/SCNetworkConnection.h"
+#include "Platform/SystemConfiguration/SCSchema.h"
+#include "Platform/SystemConfiguration/ScriptedConnectionBackend.h"
 
 #include <gtest/gtest.h>
 

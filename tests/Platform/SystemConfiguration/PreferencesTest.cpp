@@ -1,9 +1,9 @@
-#include "SCError.h"
-#include "SCNetworkSet.h"
-#include "SCPreferences.h"
-#include "SCSchema.h"
-#include "ScriptedConnectionBackend.h"
-#include "TestFolder.h"
+#include "Platform/SystemConfiguration/SCError.h"
+#include "Platform/SystemConfiguration/SCNetworkSet.h"
+#include "Platform/SystemConfiguration/SCPreferences.h"
+#include "Platform/SystemConfiguration/SCSchema.h"
+#include "Platform/SystemConfiguration/ScriptedConnectionBackend.h"
+#include "tests/support/files/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The frame format: what goes in comes out, strictly, within the maximum;
 // and a seeded mutation run of the frame decoder.
-#include "XpcFrame.h"
-#include "XpcFrameBuffer.h"
+#include "Platform/Xpc/XpcFrame.h"
+#include "Platform/Xpc/XpcFrameBuffer.h"
 
 #include <gtest/gtest.h>
 #include <random>

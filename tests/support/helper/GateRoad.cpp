@@ -1,8 +1,8 @@
-#include "GateRoad.h"
+#include "tests/support/helper/GateRoad.h"
 
-#include "ClientThread.h"
-#include "Log.h"
-#include "VPNConnectionManager.h"
+#include "Helper/Utils/ClientThread.h"
+#include "Helper/VPNConnectionManager/VPNConnectionManager.h"
+#include "Platform/Log/Log.h"
 
 #include <fcntl.h>
 #include <unistd.h>

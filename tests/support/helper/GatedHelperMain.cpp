@@ -1,10 +1,10 @@
 // A test build of KavrinHelper whose three roads are gate roads on the
 // directory named by $KAVRIN_TEST_GATE_DIR.
-#include "GateRoad.h"
-#include "HelperService.h"
-#include "Log.h"
-#include "MessageProcessor.h"
-#include "VPNConnectionManager.h"
+#include "Helper/HelperService.h"
+#include "Helper/MessageProcessor/MessageProcessor.h"
+#include "Helper/VPNConnectionManager/VPNConnectionManager.h"
+#include "Platform/Log/Log.h"
+#include "tests/support/helper/GateRoad.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "HelperClient.h"
+#include "tests/support/helper/HelperClient.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "XPCConnection.h"
-#include "Xpc.pb.h"
+#include "App/Source/XPCConnection/XPCConnection.h"
+#include "Shared/Protocol/Xpc.pb.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "HelperProcess.h"
+#include "tests/support/helper/HelperProcess.h"
 
 #include "BuildSettings.h"
 

@@ -2,8 +2,8 @@
 // "request" data of one dictionary, one after the other, and prints
 // "reply <response hex>" or "no reply" for each. Built signed, unsigned and
 // wrongly signed to play clients the helper must refuse or serve.
-#include "Hex.h"
-#include "XpcClientConnection.h"
+#include "Platform/Xpc/XpcClientConnection.h"
+#include "tests/support/helper/Hex.h"
 
 #include <cstdio>
 #include <future>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Log.h"
+#include "Platform/Log/Log.h"
 
 #include <algorithm>
 #include <cstddef>

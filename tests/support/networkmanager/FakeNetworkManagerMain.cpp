@@ -1,4 +1,4 @@
-#include "FakeNetworkManager.h"
+#include "tests/support/networkmanager/FakeNetworkManager.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,4 +1,4 @@
-#include "OpenVPNTestServer.h"
+#include "tests/support/openvpn/OpenVPNTestServer.h"
 
 #include <array>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "TrustedOvpnResources.h"
+#include "tests/support/openvpn/TrustedOvpnResources.h"
 
 #include <filesystem>
 #include <stdexcept>

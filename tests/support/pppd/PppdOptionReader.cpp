@@ -1,4 +1,4 @@
-#include "PppdOptionReader.h"
+#include "tests/support/pppd/PppdOptionReader.h"
 
 #include <cctype>
 

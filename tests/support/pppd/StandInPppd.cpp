@@ -9,8 +9,8 @@
 //   auth-failed  prints the refusal of the credentials, exits
 //   exit         prints a line, exits
 // Each attempt leaves "pppd-attempt-<n>" there: its pid and the values read.
-#include "PppdOptionReader.h"
-#include "TestFiles.h"
+#include "tests/support/files/TestFiles.h"
+#include "tests/support/pppd/PppdOptionReader.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "ApiRoutes.h"
+#include "tests/support/webservice/ApiRoutes.h"
 
 #include <fstream>
 #include <sstream>

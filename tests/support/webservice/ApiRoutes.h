@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FixtureData.h"
-#include "RequestLog.h"
-#include "Scenario.h"
+#include "tests/support/webservice/FixtureData.h"
+#include "tests/support/webservice/RequestLog.h"
+#include "tests/support/webservice/Scenario.h"
 
 #include <httplib.h>
 

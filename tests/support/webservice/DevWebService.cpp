@@ -1,4 +1,4 @@
-#include "DevWebService.h"
+#include "tests/support/webservice/DevWebService.h"
 
 #include <httplib.h>
 

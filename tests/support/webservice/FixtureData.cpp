@@ -1,4 +1,4 @@
-#include "FixtureData.h"
+#include "tests/support/webservice/FixtureData.h"
 
 #include <algorithm>
 #include <fstream>

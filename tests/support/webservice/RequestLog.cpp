@@ -1,4 +1,4 @@
-#include "RequestLog.h"
+#include "tests/support/webservice/RequestLog.h"
 
 #include <nlohmann/json.hpp>
 

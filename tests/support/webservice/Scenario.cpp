@@ -1,4 +1,4 @@
-#include "Scenario.h"
+#include "tests/support/webservice/Scenario.h"
 
 #include <nlohmann/json.hpp>
 

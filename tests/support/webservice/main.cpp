@@ -1,7 +1,7 @@
 // The development web service: the VPN service's web API with fixture data,
 // on 127.0.0.1 only. Usage: kavrin_dev_webservice [--port N]  (0 picks a free port)
-#include "ApiRoutes.h"
-#include "FixtureData.h"
+#include "tests/support/webservice/ApiRoutes.h"
+#include "tests/support/webservice/FixtureData.h"
 
 #include <httplib.h>
 

@@ -1,4 +1,4 @@
-#include "JsonInteger.h"
+#include "App/Source/Models/VPN/JsonInteger.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "ServerInfo.h"
+#include "App/Source/Models/VPN/ServerInfo.h"
 
-#include "JsonInteger.h"
+#include "App/Source/Models/VPN/JsonInteger.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VPNProtocol.h"
+#include "App/Source/Models/VPN/VPNProtocol.h"
 
 #include <cstdint>
 

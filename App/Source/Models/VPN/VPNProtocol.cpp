@@ -1,4 +1,4 @@
-#include "VPNProtocol.h"
+#include "App/Source/Models/VPN/VPNProtocol.h"
 
 #include <array>
 

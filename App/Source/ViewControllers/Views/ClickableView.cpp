@@ -1,4 +1,4 @@
-#include "ClickableView.h"
+#include "App/Source/ViewControllers/Views/ClickableView.h"
 
 ClickableView::ClickableView(QWidget* parent) : QWidget(parent) {}
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ClickListener.h"
-#include "ListenerReference.h"
+#include "App/Source/ViewControllers/ClickListener.h"
+#include "App/Source/ViewControllers/ListenerReference.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "EdgeConstraint.h"
+#include "App/Source/ViewControllers/Views/EdgeConstraint.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ImageView.h"
+#include "App/Source/ViewControllers/Views/ImageView.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "ProgressIndicator.h"
+#include "App/Source/ViewControllers/Views/ProgressIndicator.h"
 
 ProgressIndicator::ProgressIndicator(QWidget* parent) : QProgressBar(parent) {
     setRange(0, 0);

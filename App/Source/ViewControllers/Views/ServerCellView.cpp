@@ -1,7 +1,7 @@
-#include "ServerCellView.h"
+#include "App/Source/ViewControllers/Views/ServerCellView.h"
 
-#include "CountryFlag.h"
-#include "ImageView.h"
+#include "App/Source/Utils/CountryFlag.h"
+#include "App/Source/ViewControllers/Views/ImageView.h"
 
 #include <QHBoxLayout>
 

@@ -1,4 +1,4 @@
-#include "CodeRequirement.h"
+#include "Platform/Security/CodeSigning/CodeRequirement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Signatures made by the build's own signing script, checked against a trust
 // anchor: what passes, and every way of failing.
-#include "CodeSignature.h"
-#include "TestFiles.h"
+#include "Platform/Security/CodeSigning/CodeSignature.h"
+#include "tests/support/files/TestFiles.h"
 
 #include <cstdlib>
 #include <filesystem>

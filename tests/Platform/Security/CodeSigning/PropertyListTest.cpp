@@ -1,5 +1,5 @@
-#include "PropertyList.h"
-#include "ExecutableSection.h"
+#include "Platform/Security/CodeSigning/PropertyList.h"
+#include "Platform/Security/CodeSigning/ExecutableSection.h"
 
 #include <gtest/gtest.h>
 

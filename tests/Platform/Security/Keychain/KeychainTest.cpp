@@ -1,6 +1,6 @@
-#include "Keychain.h"
-#include "TestFiles.h"
-#include "TestFolder.h"
+#include "Platform/Security/Keychain/Keychain.h"
+#include "tests/support/files/TestFiles.h"
+#include "tests/support/files/TestFolder.h"
 
 #include <gtest/gtest.h>
 

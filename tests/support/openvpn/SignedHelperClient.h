@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MessageCodec.h"
-#include "XpcClientConnection.h"
+#include "Platform/Xpc/XpcClientConnection.h"
+#include "Shared/Protocol/MessageCodec.h"
 
 #include <chrono>
 #include <future>
@@ -10,9 +10,9 @@
 
 // Sends requests to a running helper over its real socket, one at a time, as
 // the application does. The calling executable must be signed to be served.
-class HelperClient {
+class SignedHelperClient {
 public:
-    explicit HelperClient(const std::string& socketPath) : connection_(socketPath, {}) {
+    explicit SignedHelperClient(const std::string& socketPath) : connection_(socketPath, {}) {
         connection_.resume();
     }
 
