@@ -6,6 +6,7 @@
 #include "Platform/Security/CodeSigning/AuthorizedClients.h"
 #include "Platform/Security/CodeSigning/PeerCodeCheck.h"
 #include "Platform/Xpc/XpcListener.h"
+#include "Shared/Channel/HelperSocket.h"
 #include "SigningTrustAnchor.h"
 
 #include <csignal>
@@ -17,7 +18,7 @@ int HelperService::run() {
     const auto requirement = authorizedClientRequirement(embeddedInfoPlist(), error);
     std::unique_ptr<XpcListener> listener;
     if (requirement) {
-        listener = XpcListener::create(kXPCServiceIdentifier, error);
+        listener = XpcListener::create(helperSocketDirectory(), kXPCServiceIdentifier, error);
     }
     if (!listener) {
         Log::notice("Cannot listen: %s", error.c_str());

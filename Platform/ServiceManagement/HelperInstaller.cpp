@@ -7,7 +7,6 @@
 #include "Platform/ServiceManagement/DetachedHelper.h"
 #include "Platform/ServiceManagement/SystemCommand.h"
 #include "Platform/ServiceManagement/SystemdUnits.h"
-#include "Platform/Xpc/XpcServicePath.h"
 #include "Platform/Xpc/XpcSocketIO.h"
 
 #include <chrono>
@@ -50,10 +49,14 @@ bool waitForSocket(const std::string& path) {
 
 } // namespace
 
-HelperInstaller::HelperInstaller(HelperJobPaths paths, std::string trustAnchorPem,
-                                 std::string signingCN)
-    : paths_(std::move(paths)), trustAnchorPem_(std::move(trustAnchorPem)),
-      signingCN_(std::move(signingCN)) {}
+HelperInstaller::HelperInstaller(HelperJobPaths paths, std::string socketDirectory,
+                                 std::string trustAnchorPem, std::string signingCN)
+    : paths_(std::move(paths)), socketDirectory_(std::move(socketDirectory)),
+      trustAnchorPem_(std::move(trustAnchorPem)), signingCN_(std::move(signingCN)) {}
+
+std::string HelperInstaller::socketPath(const std::string& label) const {
+    return socketDirectory_ + "/" + label;
+}
 
 bool HelperInstaller::install(const std::string& label, const fs::path& bundledHelper,
                               std::string& error) const {
@@ -127,8 +130,8 @@ bool HelperInstaller::checkLaunchdList(const std::string& label, std::string& la
 
 bool HelperInstaller::installSystemdJob(const std::string& label, std::string& error) const {
     const std::string program = paths_.installedHelper(label).string();
-    if (!writeFileAtomic(paths_.socketUnit(label),
-                         helperSocketUnit(label, xpcServiceSocketPath(label)), 0644, error) ||
+    if (!writeFileAtomic(paths_.socketUnit(label), helperSocketUnit(label, socketPath(label)), 0644,
+                         error) ||
         !writeFileAtomic(paths_.serviceUnit(label), helperServiceUnit(label, program), 0644,
                          error)) {
         return false;
@@ -149,8 +152,8 @@ bool HelperInstaller::installDetachedJob(const std::string& label, const std::st
         !startDetachedHelper(program, paths_.pidFile(label), error)) {
         return false;
     }
-    if (!waitForSocket(xpcServiceSocketPath(label))) {
-        error = "the helper did not open " + xpcServiceSocketPath(label);
+    if (!waitForSocket(socketPath(label))) {
+        error = "the helper did not open " + socketPath(label);
         return false;
     }
     return true;

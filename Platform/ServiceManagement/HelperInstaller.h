@@ -11,7 +11,9 @@
 // `label`, replacing a running older helper.
 class HelperInstaller {
 public:
-    HelperInstaller(HelperJobPaths paths, std::string trustAnchorPem, std::string signingCN);
+    // The helper listens in `socketDirectory`, on a socket named after its label.
+    HelperInstaller(HelperJobPaths paths, std::string socketDirectory, std::string trustAnchorPem,
+                    std::string signingCN);
 
     bool install(const std::string& label, const std::filesystem::path& bundledHelper,
                  std::string& error) const;
@@ -25,8 +27,10 @@ private:
     bool installSystemdJob(const std::string& label, std::string& error) const;
     bool installDetachedJob(const std::string& label, const std::string& launchdList,
                             std::string& error) const;
+    std::string socketPath(const std::string& label) const;
 
     HelperJobPaths paths_;
+    std::string socketDirectory_;
     std::string trustAnchorPem_;
     std::string signingCN_;
 };

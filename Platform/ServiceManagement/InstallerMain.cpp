@@ -3,6 +3,7 @@
 // build's label, and only when it carries this project's signature.
 #include "ChannelSettings.h"
 #include "Platform/ServiceManagement/HelperInstaller.h"
+#include "Shared/Channel/HelperSocket.h"
 #include "SigningTrustAnchor.h"
 
 #include <cstdio>
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
     // an unprivileged caller cannot redirect a real installation.
     const char* root = std::getenv("KAVRIN_INSTALL_ROOT");
     const HelperInstaller installer(root && *root ? HelperJobPaths(root) : HelperJobPaths::system(),
-                                    kSigningTrustAnchor, kSigningCertificateCN);
+                                    helperSocketDirectory(), kSigningTrustAnchor,
+                                    kSigningCertificateCN);
     std::string error;
     if (!installer.install(label, argv[3], error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

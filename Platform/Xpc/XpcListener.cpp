@@ -12,9 +12,10 @@ namespace {
 constexpr auto kTerminationDeliveryBound = std::chrono::seconds(5);
 }
 
-std::unique_ptr<XpcListener> XpcListener::create(const std::string& serviceName,
+std::unique_ptr<XpcListener> XpcListener::create(const std::string& socketDirectory,
+                                                 const std::string& serviceName,
                                                  std::string& error) {
-    const int socket = openXpcListeningSocket(serviceName, error);
+    const int socket = openXpcListeningSocket(socketDirectory, serviceName, error);
     if (socket < 0 || !XpcTerminationSignal::install(error)) {
         if (socket >= 0) {
             close(socket);

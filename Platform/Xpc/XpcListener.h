@@ -9,13 +9,14 @@
 
 // The service's listening socket: the one systemd hands over by socket
 // activation (LISTEN_PID/LISTEN_FDS, descriptor 3), or else
-// xpcServiceSocketPath(name) in a trusted socket directory.
+// "<socketDirectory>/<name>" in a trusted socket directory.
 class XpcListener {
 public:
     using PeerHandler = std::function<void(const std::shared_ptr<XpcSocketPeer>&)>;
 
     // Nothing when the socket cannot be had; `error` says why.
-    static std::unique_ptr<XpcListener> create(const std::string& serviceName, std::string& error);
+    static std::unique_ptr<XpcListener> create(const std::string& socketDirectory,
+                                               const std::string& serviceName, std::string& error);
     ~XpcListener();
     XpcListener(const XpcListener&) = delete;
     XpcListener& operator=(const XpcListener&) = delete;

@@ -1,6 +1,5 @@
 #include "Platform/Xpc/XpcListeningSocket.h"
 
-#include "Platform/Xpc/XpcServicePath.h"
 #include "Platform/Xpc/XpcSocketDirectory.h"
 #include "Platform/Xpc/XpcSocketIO.h"
 
@@ -71,20 +70,20 @@ bool clearStaleSocket(const sockaddr_un& address, std::string& error) {
     return unlink(address.sun_path) == 0 || (error = systemError(address.sun_path), false);
 }
 
-int boundSocket(const std::string& serviceName, std::string& error) {
+int boundSocket(const std::string& socketDirectory, const std::string& serviceName,
+                std::string& error) {
     if (serviceName.empty() || serviceName.find('/') != std::string::npos || serviceName == "." ||
         serviceName == "..") {
         error = "invalid service name '" + serviceName + "'";
         return -1;
     }
-    const std::string path = xpcServiceSocketPath(serviceName);
+    const std::string path = socketDirectory + "/" + serviceName;
     sockaddr_un address;
     if (!xpcsocket::unixAddress(path, address)) {
         error = path + ": path too long for a socket";
         return -1;
     }
-    if (!prepareXpcSocketDirectory(xpcSocketDirectory(), error) ||
-        !clearStaleSocket(address, error)) {
+    if (!prepareXpcSocketDirectory(socketDirectory, error) || !clearStaleSocket(address, error)) {
         return -1;
     }
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -102,10 +101,11 @@ int boundSocket(const std::string& serviceName, std::string& error) {
 
 } // namespace
 
-int openXpcListeningSocket(const std::string& serviceName, std::string& error) {
+int openXpcListeningSocket(const std::string& socketDirectory, const std::string& serviceName,
+                           std::string& error) {
     const int activated = activatedSocket(error);
     if (activated != -1) {
         return activated >= 0 ? activated : -1;
     }
-    return boundSocket(serviceName, error);
+    return boundSocket(socketDirectory, serviceName, error);
 }

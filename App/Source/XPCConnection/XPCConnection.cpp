@@ -1,15 +1,14 @@
 #include "App/Source/XPCConnection/XPCConnection.h"
 
-#include "ChannelSettings.h"
 #include "Platform/Log/Log.h"
-#include "Platform/Xpc/XpcServicePath.h"
 #include "Platform/Xpc/XpcSocketIO.h"
+#include "Shared/Channel/HelperSocket.h"
 #include "Shared/Protocol/MessageCodec.h"
 
 #include <QMetaObject>
 
 XPCConnection& XPCConnection::sharedConnection() {
-    static XPCConnection shared(xpcServiceSocketPath(kXPCServiceIdentifier));
+    static XPCConnection shared(helperSocketPath());
     return shared;
 }
 

@@ -8,7 +8,6 @@
 #include "ChannelSettings.h"
 #include "Platform/ServiceManagement/DetachedHelper.h"
 #include "Platform/ServiceManagement/HelperJob.h"
-#include "Platform/Xpc/XpcServicePath.h"
 #include "tests/App/AppDelegate/RecordingRelay.h"
 #include "tests/App/Window/AlertCatcher.h"
 #include "tests/support/helper/HelperClient.h"

@@ -1,14 +1,14 @@
-#include "Platform/Xpc/XpcServicePath.h"
+#include "Shared/Channel/HelperSocket.h"
 
 #include "ChannelSettings.h"
 
 #include <cstdlib>
 
-std::string xpcSocketDirectory() {
+std::string helperSocketDirectory() {
     const char* overridden = std::getenv("KAVRIN_SOCKET_DIR");
     return overridden != nullptr && *overridden != '\0' ? overridden : kHelperSocketDir;
 }
 
-std::string xpcServiceSocketPath(const std::string& serviceName) {
-    return xpcSocketDirectory() + "/" + serviceName;
+std::string helperSocketPath() {
+    return helperSocketDirectory() + "/" + kXPCServiceIdentifier;
 }
