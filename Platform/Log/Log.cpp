@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <syslog.h>
 
@@ -12,6 +13,7 @@ namespace {
 struct LogState {
     std::mutex mutex;
     Log::Sink sink;
+    std::unique_ptr<SyslogConnection> syslog;
     int priority = LOG_NOTICE;
     bool mirrorToStderr = [] {
         const char* value = std::getenv("KAVRIN_LOG_STDERR");
@@ -39,17 +41,19 @@ std::string vformat(const char* format, va_list arguments) {
 
 } // namespace
 
-void Log::open(const char* ident, bool noticeLevel) {
+void Log::open(const char* ident, bool noticeLevel, const char* socketPath) {
+    auto connection =
+        std::make_unique<SyslogConnection>(socketPath, ident, noticeLevel ? LOG_DAEMON : LOG_USER);
     std::lock_guard lock(state().mutex);
     state().priority = noticeLevel ? LOG_NOTICE : LOG_INFO;
-    openlog(ident, LOG_PID, noticeLevel ? LOG_DAEMON : LOG_USER);
+    state().syslog = std::move(connection);
 }
 
 void Log::line(const std::string& text) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    syslog(s.priority, "%s", text.c_str());
-    if (s.mirrorToStderr) {
+    const bool undelivered = s.syslog && !s.syslog->send(s.priority, text);
+    if (s.mirrorToStderr || undelivered) {
         std::fprintf(stderr, "%s\n", text.c_str());
         std::fflush(stderr);
     }

@@ -47,13 +47,13 @@ bool isAlive(pid_t pid) {
     return kill(pid, 0) == 0 || errno == EPERM;
 }
 
-[[noreturn]] void execHelper(const fs::path& program) {
+[[noreturn]] void execHelper(const fs::path& program, int output) {
     setsid();
     const int null = open("/dev/null", O_RDWR);
     if (null >= 0) {
         dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
+        dup2(output >= 0 ? output : null, STDOUT_FILENO);
+        dup2(output >= 0 ? output : null, STDERR_FILENO);
     }
     closefrom(STDERR_FILENO + 1);
     std::vector<std::string> environment = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "HOME=/root",
@@ -100,10 +100,18 @@ void stopDetachedHelper(const fs::path& pidFile, const fs::path& program) {
     fs::remove(pidFile, error);
 }
 
-bool startDetachedHelper(const fs::path& program, const fs::path& pidFile, std::string& error) {
+bool startDetachedHelper(const fs::path& program, const fs::path& pidFile,
+                         const fs::path& outputFile, std::string& error) {
+    std::error_code folderError;
+    fs::create_directories(outputFile.parent_path(), folderError);
+    const int output =
+        open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     int pidPipe[2];
     if (pipe2(pidPipe, O_CLOEXEC) != 0) {
         error = std::strerror(errno);
+        if (output >= 0) {
+            close(output);
+        }
         return false;
     }
     const pid_t child = fork();
@@ -111,6 +119,9 @@ bool startDetachedHelper(const fs::path& program, const fs::path& pidFile, std::
         error = std::strerror(errno);
         close(pidPipe[0]);
         close(pidPipe[1]);
+        if (output >= 0) {
+            close(output);
+        }
         return false;
     }
     if (child == 0) {
@@ -118,12 +129,15 @@ bool startDetachedHelper(const fs::path& program, const fs::path& pidFile, std::
         close(pidPipe[0]);
         const pid_t helper = fork();
         if (helper == 0) {
-            execHelper(program);
+            execHelper(program, output);
         }
         const ssize_t written = write(pidPipe[1], &helper, sizeof helper);
         _exit(helper > 0 && written == sizeof helper ? 0 : 1);
     }
     close(pidPipe[1]);
+    if (output >= 0) {
+        close(output);
+    }
     pid_t helper = -1;
     const ssize_t got = read(pidPipe[0], &helper, sizeof helper);
     close(pidPipe[0]);
@@ -133,7 +147,6 @@ bool startDetachedHelper(const fs::path& program, const fs::path& pidFile, std::
         error = "could not start " + program.string();
         return false;
     }
-    std::error_code folderError;
     fs::create_directories(pidFile.parent_path(), folderError);
     return writeFileAtomic(pidFile, std::to_string(helper) + "\n", 0644, error);
 }

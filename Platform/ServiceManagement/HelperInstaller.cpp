@@ -149,7 +149,7 @@ bool HelperInstaller::installDetachedJob(const std::string& label, const std::st
     std::error_code folderError;
     fs::create_directories(paths_.jobFile(label).parent_path(), folderError);
     if (!writeFileAtomic(paths_.jobFile(label), launchdList, 0644, error) ||
-        !startDetachedHelper(program, paths_.pidFile(label), error)) {
+        !startDetachedHelper(program, paths_.pidFile(label), paths_.outputFile(label), error)) {
         return false;
     }
     if (!waitForSocket(socketPath(label))) {

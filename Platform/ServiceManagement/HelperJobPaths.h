@@ -20,6 +20,9 @@ public:
     // helper it started.
     std::filesystem::path jobFile(const std::string& label) const;
     std::filesystem::path pidFile(const std::string& label) const;
+    // Where that helper's standard output and error go (its log lines when
+    // the machine has no log socket).
+    std::filesystem::path outputFile(const std::string& label) const;
 
     bool hasSystemd() const;
 
