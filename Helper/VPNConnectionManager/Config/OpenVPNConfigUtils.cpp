@@ -1,5 +1,6 @@
 #include "Helper/VPNConnectionManager/Config/OpenVPNConfigUtils.h"
 
+#include "Helper/Utils/HelperPaths.h"
 #include "Helper/VPNConnectionManager/Config/ConfigValueCheck.h"
 #include "Helper/VPNConnectionManager/Config/OpenVPNConfigTemplate.h"
 #include "Platform/Files/AtomicFile.h"
@@ -9,31 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 
-constexpr char kAppName[] = "Kavrin";
 constexpr char kConfigFilename[] = "cfg";
 constexpr char kUPFilename[] = "up";
 constexpr char kNoDirError[] = "no app support directory";
-
-std::optional<std::string> userDataDir() {
-    const char* xdgDataHome = std::getenv("XDG_DATA_HOME");
-    if (xdgDataHome != nullptr && xdgDataHome[0] == '/') {
-        return std::string(xdgDataHome);
-    }
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/') {
-        const passwd* user = getpwuid(getuid());
-        home = user != nullptr ? user->pw_dir : nullptr;
-    }
-    if (home == nullptr) {
-        return std::nullopt;
-    }
-    return std::string(home) + "/.local/share";
-}
 
 std::optional<std::string> createdDir(std::optional<std::string> dir) {
     if (!dir) {
@@ -64,10 +46,7 @@ const char* transportWord(kavrin::Protocol protocol) {
 } // namespace
 
 OpenVPNConfigUtils& OpenVPNConfigUtils::sharedUtils() {
-    static OpenVPNConfigUtils shared([] {
-        auto dataDir = userDataDir();
-        return dataDir ? std::optional(*dataDir + "/" + kAppName) : std::nullopt;
-    }());
+    static OpenVPNConfigUtils shared(helperWorkingDirectory());
     return shared;
 }
 

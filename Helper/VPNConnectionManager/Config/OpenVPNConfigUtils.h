@@ -10,8 +10,7 @@
 // readable and writable by their owner only.
 class OpenVPNConfigUtils {
 public:
-    // The "Kavrin" folder of the helper user's data directory ($XDG_DATA_HOME,
-    // else $HOME/.local/share), created on first use.
+    // In the helper's working folder, created on first use.
     static OpenVPNConfigUtils& sharedUtils();
 
     // Uses and creates `appSupportDir`; absent (or not creatable) leaves the

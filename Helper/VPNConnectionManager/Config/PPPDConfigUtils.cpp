@@ -1,7 +1,7 @@
 #include "Helper/VPNConnectionManager/Config/PPPDConfigUtils.h"
 
+#include "Helper/Utils/HelperPaths.h"
 #include "Helper/VPNConnectionManager/Config/ConfigValueCheck.h"
-#include "Helper/VPNConnectionManager/Config/OpenVPNConfigUtils.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Log/Log.h"
 
@@ -45,7 +45,7 @@ std::string quotedValue(const std::string& value) {
 } // namespace
 
 PPPDConfigUtils& PPPDConfigUtils::sharedUtils() {
-    static PPPDConfigUtils utils(OpenVPNConfigUtils::sharedUtils().appSupportDir());
+    static PPPDConfigUtils utils(helperWorkingDirectory());
     return utils;
 }
 

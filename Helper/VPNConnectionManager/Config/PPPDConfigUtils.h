@@ -11,7 +11,7 @@ class PPPDConfigUtils {
 public:
     static constexpr const char* kConfigFilename = "ppp_cfg";
 
-    // Shares the helper's working directory with the OpenVPN configuration writer.
+    // In the helper's working folder, created on first use.
     static PPPDConfigUtils& sharedUtils();
     explicit PPPDConfigUtils(std::optional<std::string> workingDirectory);
 
