@@ -7,10 +7,10 @@
 #include "App/Source/ViewControllers/MenuViewController.h"
 #include "App/Source/ViewControllers/Views/ServerCellView.h"
 #include "App/Source/WindowController/MainWindowController.h"
-#include "Platform/Log/Log.h"
 #include "tests/App/Window/AlertCatcher.h"
 #include "tests/App/Window/ConnectWindowWorld.h"
 #include "tests/App/Window/Screenshot.h"
+#include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,6 @@
 #include <csignal>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -65,13 +64,8 @@ protected:
         ASSERT_TRUE(world->prepareHelper());
         QSettings().clear();
         StoredCredentials::savePassword(QString());
-        Log::setCaptureSink([this](const std::string& line) {
-            std::lock_guard lock(logMutex);
-            logLines.push_back(line);
-        });
     }
     void TearDown() override {
-        Log::setCaptureSink({});
         if (world == nullptr) {
             return;
         }
@@ -83,15 +77,7 @@ protected:
         world->webService().setScenario(QStringLiteral("normal"));
     }
 
-    bool logged(const std::string& text) {
-        std::lock_guard lock(logMutex);
-        for (const std::string& line : logLines) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool logged(const std::string& text) const { return log.mentions(text); }
 
     // Launch: the window asks the helper for the status and shows a disconnected one.
     void launchDisconnected(MainWindow& main) {
@@ -158,8 +144,7 @@ protected:
     ConnectWindowWorld* world = nullptr;
     AlertCatcher alerts;
     bool expectsAlerts = false;
-    std::mutex logMutex;
-    std::vector<std::string> logLines;
+    CapturedLog log;
 };
 
 TEST_F(ConnectWindowTest, LaunchAgainstADisconnectedHelperEnablesOnlyTheMenuUntilItCloses) {

@@ -3,7 +3,6 @@
 // with a reply of the same type, and nothing else.
 #include "Helper/MessageProcessor/MessageProcessor.h"
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
-#include "Platform/Log/Log.h"
 #include "Shared/Protocol/MessageCodec.h"
 #include "tests/Helper/VPNConnectionManager/FailingRoad.h"
 
@@ -72,7 +71,6 @@ std::string mutate(std::string bytes, std::mt19937& random) {
 }
 
 TEST(RequestFuzzTest, OnlyDecodableRequestsAreAnsweredOnceWithTheirOwnType) {
-    Log::setCaptureSink([](const std::string&) {});
     VPNRoads roads;
     roads.pptp = std::make_unique<FailingRoad>();
     roads.l2tp = std::make_unique<FailingRoad>();
@@ -106,7 +104,6 @@ TEST(RequestFuzzTest, OnlyDecodableRequestsAreAnsweredOnceWithTheirOwnType) {
         ASSERT_TRUE(kavrin::protocol::parse(reply.data("response"), response, error)) << error;
         EXPECT_EQ(response.type(), request.type());
     }
-    Log::setCaptureSink({});
     // The run must exercise both sides, or it proves little.
     EXPECT_GT(answered, 100);
     EXPECT_LT(answered, 3900);
