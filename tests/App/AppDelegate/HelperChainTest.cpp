@@ -10,6 +10,7 @@
 #include "Platform/ServiceManagement/HelperJob.h"
 #include "tests/App/AppDelegate/RecordingRelay.h"
 #include "tests/App/Window/AlertCatcher.h"
+#include "tests/support/files/TestFiles.h"
 #include "tests/support/helper/HelperClient.h"
 #include "tests/support/log/CapturedLog.h"
 
@@ -22,7 +23,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -30,13 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kChainMilliseconds = 30000;
-
-std::string fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // The shared XPC client takes its socket path on first use: it is pinned to
 // the relay's folder, the same for every test of this process.
@@ -231,8 +224,8 @@ TEST_F(HelperChainTest, AnOlderHelperIsReplacedBeforeThePathsGoOut) {
 
     EXPECT_NE(runningHelperPid(), installedPid);
     EXPECT_NE(kill(installedPid, 0), 0) << "the old helper still runs";
-    EXPECT_EQ(fileBytes(jobPaths().installedHelper(kXPCServiceIdentifier)),
-              fileBytes(KAVRIN_BUNDLED_HELPER));
+    EXPECT_EQ(readFile(jobPaths().installedHelper(kXPCServiceIdentifier)),
+              readFile(KAVRIN_BUNDLED_HELPER));
     const auto version = versionOfRunningHelper();
     ASSERT_TRUE(version);
     EXPECT_EQ(version->majorversion(), 1u);
@@ -249,7 +242,7 @@ TEST_F(HelperChainTest, AMissingHelperIsInstalledAndNotAskedItsVersion) {
     EXPECT_FALSE(logged("Current helper version"));
     const auto job = copyJobDictionary(kXPCServiceIdentifier, jobPaths());
     ASSERT_TRUE(job);
-    EXPECT_EQ(fileBytes(job->program), fileBytes(KAVRIN_BUNDLED_HELPER));
+    EXPECT_EQ(readFile(job->program), readFile(KAVRIN_BUNDLED_HELPER));
     EXPECT_TRUE(logged("DISCONNECTED"));
     EXPECT_TRUE(alerts->caught().empty());
 }
