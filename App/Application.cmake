@@ -8,6 +8,7 @@ add_library(kavrin_app STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Source/HelperInstallation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Source/MainMenu.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Source/MainMenu.ui
+    ${CMAKE_CURRENT_LIST_DIR}/Source/LaunchOptions.cpp
 )
 set_target_properties(kavrin_app PROPERTIES AUTOMOC ON AUTOUIC ON)
 target_include_directories(kavrin_app PUBLIC
@@ -15,12 +16,13 @@ target_include_directories(kavrin_app PUBLIC
     ${CMAKE_CURRENT_BINARY_DIR}/kavrin_app_autogen/include
 )
 target_link_libraries(kavrin_app
-    PUBLIC kavrin_window kavrin_xpc_client kavrin_servicemanagement kavrin_bundle Qt6::Widgets
+    PUBLIC kavrin_window kavrin_storyboard kavrin_xpc_client kavrin_servicemanagement kavrin_bundle Qt6::Widgets
     PRIVATE kavrin_log kavrin_channel_settings
 )
 
 add_executable(Kavrin ${CMAKE_CURRENT_LIST_DIR}/Source/main.cpp)
-target_link_libraries(Kavrin PRIVATE kavrin_app kavrin_log)
+target_compile_definitions(Kavrin PRIVATE KAVRIN_APP_VERSION="${PROJECT_VERSION}")
+target_link_libraries(Kavrin PRIVATE kavrin_app kavrin_screens kavrin_storyboard kavrin_log)
 set_target_properties(Kavrin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/App)
 kavrin_sign_executable(Kavrin)
 add_dependencies(Kavrin KavrinHelper KavrinHelperInstaller)

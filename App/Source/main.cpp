@@ -1,29 +1,83 @@
-// Kavrin: the connect window, with the helper installed and checked at launch.
+// Kavrin: the entry of the main interface file that the command line names
+// (the connect window unless told otherwise), with the helper installed and
+// checked at every launch.
+#include "App/Screens/ScreenRegistry.h"
 #include "App/Source/AppDelegate.h"
+#include "App/Source/ConnectWindowScene.h"
 #include "App/Source/HelperInstallation.h"
-#include "App/Source/MainMenu.h"
+#include "App/Source/LaunchOptions.h"
+#include "App/Source/Utils/AppImages.h"
 #include "Platform/Bundle/Bundle.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Storyboard/Storyboard.h"
 
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
+
+namespace {
+
+const QString kMainInterfaceFile = QStringLiteral(":/Main.storyboard");
+
+QStringList commandLine(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    return arguments;
+}
+
+int fail(const QString& message, int status) {
+    std::fprintf(stderr, "Kavrin: %s\n", message.toLocal8Bit().constData());
+    return status;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     Log::open("Kavrin", false);
-    QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kavrin"));
     QApplication::setApplicationName(QStringLiteral("Kavrin"));
-    QApplication::setDesktopFileName(QStringLiteral("kavrin"));
+    QApplication::setApplicationVersion(QStringLiteral(KAVRIN_APP_VERSION));
+    const LaunchOptions options = parseLaunchOptions(commandLine(argc, argv));
 
+    QString error;
+    auto file = StoryboardFile::read(kMainInterfaceFile, error);
+    if (!file) {
+        return fail(error, 1);
+    }
+    QString scene = file->initialScene();
+    if (!options.entry.isEmpty()) {
+        const auto entryScene = file->entryScene(options.entry);
+        if (!entryScene) {
+            return fail(
+                QStringLiteral("the %1 screen is not available in this build").arg(options.entry),
+                2);
+        }
+        scene = *entryScene;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setDesktopFileName(QStringLiteral("kavrin"));
+    QApplication::setWindowIcon(AppImages::named(QStringLiteral("AppIcon")));
     const Bundle& bundle = Bundle::mainBundle();
     AppDelegate delegate(bundle, HelperInstallation::forBundle(bundle));
-    MainMenu mainMenu(delegate);
+    ControllerRegistry registry;
+    registry.registerWindowController(QStringLiteral("MainWindowController"), [&delegate] {
+        return std::make_unique<ConnectWindowScene>(delegate);
+    });
+    registerScreens(registry);
+    const auto storyboard = Storyboard::make(std::move(*file), std::move(registry), error);
+    if (!storyboard) {
+        return fail(error, 1);
+    }
     QApplication::setQuitOnLastWindowClosed(
         delegate.applicationShouldTerminateAfterLastWindowClosed());
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
 
-    mainMenu.window().show();
+    storyboard->showScene(scene);
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     return QApplication::exec();
 }

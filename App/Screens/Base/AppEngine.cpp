@@ -1,0 +1,115 @@
+#include "App/Screens/Base/AppEngine.h"
+
+#include "App/Screens/Base/AppDataBase.h"
+#include "App/Screens/Base/ApplicationExit.h"
+#include "App/Screens/Base/SavedValues.h"
+#include "App/Screens/Base/UrlCheck.h"
+#include "Platform/Log/Log.h"
+#include "Platform/Storyboard/ModalAlert.h"
+#include "Platform/Storyboard/Sheet.h"
+#include "ServiceAddresses.h"
+
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+const QString kRedirectMessage = QStringLiteral("You will be redirected to website.");
+
+void openSupportPage() {
+    QDesktopServices::openUrl(QUrl(QString::fromUtf8(kSupportURL)));
+}
+
+} // namespace
+
+AppEngine::AppEngine(QObject* parent) : StoryboardViewController(parent) {}
+
+AppEngine::~AppEngine() = default;
+
+void AppEngine::viewDidLoad() {
+    StoryboardViewController::viewDidLoad();
+    webServices_ = &RestService::sharedService();
+    glo_ = &Global::sharedInstance();
+    try {
+        db_ = openAppDataBase(view());
+    } catch (const StoreError& error) {
+        Log::notice("Cannot open the server store: %s", error.what());
+    }
+}
+
+void AppEngine::ShowAlertMessage(const QString& text) {
+    runModalAlert(view()->window(), text);
+}
+
+bool AppEngine::validateUrl(const QString& text) {
+    return isAcceptableAlternateUrl(text);
+}
+
+// The FAQ lives on the support page.
+void AppEngine::GoFAQ(QObject* sender) {
+    GoSupport(sender);
+}
+
+void AppEngine::GoSupport(QObject*) {
+    runConfirmationSheet(kRedirectMessage, {QStringLiteral("OK"), QStringLiteral("Cancel")},
+                         openSupportPage);
+}
+
+// A tunnel stays up under the helper: this exit does not disconnect.
+void AppEngine::DoExit(QObject*) {
+    runConfirmationSheet(QStringLiteral("Do you want to exit the app."),
+                         {QStringLiteral("Exit"), QStringLiteral("Cancel")},
+                         [] { endApplication(0); });
+}
+
+QColor AppEngine::GetPlaceHolderColoer() {
+    return QColor::fromRgbF(1.0F, 0.82F, 0.84F, 1.0F);
+}
+
+void AppEngine::applyPlaceholderColour(QLineEdit* field) {
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::PlaceholderText, GetPlaceHolderColoer());
+    field->setPalette(palette);
+}
+
+void AppEngine::SaveValueswithKey(const QString& key, const std::optional<QString>& value) {
+    SavedValues::save(key, value);
+}
+
+std::optional<QString> AppEngine::GetSavedValueWithKey(const QString& key) {
+    return SavedValues::load(key);
+}
+
+void AppEngine::runConfirmationSheet(const QString& message, const QStringList& buttons,
+                                     std::function<void()> onFirstButton) {
+    Sheet::begin(view()->window(), message, buttons,
+                 [onFirstButton = std::move(onFirstButton)](long returnCode) {
+                     Log::notice("Sheet %ld", returnCode);
+                     if (returnCode == Sheet::kFirstButtonReturn) {
+                         onFirstButton();
+                     }
+                 });
+}
+
+DataBase& AppEngine::store() {
+    if (db_ == nullptr) {
+        db_ = openAppDataBase(view());
+    }
+    return *db_;
+}
+
+bool AppEngine::withStore(const std::function<void(DataBase&)>& call) {
+    try {
+        call(store());
+        return true;
+    } catch (const StoreError& error) {
+        Log::notice("Server store failed: %s", error.what());
+        ShowAlertMessage(QStringLiteral("The local server list could not be updated (%1). "
+                                        "Please try again.")
+                             .arg(QString::fromUtf8(error.what())));
+        return false;
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "App/Data/DataBase.h"
+#include "App/Data/Global.h"
+#include "App/Source/Connection/RestService.h"
+#include "Platform/Storyboard/StoryboardViewController.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLineEdit;
+
+// The base of every classic screen: its load step hands the screen the shared
+// web service client, the shared signed-in state and a server store of its
+// own; it carries the alert, the confirmation sheets, the URL check, the
+// placeholder colour and the saved values that the screens share.
+class AppEngine : public StoryboardViewController {
+    Q_OBJECT
+public:
+    explicit AppEngine(QObject* parent = nullptr);
+    ~AppEngine() override;
+
+    RestService* WebServices() const { return webServices_; }
+    Global* glo() const { return glo_; }
+    // Null when the store could not be opened at load; see store().
+    DataBase* DB() const { return db_.get(); }
+
+    // An application-modal warning with one "OK" over the screen's window;
+    // returns when the user has closed it.
+    void ShowAlertMessage(const QString& text);
+    static bool validateUrl(const QString& text);
+
+    void GoFAQ(QObject* sender);
+    void GoSupport(QObject* sender);
+    virtual void DoExit(QObject* sender);
+
+    static QColor GetPlaceHolderColoer();
+    // Re-sets the field's placeholder text in the placeholder colour.
+    static void applyPlaceholderColour(QLineEdit* field);
+
+    void SaveValueswithKey(const QString& key, const std::optional<QString>& value);
+    std::optional<QString> GetSavedValueWithKey(const QString& key);
+
+protected:
+    // Screens that override it run this first.
+    void viewDidLoad() override;
+
+    // A sheet over the screen's window with its buttons in order; the
+    // completion logs "Sheet %ld" and runs `onFirstButton` only for 1000.
+    void runConfirmationSheet(const QString& message, const QStringList& buttons,
+                              std::function<void()> onFirstButton);
+
+    // The screen's store, opened again when the load step could not open it;
+    // throws StoreError when it still cannot be opened.
+    DataBase& store();
+    // Runs a store call. When the store raises, the failure is logged, the user
+    // is told in the alert, and false comes back: the screen stays usable.
+    bool withStore(const std::function<void(DataBase&)>& call);
+
+private:
+    RestService* webServices_ = nullptr;
+    Global* glo_ = nullptr;
+    std::unique_ptr<DataBase> db_;
+};

@@ -1,0 +1,31 @@
+# The classic screens: their base controller, the screens, the window that
+# shows them, and the main interface file that names them all.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+find_package(ICU REQUIRED COMPONENTS uc)
+
+set(screens_source ${CMAKE_CURRENT_LIST_DIR})
+add_library(kavrin_screens STATIC
+    ${screens_source}/Base/UrlCheck.cpp
+    ${screens_source}/Base/SavedValues.cpp
+    ${screens_source}/Base/AppDataBase.cpp
+    ${screens_source}/Base/ApplicationExit.cpp
+    ${screens_source}/Base/AppEngine.cpp
+    ${screens_source}/Window/MainWindows.cpp
+    ${screens_source}/Home/HomePlaceholder.cpp
+    ${screens_source}/Home/HomePlaceholder.ui
+    ${screens_source}/ScreenRegistry.cpp
+)
+set_target_properties(kavrin_screens PROPERTIES AUTOMOC ON AUTOUIC ON)
+target_include_directories(kavrin_screens PUBLIC
+    # the controllers' headers include the classes generated from their .ui files
+    ${CMAKE_CURRENT_BINARY_DIR}/kavrin_screens_autogen/include
+)
+target_link_libraries(kavrin_screens
+    PUBLIC kavrin_storyboard kavrin_store kavrin_data_layer kavrin_window Qt6::Widgets
+    PRIVATE kavrin_log kavrin_channel_settings kavrin_service_addresses ICU::uc
+)
+qt_add_resources(kavrin_screens kavrin_main_interface
+    PREFIX /
+    BASE ${CMAKE_CURRENT_LIST_DIR}/../Resources
+    FILES ${CMAKE_CURRENT_LIST_DIR}/../Resources/Main.storyboard
+)

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// An application-modal warning with one "OK" button, over `window` (may be
+// null); returns when the user has closed it.
+void runModalAlert(QWidget* window, const QString& message);

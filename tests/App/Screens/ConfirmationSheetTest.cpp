@@ -1,0 +1,92 @@
+// The confirmation sheets of the screen base: window-modal over the screen's
+// window, the pressed button's return code logged with "Sheet %ld", and
+// "Cancel" changing nothing.
+#include "App/Screens/Base/AppEngine.h"
+#include "tests/support/log/CapturedLog.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class BareScreen : public AppEngine {
+protected:
+    QWidget* loadView() override { return new QWidget(); }
+};
+
+QMessageBox* shownSheet() {
+    QMessageBox* box = nullptr;
+    (void)QTest::qWaitFor([&box] {
+        box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return box != nullptr && box->isVisible();
+    });
+    return box;
+}
+
+void press(QMessageBox* box, const QString& text) {
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == text) {
+            button->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+TEST(ConfirmationSheets, CancelLogsSheet1001AndChangesNothing) {
+    BareScreen screen;
+    QWidget* window = screen.view();
+    window->show();
+    const struct {
+        const char* name;
+        std::function<void()> action;
+        const char* message;
+        const char* firstButton;
+    } sheets[] = {
+        {"GoFAQ", [&] { screen.GoFAQ(nullptr); }, "You will be redirected to website.", "OK"},
+        {"GoSupport", [&] { screen.GoSupport(nullptr); }, "You will be redirected to website.",
+         "OK"},
+        {"DoExit", [&] { screen.DoExit(nullptr); }, "Do you want to exit the app.", "Exit"},
+    };
+    for (const auto& sheet : sheets) {
+        CapturedLog log;
+        bool ended = false;
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, &screen, [&ended] { ended = true; });
+        sheet.action();
+        QMessageBox* box = shownSheet();
+        ASSERT_NE(box, nullptr) << sheet.name;
+        EXPECT_EQ(box->text(), QString::fromUtf8(sheet.message)) << sheet.name;
+        EXPECT_EQ(box->windowModality(), Qt::WindowModal) << sheet.name;
+        EXPECT_EQ(box->parentWidget(), window) << sheet.name;
+        ASSERT_EQ(box->buttons().size(), 2);
+        EXPECT_EQ(box->defaultButton()->text(), QString::fromUtf8(sheet.firstButton));
+        press(box, QStringLiteral("Cancel"));
+        EXPECT_TRUE(QTest::qWaitFor([&log] { return log.has("Sheet 1001"); })) << sheet.name;
+        EXPECT_FALSE(log.has("Sheet 1000")) << sheet.name;
+        EXPECT_FALSE(ended) << sheet.name << " ended the application on Cancel";
+        QObject::disconnect(qApp, &QCoreApplication::aboutToQuit, &screen, nullptr);
+    }
+}
+
+TEST(ConfirmationSheets, ExitOnTheExitSheetEndsTheApplicationWithStatus0) {
+    BareScreen screen;
+    screen.view()->show();
+    CapturedLog log;
+    QTimer::singleShot(0, &screen, [&screen] {
+        screen.DoExit(nullptr);
+        press(shownSheet(), QStringLiteral("Exit"));
+    });
+    // A bound so that a fault fails the test instead of hanging it.
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(log.has("Sheet 1000"));
+}
+
+} // namespace
