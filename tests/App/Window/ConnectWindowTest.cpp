@@ -101,9 +101,12 @@ protected:
         ASSERT_TRUE(waitFor([&] { return main.view().menuButton->isEnabled(); }));
     }
 
+    // Opened, and slid in: a click lands where the panel is drawn.
     MenuViewController& openMenu(ConnectViewController& view) {
         QTest::mouseClick(view.menuButton, Qt::LeftButton);
-        return *view.menuController;
+        MenuViewController& menu = *view.menuController;
+        EXPECT_TRUE(waitFor([&] { return menu.menuView->pos() == QPoint(0, 0); }));
+        return menu;
     }
 
     void chooseProtocol(MenuViewController& menu, const QString& title, VPNProtocol protocol) {
