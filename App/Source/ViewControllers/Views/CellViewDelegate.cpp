@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLayout>
 #include <QPainter>
+#include <QPixmap>
 #include <QWidget>
 
 CellViewDelegate::CellViewDelegate(ViewForCell viewForCell, QObject* parent)
@@ -25,7 +26,12 @@ void CellViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (QLayout* layout = cell->layout()) {
         layout->activate();
     }
-    painter->save();
-    cell->render(painter, option.rect.topLeft(), QRegion(), QWidget::DrawChildren);
-    painter->restore();
+    // Drawn aside first: rendering straight into the table's painter would
+    // stack the cell's offsets onto those of whoever is painting the table.
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    QPixmap picture(option.rect.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    cell->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter->drawPixmap(option.rect.topLeft(), picture);
 }
