@@ -10,6 +10,7 @@ add_library(kavrin_window STATIC
     ${window_source}/Utils/AppColors.cpp
     ${window_source}/Utils/AppImages.cpp
     ${window_source}/Utils/Alert.cpp
+    ${window_source}/Utils/FlagCache.cpp
     ${window_source}/Utils/CountryFlag.cpp
     ${window_source}/Credentials/CredentialStore.cpp
     ${window_source}/Credentials/StoredCredentials.cpp
@@ -19,6 +20,8 @@ add_library(kavrin_window STATIC
     ${window_source}/ViewControllers/Views/EdgeConstraint.cpp
     ${window_source}/ViewControllers/Views/ClickableView.cpp
     ${window_source}/ViewControllers/Views/ServerCellView.cpp
+    ${window_source}/ViewControllers/Views/CellTableModel.cpp
+    ${window_source}/ViewControllers/Views/CellViewDelegate.cpp
     ${window_source}/ViewControllers/MenuViewController.cpp
     ${window_source}/ViewControllers/MenuViewController.ui
     ${window_source}/ViewControllers/ConnectViewController.cpp

@@ -114,29 +114,63 @@ void DataBase::insertServer(
     const std::optional<std::string>& security, const std::optional<std::string>& voip,
     const std::optional<std::string>& enable, const std::optional<std::string>& maintmode,
     const std::optional<std::string>& iso, const std::optional<std::string>& free) {
-    if (!sid) {
-        // Stored without a key it would become a new row at every refresh.
-        Log::notice("Skipping a server without sid: %s", country.value_or("(null)").c_str());
-        return;
-    }
-    const std::vector<SQLValue> values = {
-        value(sid),    value(country),        value(dns),      value(port),
-        value(psk),    value(pptp),           value(l2tp),     value(tcp),
-        value(udp),    value(openconnect),    value(ikev2),    value(sstp),
-        value(p2p),    value(videostreaming), value(security), value(voip),
-        value(enable), value(maintmode),      value(iso),      value(free)};
     SQLiteConnection& db = connection();
-    if (!db.run(kInsertServer, values)) {
+    if (!storeServer(db, {sid,      country, dns,         port,      psk,  pptp, l2tp,
+                          tcp,      udp,     openconnect, ikev2,     sstp, p2p,  videostreaming,
+                          security, voip,    enable,      maintmode, iso,  free})) {
         fail("Error Inserting Table : " + db.errorMessage());
     }
 }
 
 void DataBase::insertServer(const QTServerElement& element) {
-    insertServer(element.sid(), element.country(), element.dns(), element.port(), element.psk(),
-                 element.pptp(), element.l2Tp(), element.tcp(), element.udp(),
-                 element.openconnect(), element.ikev2(), element.sstp(), element.p2P(),
-                 element.videostreaming(), element.security(), element.voip(), element.enable(),
-                 element.maintmode(), element.iso(), element.free());
+    SQLiteConnection& db = connection();
+    if (!storeServer(db, fieldsOf(element))) {
+        fail("Error Inserting Table : " + db.errorMessage());
+    }
+}
+
+// One commit for the whole list; the savepoint around each server keeps a
+// failed server from taking the ones before it along.
+void DataBase::insertServers(const std::vector<QTServerElement>& elements) {
+    SQLiteConnection& db = connection();
+    if (!db.run("BEGIN", {})) {
+        fail("Error Inserting Table : " + db.errorMessage());
+    }
+    for (const QTServerElement& element : elements) {
+        db.run("SAVEPOINT server", {});
+        if (!storeServer(db, fieldsOf(element))) {
+            const std::string error = db.errorMessage();
+            db.run("ROLLBACK TO server", {});
+            db.run("COMMIT", {});
+            fail("Error Inserting Table : " + error);
+        }
+        db.run("RELEASE server", {});
+    }
+    if (!db.run("COMMIT", {})) {
+        fail("Error Inserting Table : " + db.errorMessage());
+    }
+}
+
+DataBase::ServerFields DataBase::fieldsOf(const QTServerElement& e) {
+    return {e.sid(),    e.country(),        e.dns(),      e.port(),
+            e.psk(),    e.pptp(),           e.l2Tp(),     e.tcp(),
+            e.udp(),    e.openconnect(),    e.ikev2(),    e.sstp(),
+            e.p2P(),    e.videostreaming(), e.security(), e.voip(),
+            e.enable(), e.maintmode(),      e.iso(),      e.free()};
+}
+
+bool DataBase::storeServer(SQLiteConnection& db, const ServerFields& fields) {
+    if (!fields[0]) {
+        // Stored without a key it would become a new row at every refresh.
+        Log::notice("Skipping a server without sid: %s", fields[1].value_or("(null)").c_str());
+        return true;
+    }
+    std::vector<SQLValue> values;
+    values.reserve(fields.size());
+    for (const std::optional<std::string>& field : fields) {
+        values.push_back(value(field));
+    }
+    return db.run(kInsertServer, values);
 }
 
 void DataBase::InsertPing(const std::string& sid, const std::string& ping) {

@@ -49,6 +49,10 @@ public:
         const std::optional<std::string>& iso, const std::optional<std::string>& free);
     // The same with the values of one server-list element.
     void insertServer(const QTServerElement& element);
+    // A refresh: the elements of one server list in one transaction. When one
+    // fails, the servers stored before it are kept, as with one insertServer
+    // per element.
+    void insertServers(const std::vector<QTServerElement>& elements);
 
     std::vector<ServerRow> getAllServers();
     std::vector<ServerRow> getAllFreeServers();
@@ -77,6 +81,11 @@ public:
 
 private:
     SQLiteConnection& connection();
+    using ServerFields = std::vector<std::optional<std::string>>;
+    // The insert's twenty values, sid first and country second.
+    static ServerFields fieldsOf(const QTServerElement& element);
+    // False when the statement failed (a server without sid is skipped).
+    bool storeServer(SQLiteConnection& db, const ServerFields& fields);
     std::vector<ServerRow> serverRows(const std::string& sql, const std::vector<SQLValue>& values,
                                       bool withTime);
     void write(const std::string& sql, const std::vector<SQLValue>& values,

@@ -170,5 +170,5 @@ void AppDelegate::chainFailed(HelperChainFailure failure) {
     if (windowController && windowController->viewController()) {
         windowController->viewController()->connectingProgress->stopAnimation();
     }
-    alertForHelperChainFailure(failure).runModal();
+    alertForHelperChainFailure(failure).runModal(mainWindow);
 }

@@ -2,9 +2,18 @@
 
 #include "App/Source/Utils/AppImages.h"
 
+#include <QAction>
+#include <QCoreApplication>
+
 MainMenu::MainMenu(AppDelegate& delegate) {
     setupUi(&window_);
     window_.setWindowIcon(AppImages::named(QStringLiteral("AppIcon")));
+    // The platform's standard Quit (Ctrl+Q), also where no window manager offers one.
+    auto* quit = new QAction(QStringLiteral("Quit"), &window_);
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setShortcutContext(Qt::ApplicationShortcut);
+    QObject::connect(quit, &QAction::triggered, &QCoreApplication::quit);
+    window_.addAction(quit);
     windowController_.targetView = targetView;
     windowController_.awakeFromNib();
     delegate.windowController = &windowController_;

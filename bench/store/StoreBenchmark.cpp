@@ -78,9 +78,7 @@ Fixture& fixture() {
 void refreshStore(benchmark::State& state) {
     DataBase db(fixture().storePath);
     for (auto _ : state) {
-        for (const QTServerElement& element : fixture().elements) {
-            db.insertServer(element);
-        }
+        db.insertServers(fixture().elements);
     }
     state.SetItemsProcessed(state.iterations() * kServers);
 }

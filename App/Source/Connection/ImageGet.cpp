@@ -18,16 +18,20 @@ QByteArray mediaTypeOf(const QByteArray& contentType) {
 } // namespace
 
 void startImageGet(QNetworkAccessManager& network, const QUrl& url,
-                   std::function<void(const QByteArray& image)> loaded) {
+                   std::function<void(const QByteArray& image)> loaded,
+                   std::function<void()> failed) {
     QNetworkReply* reply = network.get(plainRequest(url));
-    whenFinished(reply, [loaded = std::move(loaded)](QNetworkReply& finished) {
-        if (replyFailure(finished) ||
-            !kImageContentTypes.contains(mediaTypeOf(finished.rawHeader("Content-Type")))) {
-            return;
-        }
-        const QByteArray image = finished.readAll();
+    whenFinished(reply, [loaded = std::move(loaded),
+                         failed = std::move(failed)](QNetworkReply& finished) {
+        const QByteArray image =
+            replyFailure(finished) ||
+                    !kImageContentTypes.contains(mediaTypeOf(finished.rawHeader("Content-Type")))
+                ? QByteArray()
+                : finished.readAll();
         if (!image.isEmpty()) {
             loaded(image);
+        } else if (failed) {
+            failed();
         }
     });
 }

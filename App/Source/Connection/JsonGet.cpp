@@ -43,7 +43,31 @@ JsonBody rejected(QString error) {
     return {false, std::nullopt, std::move(error)};
 }
 
-// JSON is UTF-8 unless the reply names another charset.
+const QList<QByteArray> kLegacyTextTypes = {"text/json", "text/javascript", "text/html"};
+
+// The body as text in the charset the reply names. Without one, JSON is UTF-8;
+// older services label Latin-1 bodies as text without a charset, so such a
+// body that is not UTF-8 is read as Latin-1.
+std::optional<QString> decodeBody(const ContentType& contentType, const QByteArray& body,
+                                  QString& error) {
+    const bool named = !contentType.charset.isEmpty();
+    const QByteArray charset = named ? contentType.charset : QByteArray("UTF-8");
+    QStringDecoder decoder(charset.constData(), QStringConverter::Flag::Stateless);
+    if (!decoder.isValid()) {
+        error = QStringLiteral("Unsupported character set: %1").arg(QString::fromLatin1(charset));
+        return std::nullopt;
+    }
+    const QString text = decoder(body);
+    if (!decoder.hasError()) {
+        return text;
+    }
+    if (!named && kLegacyTextTypes.contains(contentType.mediaType)) {
+        return QString::fromLatin1(body);
+    }
+    error = QStringLiteral("The reply is not valid %1 text").arg(QString::fromLatin1(charset));
+    return std::nullopt;
+}
+
 JsonBody readJsonBody(const QByteArray& contentTypeHeader, const QByteArray& body) {
     const ContentType contentType = parseContentType(contentTypeHeader);
     if (!kJsonContentTypes.contains(contentType.mediaType)) {
@@ -53,19 +77,13 @@ JsonBody readJsonBody(const QByteArray& contentTypeHeader, const QByteArray& bod
     if (body.isEmpty() || body == " ") {
         return {true, std::nullopt, {}};
     }
-    const QByteArray charset = contentType.charset.isEmpty() ? "UTF-8" : contentType.charset;
-    QStringDecoder decoder(charset.constData(), QStringConverter::Flag::Stateless);
-    if (!decoder.isValid()) {
-        return rejected(
-            QStringLiteral("Unsupported character set: %1").arg(QString::fromLatin1(charset)));
-    }
-    const QString text = decoder(body);
-    if (decoder.hasError()) {
-        return rejected(
-            QStringLiteral("The reply is not valid %1 text").arg(QString::fromLatin1(charset)));
+    QString error;
+    const std::optional<QString> text = decodeBody(contentType, body, error);
+    if (!text) {
+        return rejected(error);
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         return rejected(QStringLiteral("The reply is not JSON: %1").arg(parseError.errorString()));
     }

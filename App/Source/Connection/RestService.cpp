@@ -85,8 +85,10 @@ void RestService::getServersByProtocol(VPNProtocol protocol, ServersSuccess succ
         });
 }
 
-void RestService::loadCountryImage(const QString& country, ImageLoaded loaded) {
-    startImageGet(*network_, QUrl(getImageURLForCountry(country)), std::move(loaded));
+void RestService::loadCountryImage(const QString& country, ImageLoaded loaded,
+                                   std::function<void()> failed) {
+    startImageGet(*network_, QUrl(getImageURLForCountry(country)), std::move(loaded),
+                  std::move(failed));
 }
 
 void RestService::getServers(TextSuccess success, Failure failed) {

@@ -42,8 +42,10 @@ public:
 
     // The servers of one protocol. A reply with status 0 gives an empty list.
     void getServersByProtocol(VPNProtocol protocol, ServersSuccess success, Failure failed);
-    // The flag of a country key; a failure is silent (loaded never runs).
-    void loadCountryImage(const QString& country, ImageLoaded loaded);
+    // The flag of a country key; a failure is silent (loaded never runs), but
+    // for `failed` when given.
+    void loadCountryImage(const QString& country, ImageLoaded loaded,
+                          std::function<void()> failed = {});
 
     // Form requests: the callers parse the reply text themselves.
     void getServers(TextSuccess success, Failure failed);

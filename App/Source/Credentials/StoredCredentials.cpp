@@ -2,6 +2,7 @@
 
 #include "App/Source/Credentials/CredentialStore.h"
 #include "ChannelSettings.h"
+#include "Platform/Log/Log.h"
 
 #include <QSettings>
 
@@ -12,6 +13,13 @@ const QString kPassKey = QStringLiteral("password");
 
 CredentialStore credentialStore() {
     return CredentialStore(kAppIdentifier);
+}
+
+// The password of this run when the credential store cannot be reached: the
+// user can still connect, and the store is not asked again until the next run.
+std::optional<QString>& passwordInMemory() {
+    static std::optional<QString> password;
+    return password;
 }
 
 void removeFromUserDefaults(const QString& key) {
@@ -37,11 +45,22 @@ std::optional<QString> StoredCredentials::loadLogin() {
 }
 
 void StoredCredentials::savePassword(const QString& password) {
-    credentialStore().write(kPassKey.toStdString(), password.toStdString());
-    removeFromUserDefaults(kPassKey);
+    if (!passwordInMemory() &&
+        credentialStore().write(kPassKey.toStdString(), password.toStdString())) {
+        removeFromUserDefaults(kPassKey);
+        return;
+    }
+    if (!passwordInMemory()) {
+        Log::line("Password not saved: the credential store cannot be reached; it is kept for "
+                  "this run only");
+    }
+    passwordInMemory() = password;
 }
 
 std::optional<QString> StoredCredentials::loadPassword() {
+    if (passwordInMemory()) {
+        return passwordInMemory();
+    }
     if (const auto stored = credentialStore().read(kPassKey.toStdString())) {
         return QString::fromStdString(*stored);
     }

@@ -11,7 +11,9 @@ public:
     static void saveLogin(const QString& login);
     static std::optional<QString> loadLogin();
 
-    // Also drops any copy of the password left in the user defaults.
+    // Also drops any copy of the password left in the user defaults. When the
+    // credential store cannot be written, the password is kept in memory for
+    // the rest of the run (logged once) and the store is not asked again.
     static void savePassword(const QString& password);
     // A password still found in the user defaults is moved to the credential
     // store on the way (and kept there when the store refuses it).

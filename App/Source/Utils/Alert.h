@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 // An application-modal warning with one "OK" button.
 class Alert {
 public:
@@ -10,8 +12,9 @@ public:
     const QString& messageText() const { return messageText_; }
     const QString& informativeText() const { return informativeText_; }
 
-    // Shows the alert and returns when the user has dismissed it.
-    void runModal() const;
+    // Shows the alert over `window` (the window it belongs to) and returns when
+    // the user has dismissed it.
+    void runModal(QWidget* window = nullptr) const;
 
 private:
     QString messageText_;

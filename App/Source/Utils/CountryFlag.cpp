@@ -1,23 +1,14 @@
 #include "App/Source/Utils/CountryFlag.h"
 
-#include "App/Source/Connection/RestService.h"
+#include "App/Source/Utils/FlagCache.h"
 #include "App/Source/ViewControllers/Views/ImageView.h"
 
-#include <QImage>
-#include <QPointer>
-#include <QTimer>
-
 void CountryFlag::load(const QString& country, ImageView* imageView) {
-    QPointer<ImageView> target(imageView);
-    RestService::sharedService().loadCountryImage(country, [target](const QByteArray& bytes) {
-        QImage image;
-        if (!image.loadFromData(bytes) || target.isNull()) {
-            return;
-        }
-        QTimer::singleShot(0, target, [target, image] {
-            if (target) {
-                target->setImage(image);
-            }
-        });
-    });
+    FlagCache& cache = FlagCache::shared();
+    if (const QImage flag = cache.cached(country); !flag.isNull()) {
+        imageView->setImage(flag);
+        return;
+    }
+    imageView->clear();
+    cache.load(country, imageView, [imageView](const QImage& flag) { imageView->setImage(flag); });
 }

@@ -4,8 +4,9 @@
 
 class ImageView;
 
-// Downloads a country's flag and shows it in an image view, in a later turn of
-// the event loop. A failed download, or an image view gone meanwhile, changes nothing.
+// Shows a country's flag in an image view: at once when it has been fetched
+// before, else the view is emptied and gets the flag when the download
+// arrives. A failed download, or an image view gone meanwhile, changes nothing.
 class CountryFlag {
 public:
     static void load(const QString& country, ImageView* imageView);

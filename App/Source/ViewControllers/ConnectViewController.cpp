@@ -59,6 +59,7 @@ void ConnectViewController::viewDidLoad() {
 
     connected_ = false;
     menuController->setListener(this);
+    menuController->view(); // loads the menu, which asks for its first list now
     menuButton->setEnabled(false);
 
     updateConnectButton(false);
@@ -204,7 +205,7 @@ void ConnectViewController::finishConnecting(std::optional<Alert> alert) {
     updateConnectButton(connected_);
     updateServerInfo();
     if (alert) {
-        alert->runModal();
+        alert->runModal(view());
     }
 }
 

@@ -4,11 +4,16 @@
 #include "App/Source/Utils/Alert.h"
 #include "App/Source/Utils/AppColors.h"
 #include "App/Source/Utils/AppImages.h"
+#include "App/Source/Utils/FlagCache.h"
+#include "App/Source/ViewControllers/Views/CellTableModel.h"
+#include "App/Source/ViewControllers/Views/CellViewDelegate.h"
 #include "App/Source/ViewControllers/Views/ClickableView.h"
+#include "App/Source/ViewControllers/Views/ImageView.h"
 #include "App/Source/ViewControllers/Views/ServerCellView.h"
 #include "Platform/Log/Log.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QHeaderView>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QTimer>
@@ -65,10 +70,18 @@ void MenuViewController::viewDidLoad() {
     shadow->setBlurRadius(10.0);
     menuView->setGraphicsEffect(shadow);
 
+    tableModel_ = new CellTableModel(
+        {kServerCell}, [this] { return numberOfRowsInTableView(); }, serversTable);
+    serversTable->setModel(tableModel_);
+    serversTable->setItemDelegate(new CellViewDelegate(
+        [this](const QString& column, int row) { return viewForTableColumn(column, row); },
+        serversTable));
+    serversTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+
     reloadButton->setIcon(AppImages::named(QStringLiteral("reload")));
     connect(protocolPopup, &QComboBox::activated, this, &MenuViewController::protocolSelected);
     connect(reloadButton, &QPushButton::clicked, this, &MenuViewController::reloadButtonClicked);
-    connect(serversTable, &QTableWidget::itemSelectionChanged, this,
+    connect(serversTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MenuViewController::cellChangeSelected);
     updateServersList();
 }
@@ -115,7 +128,7 @@ void MenuViewController::updateServersList() {
             Alert(QStringLiteral("Unable to fetch server list."),
                   QStringLiteral("Kavrin unable to fetch server list. Please check your internet "
                                  "connection."))
-                .runModal();
+                .runModal(self->view()->parentWidget());
         });
 }
 
@@ -127,26 +140,26 @@ ServerCellView* MenuViewController::viewForTableColumn(const QString& columnIden
     if (columnIdentifier != kServerCell || row < 0 || row >= numberOfRowsInTableView()) {
         return nullptr;
     }
-    auto* cell = new ServerCellView;
-    cell->setObjectName(kServerCell);
+    if (reusableCell_.isNull()) {
+        // A hidden child of the panel, so that the panel's style reaches it.
+        reusableCell_ = new ServerCellView(view());
+        reusableCell_->setObjectName(kServerCell);
+        reusableCell_->hide();
+    }
+    ServerCellView* cell = reusableCell_;
     cell->setup();
     cell->setInfo(servers_.at(row));
+    if (cell->icon->image().isNull()) {
+        // The cell is drawn, not shown: the table draws the row again once its flag is here.
+        QWidget* rows = serversTable->viewport();
+        FlagCache::shared().load(cell->info().country(), rows,
+                                 [rows](const QImage&) { rows->update(); });
+    }
     return cell;
 }
 
 void MenuViewController::reloadServersTable() {
-    serversTable->setRowCount(0);
-    serversTable->setRowCount(numberOfRowsInTableView());
-    const QString column = serversTable->horizontalHeaderItem(0)->text();
-    for (int row = 0; row < serversTable->rowCount(); ++row) {
-        auto* item = new QTableWidgetItem;
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        serversTable->setItem(row, 0, item);
-        if (ServerCellView* cell = viewForTableColumn(column, row)) {
-            cell->setAttribute(Qt::WA_TransparentForMouseEvents);
-            serversTable->setCellWidget(row, 0, cell);
-        }
-    }
+    tableModel_->reloadData();
 }
 
 void MenuViewController::cellChangeSelected() {

@@ -8,8 +8,10 @@
 #include "ui_MenuViewController.h"
 
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 
+class CellTableModel;
 class ServerCellView;
 
 // The server menu: a panel with the protocol pop-up and the chosen protocol's
@@ -33,8 +35,11 @@ public:
     static VPNProtocol protocolForString(const QString& title);
 
     // Table data source: a cell for the "ServerCell" column, none for others.
+    // The table asks for the rows it shows only; the cell is one reusable
+    // view, filled for the row asked for.
     int numberOfRowsInTableView() const;
     ServerCellView* viewForTableColumn(const QString& columnIdentifier, int row);
+    CellTableModel* tableModel() const { return tableModel_; }
 
     // Actions of the pop-up, the reload button and the table.
     void protocolSelected();
@@ -56,6 +61,8 @@ private:
     void reloadServersTable();
 
     ListenerReference<EventListener> listener_;
+    CellTableModel* tableModel_ = nullptr;
+    QPointer<ServerCellView> reusableCell_;
     QList<ServerInfo> servers_;
     quint64 latestListRequest_ = 0;
 };

@@ -1,13 +1,8 @@
 #include "tests/App/Connection/RestServiceTest.h"
-#include "tests/support/files/TestFiles.h"
 
 namespace {
 
 using FlagImagesTest = RestServiceTest;
-
-QByteArray fileBytes(const std::string& path) {
-    return QByteArray::fromStdString(readFile(path));
-}
 
 TEST_F(FlagImagesTest, LoadsTheFlagOfACountryKey) {
     int calls = 0;
@@ -18,7 +13,7 @@ TEST_F(FlagImagesTest, LoadsTheFlagOfACountryKey) {
     });
     waitForCall(calls);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(image, fileBytes(DevWebService::dataDirectory() + "/flags/new_zealand.png"));
+    EXPECT_EQ(image, QByteArray::fromStdString(DevWebService::flagPng("nz")));
     EXPECT_TRUE(image.startsWith("\x89PNG"));
 }
 

@@ -143,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ServerListsTest, NonAsciiNamesArriveIntactWhateverTheCharsetLabel) {
     const QStringList expected = {QStringLiteral("Zürich 1"), QStringLiteral("São Paulo 1"),
                                   QStringLiteral("Malmö 1")};
-    for (const char* scenario : {"normal", "text-json-without-charset", "latin1-charset"}) {
+    for (const char* scenario :
+         {"normal", "text-json-without-charset", "latin1-charset", "latin1-without-charset"}) {
         service().setScenario(scenario);
         const ListOutcome outcome = fetchList(VPNProtocol::TCP);
         ASSERT_TRUE(outcome.value) << scenario;

@@ -218,6 +218,31 @@ TEST_F(Store, CreateAndInsertFailures) {
     }
 }
 
+TEST_F(Store, ARefreshThatFailsKeepsTheServersStoredBeforeTheFailure) {
+    DataBase db(path());
+    db.createTableNamed();
+    const std::vector<QTServerElement> list = {
+        element({{"sid", "1"}, {"country", "Italy"}}), element({{"country", "Nowhere"}}),
+        element({{"sid", "2"}, {"country", "Spain"}}), element({{"sid", "abc"}}),
+        element({{"sid", "4"}, {"country", "Chad"}})};
+    try {
+        db.insertServers(list);
+        ADD_FAILURE() << "no error";
+    } catch (const StoreError& error) {
+        EXPECT_STREQ(error.what(), "Error Inserting Table : datatype mismatch");
+    }
+    EXPECT_EQ(column(DataBase(path()).getAllServers(), "sid"),
+              (std::vector<std::string>{"1", "2"}));
+
+    {
+        WriteLock lock(path());
+        EXPECT_THROW(db.insertServers({element({{"sid", "5"}})}), StoreError);
+    }
+    db.insertServers({list[0], list[4]});
+    EXPECT_EQ(column(DataBase(path()).getAllServers(), "sid"),
+              (std::vector<std::string>{"1", "2", "4"}));
+}
+
 TEST_F(Store, DefaultFileIsInTheDocumentsFolder) {
     const QByteArray home = dir_.path().toUtf8();
     setenv("HOME", home.constData(), 1);

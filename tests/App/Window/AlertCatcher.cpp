@@ -20,7 +20,13 @@ void AlertCatcher::poll() {
     if (box == nullptr || !box->isVisible()) {
         return;
     }
-    Caught caught{box->text(), box->informativeText(), box->icon(), box->windowModality(), {}};
+    const QWidget* parent = box->parentWidget();
+    Caught caught{box->text(),
+                  box->informativeText(),
+                  box->icon(),
+                  box->windowModality(),
+                  parent != nullptr ? parent->window() : nullptr,
+                  {}};
     for (QAbstractButton* button : box->buttons()) {
         caught.buttons << button->text().remove(QLatin1Char('&'));
     }

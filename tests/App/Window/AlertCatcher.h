@@ -18,6 +18,7 @@ public:
         QString informativeText;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         Qt::WindowModality modality = Qt::NonModal;
+        const QWidget* window = nullptr; // the window the alert is parented to
         QStringList buttons;
     };
 

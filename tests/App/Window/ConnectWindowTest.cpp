@@ -2,6 +2,7 @@
 // test OpenVPN server), the development web service and a real Secret Service.
 #include "App/Source/Credentials/StoredCredentials.h"
 #include "App/Source/Utils/AppImages.h"
+#include "App/Source/Utils/FlagCache.h"
 #include "App/Source/Utils/PinCoordsByCountry.h"
 #include "App/Source/ViewControllers/ConnectViewController.h"
 #include "App/Source/ViewControllers/MenuViewController.h"
@@ -75,6 +76,7 @@ protected:
             }
         }
         world->webService().setScenario(QStringLiteral("normal"));
+        world->webService().setGeneratedServers(0);
     }
 
     bool logged(const std::string& text) const { return log.mentions(text); }
@@ -85,9 +87,12 @@ protected:
         ASSERT_TRUE(waitFor([&] { return main.view().menuButton->isEnabled(); }));
     }
 
+    // Opened, and slid in: a click lands where the panel is drawn.
     MenuViewController& openMenu(ConnectViewController& view) {
         QTest::mouseClick(view.menuButton, Qt::LeftButton);
-        return *view.menuController;
+        MenuViewController& menu = *view.menuController;
+        EXPECT_TRUE(waitFor([&] { return menu.menuView->pos() == QPoint(0, 0); }));
+        return menu;
     }
 
     void chooseProtocol(MenuViewController& menu, const QString& title, VPNProtocol protocol) {
@@ -97,7 +102,7 @@ protected:
         emit menu.protocolPopup->activated(index);
         ASSERT_TRUE(waitFor([&] {
             return !menu.servers().isEmpty() && menu.servers().first().protocol() == protocol &&
-                   menu.serversTable->rowCount() == menu.servers().size();
+                   menu.serversTable->model()->rowCount() == menu.servers().size();
         }));
         for (const ServerInfo& server : menu.servers()) {
             ASSERT_EQ(server.protocol(), protocol) << server.description().toStdString();
@@ -170,7 +175,7 @@ TEST_F(ConnectWindowTest, LaunchAgainstADisconnectedHelperEnablesOnlyTheMenuUnti
     MenuViewController& menu = openMenu(view);
     ASSERT_TRUE(menu.view()->isVisible());
     EXPECT_EQ(menu.protocolPopup->currentText(), QStringLiteral("PPTP"));
-    ASSERT_TRUE(waitFor([&] { return menu.serversTable->rowCount() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return menu.serversTable->model()->rowCount() > 0; }));
 
     QTest::mouseClick(menu.view(), Qt::LeftButton, {}, QPoint(100, 30));
     EXPECT_TRUE(menu.view()->isVisible()) << "a click inside the panel closed it";
@@ -199,10 +204,12 @@ TEST_F(ConnectWindowTest, ChoosingAServerFillsTheServerLine) {
         order << menu.protocolPopup->itemText(i);
     }
     EXPECT_EQ(order, (QStringList{"OpenVPN UDP", "PPTP", "L2TP", "OpenVPN TCP"}));
-    auto* firstCell = qobject_cast<ServerCellView*>(menu.serversTable->cellWidget(0, 0));
+    const ServerInfo& first = menu.servers().first();
+    ASSERT_TRUE(waitFor([&] { return !FlagCache::shared().cached(first.country()).isNull(); }));
+    ServerCellView* firstCell = menu.viewForTableColumn(QStringLiteral("ServerCell"), 0);
     ASSERT_NE(firstCell, nullptr);
-    EXPECT_EQ(firstCell->label->text(), menu.servers().first().name());
-    ASSERT_TRUE(waitFor([&] { return !firstCell->icon->image().isNull(); }));
+    EXPECT_EQ(firstCell->label->text(), first.name());
+    EXPECT_FALSE(firstCell->icon->image().isNull());
     saveScreenshot(&main.window, QStringLiteral("2-disconnected-menu-open"));
 
     const ServerInfo udp = chooseServerIn(menu, QStringLiteral("germany"));
@@ -237,7 +244,8 @@ TEST_F(ConnectWindowTest, ALateListOfAnEarlierProtocolIsIgnored) {
     MainWindow main;
     launchDisconnected(main);
     world->webService().setScenario(QStringLiteral("slow"));
-    MenuViewController& menu = openMenu(main.view()); // asks for the PPTP list
+    MenuViewController& menu = openMenu(main.view());
+    QTest::mouseClick(menu.reloadButton, Qt::LeftButton); // asks for the PPTP list
     QTest::qWait(500); // lets the PPTP request reach the service while it is slow
     world->webService().setScenario(QStringLiteral("normal"));
     chooseProtocol(menu, QStringLiteral("OpenVPN UDP"), VPNProtocol::UDP);
@@ -247,9 +255,44 @@ TEST_F(ConnectWindowTest, ALateListOfAnEarlierProtocolIsIgnored) {
     for (const ServerInfo& server : menu.servers()) {
         ASSERT_EQ(server.protocol(), VPNProtocol::UDP) << server.description().toStdString();
     }
-    auto* cell = qobject_cast<ServerCellView*>(menu.serversTable->cellWidget(0, 0));
+    ServerCellView* cell = menu.viewForTableColumn(QStringLiteral("ServerCell"), 0);
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->info().protocol(), VPNProtocol::UDP);
+}
+
+// Ten thousand servers, countries in blocks: the rows on screen are all of the
+// first country, so only its flag may be asked for, once, until the table
+// scrolls to the last rows.
+TEST_F(ConnectWindowTest, AMenuOfManyServersDrawsAndFetchesFlagsForTheShownRowsOnly) {
+    constexpr int kServers = 10000;
+    world->webService().setGeneratedServers(kServers);
+    world->webService().setScenario(QStringLiteral("normal")); // forgets earlier requests
+    MainWindow main;                                           // asks for the first list
+    launchDisconnected(main);
+    MenuViewController& menu = openMenu(main.view());
+    const auto flagRequests = [&] {
+        return world->webService().requestedPaths().filter(QStringLiteral("/admin/country/"));
+    };
+    ASSERT_TRUE(waitFor([&] { return menu.serversTable->model()->rowCount() == kServers; }));
+    const QString first = menu.servers().first().country();
+    const QString last = menu.servers().last().country();
+    ASSERT_NE(first, last);
+    ASSERT_TRUE(waitFor([&] { return !FlagCache::shared().cached(first).isNull(); }));
+    QTest::mouseClick(menu.reloadButton, Qt::LeftButton); // a barrier: the list comes again
+    ASSERT_TRUE(waitFor([&] {
+        return world->webService().requestedPaths().filter(QStringLiteral(".php")).size() == 2;
+    }));
+    saveScreenshot(&main.window, QStringLiteral("5-menu-of-many-servers"));
+    const QStringList shownFlags = flagRequests();
+    EXPECT_LE(shownFlags.size(), 1) << shownFlags.join(u' ').toStdString();
+    for (const QString& path : shownFlags) {
+        EXPECT_TRUE(path.endsWith(QStringLiteral("/%1.png").arg(first))) << path.toStdString();
+    }
+    EXPECT_LE(menu.view()->findChildren<ServerCellView*>().size(), 1);
+
+    menu.serversTable->scrollToBottom();
+    ASSERT_TRUE(waitFor([&] { return !FlagCache::shared().cached(last).isNull(); }));
+    EXPECT_TRUE(flagRequests().last().endsWith(QStringLiteral("/%1.png").arg(last)));
 }
 
 TEST_F(ConnectWindowTest, AFailedServerListShowsTheAlertAndKeepsTheRows) {
@@ -273,11 +316,11 @@ TEST_F(ConnectWindowTest, AFailedServerListShowsTheAlertAndKeepsTheRows) {
     EXPECT_EQ(alert.buttons, QStringList{QStringLiteral("OK")});
     EXPECT_TRUE(logged("Error while getting servers list: "));
     EXPECT_EQ(menu.servers(), before);
-    EXPECT_EQ(menu.serversTable->rowCount(), before.size());
+    EXPECT_EQ(menu.serversTable->model()->rowCount(), before.size());
 
     world->webService().setScenario(QStringLiteral("status-0")); // an empty list
     QTest::mouseClick(menu.reloadButton, Qt::LeftButton);
-    EXPECT_TRUE(waitFor([&] { return menu.serversTable->rowCount() == 0; }));
+    EXPECT_TRUE(waitFor([&] { return menu.serversTable->model()->rowCount() == 0; }));
     EXPECT_TRUE(menu.servers().isEmpty());
     EXPECT_EQ(alerts.caught().size(), 1u);
 }
@@ -394,6 +437,7 @@ TEST_F(ConnectWindowTest, AuthorizationFailureAlertsOnceTheViewIsUsableAgain) {
               QStringLiteral("Please check your username/password and try again."));
     EXPECT_EQ(alert.icon, QMessageBox::Warning);
     EXPECT_EQ(alert.modality, Qt::ApplicationModal);
+    EXPECT_EQ(alert.window, &main.window) << "the alert belongs to the connect window";
     EXPECT_EQ(alert.buttons, QStringList{QStringLiteral("OK")});
     EXPECT_TRUE(usableWhileShown);
     EXPECT_FALSE(view.connected());

@@ -2,6 +2,8 @@
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -54,17 +56,39 @@ DefaultPortWebService::~DefaultPortWebService() {
 }
 
 void DefaultPortWebService::setScenario(const QString& name) {
+    const QByteArray body = name.toUtf8();
+    exchange(QStringLiteral("/__scenario"), &body);
+}
+
+void DefaultPortWebService::setGeneratedServers(int count) {
+    const QByteArray body = QByteArray::number(count);
+    exchange(QStringLiteral("/__servers"), &body);
+}
+
+QStringList DefaultPortWebService::requestedPaths() {
+    QStringList paths;
+    const QJsonArray list =
+        QJsonDocument::fromJson(exchange(QStringLiteral("/__requests"), nullptr)).array();
+    for (const QJsonValue& path : list) {
+        paths << path.toString();
+    }
+    return paths;
+}
+
+QByteArray DefaultPortWebService::exchange(const QString& path, const QByteArray* postBody) {
     QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/__scenario").arg(kPort)));
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(kPort).arg(path)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
-    QNetworkReply* reply = network.post(request, name.toUtf8());
+    QNetworkReply* reply =
+        postBody != nullptr ? network.post(request, *postBody) : network.get(request);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray answer = reply->readAll();
     reply->deleteLater();
     if (status != 200) {
-        throw std::runtime_error("the development web service refused scenario " +
-                                 name.toStdString());
+        throw std::runtime_error("the development web service refused " + path.toStdString());
     }
+    return answer;
 }

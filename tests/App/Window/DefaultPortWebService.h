@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 // The development web service on the port of the default build settings
 // (127.0.0.1:8765), which RestService::sharedService talks to. Tests that use
@@ -13,9 +14,18 @@ public:
     DefaultPortWebService(); // throws when the service does not come up
     ~DefaultPortWebService();
 
-    // Switches the service's failure scenario ("normal", "server-error", ...).
+    // Switches the service's failure scenario ("normal", "server-error", ...)
+    // and forgets the requests seen so far.
     void setScenario(const QString& name);
+    // Every protocol list becomes `count` made-up servers (0: the fixture's).
+    void setGeneratedServers(int count);
+    // The paths of the API requests since the scenario was last set.
+    QStringList requestedPaths();
 
+private:
+    QByteArray exchange(const QString& path, const QByteArray* postBody);
+
+public:
 private:
     QProcess process_;
 };

@@ -17,4 +17,19 @@ TEST_F(NoCredentialStoreTest, UnreadableStoreMeansNoPasswordAndLosesNothing) {
     EXPECT_FALSE(logMentions("s3cret-legacy"));
 }
 
+// Each process of this test program runs one test (ctest), so the password kept
+// in memory starts empty.
+TEST_F(NoCredentialStoreTest, ATypedPasswordIsKeptForTheRunAndTheFailureLoggedOnce) {
+    StoredCredentials::savePassword(QStringLiteral("p"));
+    StoredCredentials::savePassword(QStringLiteral("p4ss"));
+    EXPECT_EQ(StoredCredentials::loadPassword(), QStringLiteral("p4ss"));
+    EXPECT_FALSE(settingOnDisk(QStringLiteral("password")).isValid());
+    int notSaved = 0;
+    for (const std::string& line : logLines) {
+        notSaved += line.find("Password not saved") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(line.find("p4ss"), std::string::npos) << line;
+    }
+    EXPECT_EQ(notSaved, 1);
+}
+
 } // namespace

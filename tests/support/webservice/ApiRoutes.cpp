@@ -1,7 +1,8 @@
 #include "tests/support/webservice/ApiRoutes.h"
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <exception>
+#include <string>
 
 namespace {
 
@@ -15,22 +16,13 @@ std::string formValue(const httplib::Request& request, const char* key) {
     return request.has_param(key) ? request.get_param_value(key) : std::string();
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return std::nullopt;
-    }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 const char kPage[] = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Kavrin</title>"
                      "</head><body><h1>Kavrin development service</h1></body></html>\n";
 
 } // namespace
 
-ApiRoutes::ApiRoutes(const FixtureData& fixture) : fixture_(fixture) {}
+ApiRoutes::ApiRoutes(const FixtureData& fixture, const FlagImages& flags)
+    : fixture_(fixture), flags_(flags) {}
 
 void ApiRoutes::send(httplib::Response& response, RouteKind kind, Reply normal) const {
     const Reply reply = scenario_.apply(kind, std::move(normal));
@@ -39,6 +31,13 @@ void ApiRoutes::send(httplib::Response& response, RouteKind kind, Reply normal) 
 }
 
 void ApiRoutes::install(httplib::Server& server) {
+    // Replies go out uncompressed: compressing large lists (brotli, which Qt
+    // asks for) would cost the service more than the client spends on them.
+    server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+        // The server owns the request object; only the handler's view is const.
+        const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     // The logger sees each request once its body has been read.
     server.set_logger([this](const httplib::Request& request, const httplib::Response&) {
         if (request.path.rfind("/__", 0) != 0) {
@@ -57,19 +56,33 @@ void ApiRoutes::install(httplib::Server& server) {
             requests_.clear();
             response.set_content("ok\n", "text/plain");
         });
+    server.Post("/__servers", [this](const httplib::Request& request, httplib::Response& response) {
+        try {
+            generatedServers_ = std::max(0, std::stoi(request.body));
+            response.set_content("ok\n", "text/plain");
+        } catch (const std::exception&) {
+            response.status = 400;
+            response.set_content("not a count: " + request.body + "\n", "text/plain");
+        }
+    });
     server.Get("/__last_request", [this](const httplib::Request&, httplib::Response& response) {
         response.set_content(requests_.lastAsJson(), kJson);
+    });
+    server.Get("/__requests", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_content(requests_.pathsAsJson(), kJson);
     });
 
     server.Get(R"(/openvpnall/webservice/(tcp|udp|pptp|l2tp)\.php)",
                [this](const httplib::Request& request, httplib::Response& response) {
+                   const std::string protocol = request.matches[1].str();
+                   const int generated = generatedServers_;
                    send(response, RouteKind::List,
-                        jsonReply(fixture_.protocolList(request.matches[1].str())));
+                        jsonReply(generated > 0 ? fixture_.generatedList(protocol, generated)
+                                                : fixture_.protocolList(protocol)));
                });
     server.Get(R"(/openvpnall/admin/country/(.+)\.png)",
                [this](const httplib::Request& request, httplib::Response& response) {
-                   const auto file = fixture_.flagFile(request.matches[1].str());
-                   const auto bytes = file ? readFile(*file) : std::nullopt;
+                   const auto bytes = flags_.png(request.matches[1].str());
                    if (!bytes) {
                        send(response, RouteKind::Flag, {404, "text/html", "Not Found"});
                        return;

@@ -1,23 +1,31 @@
 #pragma once
 
 #include "tests/support/webservice/FixtureData.h"
+#include "tests/support/webservice/FlagImages.h"
 #include "tests/support/webservice/RequestLog.h"
 #include "tests/support/webservice/Scenario.h"
 
 #include <httplib.h>
 
+#include <atomic>
+
 // The service's API: per-protocol lists and flags under /openvpnall/, the form
 // requests at the root (with the doubled or trailing slashes clients send),
-// web pages, and the test controls POST /__scenario and GET /__last_request.
+// web pages, and the test controls: POST /__scenario (a scenario name), POST
+// /__servers (a count of made-up servers for every protocol list, 0 for the
+// fixture's), GET /__last_request and GET /__requests (the paths since the
+// scenario was last set).
 class ApiRoutes {
 public:
-    explicit ApiRoutes(const FixtureData& fixture);
+    ApiRoutes(const FixtureData& fixture, const FlagImages& flags);
     void install(httplib::Server& server);
 
 private:
     void send(httplib::Response& response, RouteKind kind, Reply normal) const;
 
     const FixtureData& fixture_;
+    const FlagImages& flags_;
+    std::atomic<int> generatedServers_ = 0;
     Scenario scenario_;
     RequestLog requests_;
 };

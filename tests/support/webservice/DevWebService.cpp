@@ -1,5 +1,7 @@
 #include "tests/support/webservice/DevWebService.h"
 
+#include "tests/support/webservice/FlagImages.h"
+
 #include <httplib.h>
 
 #include <QDeadlineTimer>
@@ -61,6 +63,27 @@ nlohmann::json DevWebService::lastRequest() const {
         throw std::runtime_error("the development web service did not report its last request");
     }
     return nlohmann::json::parse(result->body);
+}
+
+std::vector<std::string> DevWebService::requestedPaths() const {
+    httplib::Client client("127.0.0.1", port_);
+    const auto result = client.Get("/__requests");
+    if (!result || result->status != 200) {
+        throw std::runtime_error("the development web service did not report its requests");
+    }
+    return nlohmann::json::parse(result->body).get<std::vector<std::string>>();
+}
+
+void DevWebService::setGeneratedServers(int count) {
+    httplib::Client client("127.0.0.1", port_);
+    const auto result = client.Post("/__servers", std::to_string(count), "text/plain");
+    if (!result || result->status != 200) {
+        throw std::runtime_error("the development web service refused a server count");
+    }
+}
+
+std::string DevWebService::flagPng(const std::string& iso) {
+    return FlagImages::render(std::string(KAVRIN_ISO_FLAGS_DIR) + "/" + iso + ".svg");
 }
 
 std::string DevWebService::dataDirectory() {

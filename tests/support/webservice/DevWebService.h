@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QProcess>
 #include <QString>
@@ -24,9 +25,15 @@ public:
     void setScenario(const std::string& name);
     // {"method", "path", "body", "headers" (lower-case names)} of the last API request.
     nlohmann::json lastRequest() const;
+    // The paths of the API requests since the scenario was last set, in order.
+    std::vector<std::string> requestedPaths() const;
+    // Every protocol list becomes `count` made-up servers (0: the fixture's).
+    void setGeneratedServers(int count);
 
-    // The folder of the service's fixture data (fixture.json, flags/).
+    // The folder of the service's fixture data (fixture.json).
     static std::string dataDirectory();
+    // The PNG the service serves for a country of ISO code `iso`.
+    static std::string flagPng(const std::string& iso);
 
 private:
     std::unique_ptr<QProcess> process_;

@@ -86,11 +86,29 @@ json FixtureData::serverList() const {
     return {{"error", "0"}, {"message", "success"}, {"servers", servers}};
 }
 
-std::optional<std::string> FixtureData::flagFile(const std::string& countryKey) const {
-    if (country(countryKey) == nullptr) {
-        return std::nullopt;
+json FixtureData::generatedList(const std::string& protocol, int count) const {
+    const json& countries = fixture_.at("countries");
+    const auto countryCount = static_cast<long long>(countries.size());
+    json servers = json::array();
+    for (int index = 0; index < count; ++index) {
+        const json& home = countries.at(static_cast<size_t>(index * countryCount / count));
+        servers.push_back(
+            {{"id", std::to_string(100000 + index)},
+             {"country", home.at("key")},
+             {"name", home.at("name").get<std::string>() + " " + std::to_string(index + 1)},
+             {"dns", fixture_.at("vpnHost")},
+             {"port", portOf(fixture_, protocol)},
+             {"protocol", protocol}});
     }
-    return dataDir_ + "/flags/" + countryKey + ".png";
+    return {{"status", 1}, {"server", servers}};
+}
+
+std::map<std::string, std::string> FixtureData::isoByCountryKey() const {
+    std::map<std::string, std::string> isoByKey;
+    for (const json& entry : fixture_.at("countries")) {
+        isoByKey.emplace(entry.at("key").get<std::string>(), entry.at("iso").get<std::string>());
+    }
+    return isoByKey;
 }
 
 json FixtureData::signIn(const std::string& email, const std::string& password) const {

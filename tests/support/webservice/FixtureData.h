@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -15,8 +16,11 @@ public:
     nlohmann::json protocolList(const std::string& protocol) const;
     // The full server list, as the sign-in screens store it.
     nlohmann::json serverList() const;
-    // The PNG file of a fixture country's flag, or nothing for an unknown key.
-    std::optional<std::string> flagFile(const std::string& countryKey) const;
+    // The per-protocol list of `count` made-up servers, countries in blocks
+    // (the first rows share the first country, the last rows the last one).
+    nlohmann::json generatedList(const std::string& protocol, int count) const;
+    // The ISO code of every fixture country key.
+    std::map<std::string, std::string> isoByCountryKey() const;
 
     // The sign-in reply: the account for its login or e-mail and password, else a refusal.
     nlohmann::json signIn(const std::string& email, const std::string& password) const;

@@ -17,14 +17,21 @@ void RequestLog::record(const httplib::Request& request) {
                                   {"headers", headers}};
     std::lock_guard lock(mutex_);
     last_ = entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    paths_.push_back(request.path);
 }
 
 void RequestLog::clear() {
     std::lock_guard lock(mutex_);
     last_ = "{}";
+    paths_.clear();
 }
 
 std::string RequestLog::lastAsJson() const {
     std::lock_guard lock(mutex_);
     return last_;
+}
+
+std::string RequestLog::pathsAsJson() const {
+    std::lock_guard lock(mutex_);
+    return nlohmann::json(paths_).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

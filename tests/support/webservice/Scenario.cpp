@@ -18,6 +18,7 @@ constexpr std::array kNames = {"normal",
                                "html-labelled-json",
                                "text-json-without-charset",
                                "latin1-charset",
+                               "latin1-without-charset",
                                "not-found",
                                "server-error",
                                "empty-body",
@@ -67,6 +68,8 @@ Reply listScenario(const std::string& name, Reply normal) {
         normal.contentType = "text/json";
     } else if (name == "latin1-charset") {
         normal = {200, "application/json; charset=iso-8859-1", utf8ToLatin1(normal.body)};
+    } else if (name == "latin1-without-charset") {
+        normal = {200, "text/html", utf8ToLatin1(normal.body)};
     }
     return normal;
 }

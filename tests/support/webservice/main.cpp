@@ -2,6 +2,7 @@
 // on 127.0.0.1 only. Usage: kavrin_dev_webservice [--port N]  (0 picks a free port)
 #include "tests/support/webservice/ApiRoutes.h"
 #include "tests/support/webservice/FixtureData.h"
+#include "tests/support/webservice/FlagImages.h"
 
 #include <httplib.h>
 
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
     }
     try {
         const FixtureData fixture(KAVRIN_WEBSERVICE_DATA_DIR);
-        ApiRoutes routes(fixture);
+        const FlagImages flags(KAVRIN_ISO_FLAGS_DIR, fixture.isoByCountryKey());
+        ApiRoutes routes(fixture, flags);
         httplib::Server server;
         routes.install(server);
         const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1")

@@ -1,0 +1,53 @@
+#include "App/Source/Utils/FlagCache.h"
+
+#include "App/Source/Connection/RestService.h"
+
+#include <QTimer>
+
+FlagCache& FlagCache::shared() {
+    static FlagCache cache(RestService::sharedService());
+    return cache;
+}
+
+FlagCache::FlagCache(RestService& rest) : rest_(rest) {}
+
+QImage FlagCache::cached(const QString& country) const {
+    return flags_.value(rest_.getImageURLForCountry(country));
+}
+
+void FlagCache::load(const QString& country, QObject* context, Loaded loaded) {
+    const QString address = rest_.getImageURLForCountry(country);
+    if (const auto found = flags_.constFind(address); found != flags_.constEnd()) {
+        const QImage flag = *found;
+        QTimer::singleShot(0, context, [flag, loaded = std::move(loaded)] { loaded(flag); });
+        return;
+    }
+    const bool underWay = waiting_.contains(address);
+    QList<Waiter>& waiters = waiting_[address];
+    waiters.removeIf([context](const Waiter& waiter) { return waiter.context == context; });
+    waiters.append({context, std::move(loaded)});
+    if (underWay) {
+        return;
+    }
+    rest_.loadCountryImage(
+        country,
+        [this, address](const QByteArray& bytes) {
+            QImage flag;
+            flag.loadFromData(bytes);
+            finish(address, flag);
+        },
+        [this, address] { finish(address, QImage()); });
+}
+
+void FlagCache::finish(const QString& address, const QImage& flag) {
+    const QList<Waiter> waiters = waiting_.take(address);
+    if (flag.isNull()) {
+        return;
+    }
+    flags_.insert(address, flag);
+    for (const Waiter& waiter : waiters) {
+        if (!waiter.context.isNull()) {
+            QTimer::singleShot(0, waiter.context, [flag, loaded = waiter.loaded] { loaded(flag); });
+        }
+    }
+}
