@@ -86,18 +86,22 @@ TEST_P(EchoClientTest, EachPeerBehaviourGivesItsEvent) {
     }
 }
 
+// Load only ever lengthens a round trip: the shortest of a few counts.
 TEST_P(EchoClientTest, RoundTripIsWithinTwoMillisecondsOfTheDelay) {
     for (const double delayMs : {3.0, 25.0}) {
         const std::string address = host(delayMs < 10 ? 20 : 21);
         hosts->answer(address, "delay " + std::to_string(delayMs));
-        log.events.clear();
         auto client = setUpClient(address);
-        client->sendEchoRequest();
-        ASSERT_TRUE(runUntilEvents(2));
-        ASSERT_EQ(log.events[1].kind, "reply");
-        const double measuredMs = log.events[1].summary.roundTripSeconds * 1000.0;
-        EXPECT_GE(measuredMs, delayMs);
-        EXPECT_LE(measuredMs, delayMs + 2.0);
+        double shortestMs = 1e9;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            log.events.clear();
+            client->sendEchoRequest();
+            ASSERT_TRUE(runUntilEvents(2));
+            ASSERT_EQ(log.events[1].kind, "reply");
+            shortestMs = std::min(shortestMs, log.events[1].summary.roundTripSeconds * 1000.0);
+        }
+        EXPECT_GE(shortestMs, delayMs);
+        EXPECT_LE(shortestMs, delayMs + 2.0);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "tests/support/icmp/EchoEventLog.h"
 #include "tests/support/icmp/IcmpTestHosts.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -35,17 +36,21 @@ int wholeMilliseconds(const std::optional<std::string>& text) {
     return std::stoi(text.value_or("-1"));
 }
 
-// Rounded to the nearest: 12.4 reads 12, 0.6 reads 1 (time on the wire and a
-// busy machine may add a little).
+// Rounded to the nearest: 12.4 reads 12, 0.6 reads 1. A busy machine only
+// ever lengthens a round trip, so the shortest of a few counts.
 TEST_F(OneShotPingClientTest, GivesWholeMillisecondsRoundedToTheNearest) {
     hosts->answer(IcmpTestHosts::address(1), "delay 12.4");
     hosts->answer(IcmpTestHosts::address(2), "delay 0.6");
-    const int slow = wholeMilliseconds(ping(IcmpTestHosts::address(1)).at(0));
+    int slow = 1000;
+    int fast = 1000;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        slow = std::min(slow, wholeMilliseconds(ping(IcmpTestHosts::address(1)).at(0)));
+        fast = std::min(fast, wholeMilliseconds(ping(IcmpTestHosts::address(2)).at(0)));
+    }
     EXPECT_GE(slow, 12);
-    EXPECT_LE(slow, 14);
-    const int fast = wholeMilliseconds(ping(IcmpTestHosts::address(2)).at(0));
+    EXPECT_LE(slow, 13);
     EXPECT_GE(fast, 1);
-    EXPECT_LE(fast, 3);
+    EXPECT_LE(fast, 2);
 }
 
 TEST_F(OneShotPingClientTest, FailuresGiveOneCallWithNothing) {
