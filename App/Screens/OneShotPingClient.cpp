@@ -14,7 +14,6 @@ OneShotPingClient& OneShotPingClient::sharedInstance() {
 void OneShotPingClient::pingHostnameAndResultCallBlock(const std::string& host,
                                                        ResultCallback callback) {
     resultCallback_ = std::move(callback);
-    sendTime_.reset();
     client_ = std::make_unique<IcmpEchoClient>(host);
     client_->setReceiver(this);
     IcmpEchoClient* client = client_.get();
@@ -40,21 +39,19 @@ void OneShotPingClient::finish(const std::optional<std::string>& result) {
     }
 }
 
-void OneShotPingClient::echoRequestSent(IcmpEchoClient&, const IcmpEchoSummary&) {
-    sendTime_ = std::chrono::steady_clock::now();
-}
+void OneShotPingClient::echoRequestSent(IcmpEchoClient&, const IcmpEchoSummary&) {}
 
 void OneShotPingClient::echoRequestFailedToSend(IcmpEchoClient&, const IcmpEchoSummary&,
                                                 const std::string&) {
     finish(std::nullopt);
 }
 
-void OneShotPingClient::echoReplyReceived(IcmpEchoClient&, const IcmpEchoSummary&) {
-    const auto elapsed =
-        std::chrono::steady_clock::now() - sendTime_.value_or(std::chrono::steady_clock::now());
+// The client's round trip runs from just before the send to the kernel's
+// time of receipt; times taken at the events could come out shorter than the
+// real round trip when the event loop is late with the first.
+void OneShotPingClient::echoReplyReceived(IcmpEchoClient&, const IcmpEchoSummary& summary) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.f",
-                  std::chrono::duration<double>(elapsed).count() * 1000.0);
+    std::snprintf(text, sizeof text, "%.f", summary.roundTripSeconds * 1000.0);
     finish(std::string(text));
 }
 

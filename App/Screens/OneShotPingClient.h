@@ -2,7 +2,6 @@
 
 #include "Platform/Icmp/IcmpEchoClient.h"
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +40,5 @@ private:
     void echoClientFailed(IcmpEchoClient& client, const std::string& error) override;
 
     std::unique_ptr<IcmpEchoClient> client_;
-    std::optional<std::chrono::steady_clock::time_point> sendTime_;
     ResultCallback resultCallback_;
 };
