@@ -86,22 +86,28 @@ TEST_P(EchoClientTest, EachPeerBehaviourGivesItsEvent) {
     }
 }
 
-// Load only ever lengthens a round trip: the shortest of a few counts.
+// On a busy machine the responder may answer late, and either side may be
+// held between its time stamp and its send: what counts is the smallest
+// round trip beyond the time the responder held its answer.
 TEST_P(EchoClientTest, RoundTripIsWithinTwoMillisecondsOfTheDelay) {
     for (const double delayMs : {3.0, 25.0}) {
         const std::string address = host(delayMs < 10 ? 20 : 21);
         hosts->answer(address, "delay " + std::to_string(delayMs));
         auto client = setUpClient(address);
-        double shortestMs = 1e9;
+        double smallestExcessMs = 1e9;
         for (int attempt = 0; attempt < 5; ++attempt) {
             log.events.clear();
             client->sendEchoRequest();
             ASSERT_TRUE(runUntilEvents(2));
             ASSERT_EQ(log.events[1].kind, "reply");
-            shortestMs = std::min(shortestMs, log.events[1].summary.roundTripSeconds * 1000.0);
+            const auto heldMs = hosts->heldMilliseconds(address, log.events[1].summary.sequence);
+            ASSERT_TRUE(heldMs.has_value());
+            EXPECT_GE(*heldMs, delayMs);
+            const double measuredMs = log.events[1].summary.roundTripSeconds * 1000.0;
+            EXPECT_GE(measuredMs, delayMs);
+            smallestExcessMs = std::min(smallestExcessMs, measuredMs - *heldMs);
         }
-        EXPECT_GE(shortestMs, delayMs);
-        EXPECT_LE(shortestMs, delayMs + 2.0);
+        EXPECT_LE(smallestExcessMs, 2.0);
     }
 }
 

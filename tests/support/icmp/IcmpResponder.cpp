@@ -9,7 +9,10 @@
 //   ADDRESS twice MS      the right reply twice, after MS
 // Addresses not listed get no answer. Every request is appended to LOG as
 // "ADDRESS SEQUENCE TTL PAYLOAD" before it is answered, PAYLOAD being "7s"
-// for 56 bytes of 7 and "other" otherwise.
+// for 56 bytes of 7 and "other" otherwise; every answer to LOG.answers as
+// "ADDRESS SEQUENCE HELD", HELD being the milliseconds from the kernel's
+// receipt of the request to the answer's send, so that a test can tell the
+// responder's own lateness on a busy machine from the client's.
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -36,7 +39,7 @@ struct Behaviour {
 };
 
 struct Reply {
-    Clock::time_point due;
+    std::chrono::system_clock::time_point receivedAt;
     int family;
     std::vector<unsigned char> icmp;
     sockaddr_storage to;
@@ -148,7 +151,8 @@ void send(int fd, const Reply& reply) {
 
 class Responder {
 public:
-    Responder(Table& table, std::FILE* log) : table_(table), log_(log) {}
+    Responder(Table& table, std::FILE* log, std::FILE* answers)
+        : table_(table), log_(log), answers_(answers) {}
 
     // Reads one request from `fd` and schedules its answers.
     void receive(int fd, int family) {
@@ -168,6 +172,17 @@ public:
             return;
         }
         Reply reply;
+        reply.receivedAt = std::chrono::system_clock::now();
+        for (cmsghdr* h = CMSG_FIRSTHDR(&message); h != nullptr; h = CMSG_NXTHDR(&message, h)) {
+            if (h->cmsg_level == SOL_SOCKET && h->cmsg_type == SCM_TIMESTAMPNS) {
+                timespec stamp{};
+                std::memcpy(&stamp, CMSG_DATA(h), sizeof stamp);
+                reply.receivedAt = std::chrono::system_clock::time_point(
+                    std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                        std::chrono::seconds(stamp.tv_sec) +
+                        std::chrono::nanoseconds(stamp.tv_nsec)));
+            }
+        }
         reply.family = family;
         reply.to = from;
         size_t offset = 0;
@@ -223,6 +238,12 @@ public:
             const Reply reply = pending_.begin()->second;
             pending_.erase(pending_.begin());
             send(reply.family == AF_INET ? v4 : v6, reply);
+            const double held = std::chrono::duration<double, std::milli>(
+                                    std::chrono::system_clock::now() - reply.receivedAt)
+                                    .count();
+            std::fprintf(answers_, "%s %u %.3f\n", textOf(reply.from).c_str(),
+                         static_cast<unsigned>(reply.icmp[6] << 8 | reply.icmp[7]), held);
+            std::fflush(answers_);
         }
     }
 
@@ -253,6 +274,7 @@ private:
 
     Table& table_;
     std::FILE* log_;
+    std::FILE* answers_;
     std::multimap<Clock::time_point, Reply> pending_;
 };
 
@@ -271,12 +293,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::FILE* log = std::fopen(argv[2], "a");
-    if (log == nullptr) {
+    std::FILE* answers = std::fopen((std::string(argv[2]) + ".answers").c_str(), "a");
+    if (log == nullptr || answers == nullptr) {
         std::perror("responder: log");
         return 1;
     }
     Table table(argv[1]);
-    Responder responder(table, log);
+    Responder responder(table, log, answers);
     std::printf("ready\n");
     std::fflush(stdout);
     for (;;) {

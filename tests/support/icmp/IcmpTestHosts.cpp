@@ -134,3 +134,16 @@ std::size_t IcmpTestHosts::requestCount() const {
     }
     return count;
 }
+
+std::optional<double> IcmpTestHosts::heldMilliseconds(const std::string& address,
+                                                      int sequence) const {
+    std::ifstream in(stateDir_ + "/requests.answers");
+    std::string seen;
+    int answered = 0;
+    for (double held = 0; in >> seen >> answered >> held;) {
+        if (seen == address && answered == sequence) {
+            return held;
+        }
+    }
+    return std::nullopt;
+}

@@ -35,6 +35,9 @@ public:
     // The requests that reached `address`, in order.
     std::vector<Request> requestsTo(const std::string& address) const;
     std::size_t requestCount() const;
+    // How long the responder held its answer to request `sequence` of
+    // `address`, from the kernel's receipt to the send, in milliseconds.
+    std::optional<double> heldMilliseconds(const std::string& address, int sequence) const;
 
 private:
     explicit IcmpTestHosts(std::string stateDir);
