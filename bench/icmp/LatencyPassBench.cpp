@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 namespace {
 
@@ -80,7 +79,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the ICMP test hosts need root\n");
         return 1;
     }
-    std::ofstream("/proc/sys/net/ipv4/ping_group_range") << "0 2147483647";
+    hosts->setPingGroupRange(IcmpTestHosts::kEveryGroup);
     for (int host = 1; host <= kHosts; ++host) {
         hosts->answer(IcmpTestHosts::address(host), "delay " + std::to_string(delayOf(host)));
     }

@@ -4,19 +4,11 @@
 
 #include <QProcess>
 #include <algorithm>
-#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-void setPingGroupRange(const std::string& range) {
-    std::ofstream("/proc/sys/net/ipv4/ping_group_range") << range;
-}
-
-constexpr char kEveryGroup[] = "0 2147483647";
-constexpr char kNoGroup[] = "1 0";
 
 class EchoClientTest : public testing::TestWithParam<IcmpSocket::Kind> {
 protected:
@@ -25,7 +17,9 @@ protected:
         if (hosts == nullptr) {
             GTEST_SKIP() << "the ICMP test hosts need root";
         }
-        setPingGroupRange(GetParam() == IcmpSocket::Kind::Datagram ? kEveryGroup : kNoGroup);
+        hosts->setPingGroupRange(GetParam() == IcmpSocket::Kind::Datagram
+                                     ? IcmpTestHosts::kEveryGroup
+                                     : IcmpTestHosts::kNoGroup);
     }
 
     // A client of `host` that is set up, or a test failure.
@@ -241,10 +235,10 @@ TEST(EchoClientUnprivileged, DatagramSocketWhenTheGroupRangeAllowsElseAClearErro
     const std::string address = IcmpTestHosts::address(60);
     hosts->answer(address, "delay 1");
 
-    setPingGroupRange(kEveryGroup);
+    hosts->setPingGroupRange(IcmpTestHosts::kEveryGroup);
     EXPECT_EQ(probeAsNobody(address), "datagram reply\n");
 
-    setPingGroupRange(kNoGroup);
+    hosts->setPingGroupRange(IcmpTestHosts::kNoGroup);
     const std::string refused = probeAsNobody(address);
     EXPECT_EQ(refused.rfind("set-up failed: ", 0), 0u) << refused;
     EXPECT_NE(refused.find("net.ipv4.ping_group_range (now 1 0)"), std::string::npos) << refused;

@@ -147,3 +147,7 @@ std::optional<double> IcmpTestHosts::heldMilliseconds(const std::string& address
     }
     return std::nullopt;
 }
+
+void IcmpTestHosts::setPingGroupRange(const std::string& range) {
+    std::ofstream("/proc/sys/net/ipv4/ping_group_range") << range;
+}

@@ -24,6 +24,12 @@ public:
     static constexpr char kIPv6OnlyName[] = "v6only.kavrin.test"; // fd79:1::251
     static constexpr char kUnresolvableName[] = "nowhere.kavrin.test";
 
+    // The client namespace's net.ipv4.ping_group_range: kEveryGroup lets
+    // every program use datagram sockets, kNoGroup none (the kernel default).
+    static constexpr char kEveryGroup[] = "0 2147483647";
+    static constexpr char kNoGroup[] = "1 0";
+    void setPingGroupRange(const std::string& range);
+
     // How `address` answers from now on: "delay MS", "never", "wrongseq MS"
     // or "twice MS" (see the responder).
     void answer(const std::string& address, const std::string& behaviour);

@@ -3,7 +3,6 @@
 #include "tests/support/icmp/IcmpTestHosts.h"
 
 #include <QTemporaryDir>
-#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,7 +14,7 @@ protected:
         if (hosts == nullptr) {
             GTEST_SKIP() << "the ICMP test hosts need root";
         }
-        std::ofstream("/proc/sys/net/ipv4/ping_group_range") << "0 2147483647";
+        hosts->setPingGroupRange(IcmpTestHosts::kEveryGroup);
         store.createTableNamed();
     }
 
