@@ -90,16 +90,13 @@ void MainController::EnableButtons() {
     }
 }
 
-// A title's colour is the palette's; its font and alignment stay as they are.
+// Only the colour of a title changes: the window's style sheet gives the
+// rest (font, alignment), so the colour is a rule of the button's own.
 void MainController::colourTitles(const QList<QPointer<QWidget>>& buttons, const QColor& colour) {
     for (const QPointer<QWidget>& button : buttons) {
-        if (!button) {
-            continue;
+        if (button) {
+            button->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
         }
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, colour);
-        palette.setColor(QPalette::Text, colour);
-        button->setPalette(palette);
     }
 }
 
