@@ -16,11 +16,11 @@ target_include_directories(kavrin_app PUBLIC
 )
 target_link_libraries(kavrin_app
     PUBLIC kavrin_window kavrin_xpc_client kavrin_servicemanagement kavrin_bundle Qt6::Widgets
-    PRIVATE kavrin_log kavrin_settings
+    PRIVATE kavrin_log kavrin_channel_settings
 )
 
 add_executable(Kavrin ${CMAKE_CURRENT_LIST_DIR}/Source/main.cpp)
-target_link_libraries(Kavrin PRIVATE kavrin_app kavrin_log kavrin_settings)
+target_link_libraries(Kavrin PRIVATE kavrin_app kavrin_log)
 set_target_properties(Kavrin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/App)
 kavrin_sign_executable(Kavrin)
 add_dependencies(Kavrin KavrinHelper KavrinHelperInstaller)

@@ -37,7 +37,7 @@ target_include_directories(kavrin_window PUBLIC
 )
 target_link_libraries(kavrin_window
     PUBLIC kavrin_data_layer kavrin_xpc_client kavrin_protocol Qt6::Widgets Qt6::Svg
-    PRIVATE kavrin_log kavrin_settings PkgConfig::LIBSECRET
+    PRIVATE kavrin_log kavrin_channel_settings PkgConfig::LIBSECRET
 )
 qt_add_resources(kavrin_window kavrin_window_images
     PREFIX /images

@@ -10,7 +10,8 @@ add_library(kavrin_helper_core STATIC
     ${CMAKE_CURRENT_LIST_DIR}/VPNConnectionManager/VPNConnectionManager.cpp
 )
 target_link_libraries(kavrin_helper_core PUBLIC
-    kavrin_protocol kavrin_log kavrin_xpc kavrin_settings kavrin_files Threads::Threads)
+    kavrin_protocol kavrin_log kavrin_xpc kavrin_files Threads::Threads
+    PRIVATE kavrin_channel_settings)
 
 # The roads the helper runs with, and the shared manager built from them. The
 # helper executable links this. A road's own part file adds its library here:

@@ -34,7 +34,8 @@ add_library(kavrin_helper_service STATIC
     ${CMAKE_CURRENT_LIST_DIR}/HelperService.cpp
     ${plists_dir}/EmbeddedPlists.cpp)
 target_link_libraries(kavrin_helper_service PUBLIC
-    kavrin_helper_core kavrin_codesigning kavrin_xpc kavrin_log kavrin_settings)
+    kavrin_helper_core kavrin_codesigning kavrin_xpc kavrin_log
+    PRIVATE kavrin_channel_settings kavrin_trust_anchor)
 
 add_executable(KavrinHelper ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(KavrinHelper PRIVATE kavrin_helper_service kavrin_helper_roads)

@@ -1,6 +1,6 @@
 #include "Helper/HelperService.h"
 
-#include "BuildSettings.h"
+#include "ChannelSettings.h"
 #include "Helper/EmbeddedPlists.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Security/CodeSigning/AuthorizedClients.h"

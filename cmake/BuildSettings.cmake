@@ -65,7 +65,16 @@ endforeach()
 kavrin_file_literal(KAVRIN_LITERAL_OPENVPN_CA "${KAVRIN_OPENVPN_CA_FILE}")
 kavrin_file_literal(KAVRIN_LITERAL_OPENVPN_STATIC_KEY "${KAVRIN_OPENVPN_STATIC_KEY_FILE}")
 
-configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in
-               ${CMAKE_BINARY_DIR}/generated/BuildSettings.h @ONLY)
-add_library(kavrin_settings INTERFACE)
-target_include_directories(kavrin_settings INTERFACE ${CMAKE_BINARY_DIR}/generated)
+# One generated header and one interface target per concern, each in a folder
+# of its own, so that a target reaches only the settings it links: secrets stay
+# with the code that sets up tunnels.
+function(kavrin_settings_header target header)
+    set(folder ${CMAKE_BINARY_DIR}/generated/${target})
+    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${header}.in ${folder}/${header} @ONLY)
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${folder})
+endfunction()
+
+kavrin_settings_header(kavrin_channel_settings ChannelSettings.h)
+kavrin_settings_header(kavrin_service_addresses ServiceAddresses.h)
+kavrin_settings_header(kavrin_tunnel_secrets TunnelSecrets.h)

@@ -52,9 +52,12 @@ set(KAVRIN_SIGN_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/SignExecutable.cmake" CACHE IN
 
 # The helper's trust anchor: the signing certificate, compiled in.
 kavrin_file_literal(KAVRIN_LITERAL_TRUST_ANCHOR "${certificate_file}")
-file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/SigningTrustAnchor.h"
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/kavrin_trust_anchor/SigningTrustAnchor.h"
      CONTENT "// Generated at configure time: the certificate that signs the served clients.\n#pragma once\n\ninline constexpr char kSigningTrustAnchor[] = \"@KAVRIN_LITERAL_TRUST_ANCHOR@\";\n"
      @ONLY)
+add_library(kavrin_trust_anchor INTERFACE)
+target_include_directories(kavrin_trust_anchor INTERFACE
+                           ${CMAKE_BINARY_DIR}/generated/kavrin_trust_anchor)
 
 # Signs `target` after every link: `<executable>.sig` beside it binds the
 # executable's SHA-256 and IDENTIFIER (default: the application identifier)

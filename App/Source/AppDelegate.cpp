@@ -2,7 +2,7 @@
 
 #include "App/Source/ViewControllers/ConnectViewController.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
-#include "BuildSettings.h"
+#include "ChannelSettings.h"
 #include "Platform/Log/Log.h"
 #include "Platform/ServiceManagement/HelperJob.h"
 

@@ -1,7 +1,11 @@
 #include "Helper/MessageProcessor/MessageProcessor.h"
 
+#include "ChannelSettings.h"
 #include "Platform/Log/Log.h"
 #include "Shared/Protocol/MessageCodec.h"
+
+MessageProcessor::MessageProcessor(VPNConnectionManager& manager)
+    : MessageProcessor(manager, kHelperVersionMajor, kHelperVersionMinor) {}
 
 MessageProcessor::MessageProcessor(VPNConnectionManager& manager, int majorVersion,
                                    int minorVersion)

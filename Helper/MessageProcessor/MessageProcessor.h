@@ -1,6 +1,5 @@
 #pragma once
 
-#include "BuildSettings.h"
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
 #include "Platform/Xpc/XpcDictionary.h"
 #include "Platform/Xpc/XpcPeerConnection.h"
@@ -10,10 +9,11 @@
 // connection manager.
 class MessageProcessor {
 public:
-    // Answers Version requests with the build's helper version, or with the
-    // version given (test builds of the helper play older and newer helpers).
-    explicit MessageProcessor(VPNConnectionManager& manager, int majorVersion = kHelperVersionMajor,
-                              int minorVersion = kHelperVersionMinor);
+    // Answers Version requests with the build's helper version.
+    explicit MessageProcessor(VPNConnectionManager& manager);
+    // Answers with the version given (test builds of the helper play older and
+    // newer helpers).
+    MessageProcessor(VPNConnectionManager& manager, int majorVersion, int minorVersion);
 
     // Decodes "request", serves it and sends the reply holding "response" to
     // `peer`. An absent, empty or undecodable request gets no reply.

@@ -1,6 +1,5 @@
 #include "Helper/VPNConnectionManager/L2TPConnection.h"
 
-#include "BuildSettings.h"
 #include "Helper/VPNConnectionManager/KeychainItems.h"
 #include "Helper/VPNConnectionManager/L2TPSession.h"
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
@@ -8,6 +7,7 @@
 #include "Platform/SystemConfiguration/SCError.h"
 #include "Platform/SystemConfiguration/SCNetworkSet.h"
 #include "Platform/SystemConfiguration/SCSchema.h"
+#include "TunnelSecrets.h"
 
 #include "Platform/Log/Log.h"
 

@@ -1,7 +1,7 @@
 // KavrinHelperInstaller: the root program that installs the helper. The
 // application runs it through pkexec; it installs only the helper of this
 // build's label, and only when it carries this project's signature.
-#include "BuildSettings.h"
+#include "ChannelSettings.h"
 #include "Platform/ServiceManagement/HelperInstaller.h"
 #include "SigningTrustAnchor.h"
 

@@ -1,6 +1,6 @@
 #include "Platform/Xpc/XpcServicePath.h"
 
-#include "BuildSettings.h"
+#include "ChannelSettings.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #include "App/Source/Connection/RequestHeaders.h"
 
-#include "BuildSettings.h"
+#include "ChannelSettings.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -6,8 +6,8 @@
 #include "App/Source/Connection/JsonGet.h"
 #include "App/Source/Connection/ServerListReply.h"
 
-#include "BuildSettings.h"
 #include "Platform/Log/Log.h"
+#include "ServiceAddresses.h"
 
 #include <mutex>
 

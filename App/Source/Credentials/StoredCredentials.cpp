@@ -1,7 +1,7 @@
 #include "App/Source/Credentials/StoredCredentials.h"
 
 #include "App/Source/Credentials/CredentialStore.h"
-#include "BuildSettings.h"
+#include "ChannelSettings.h"
 
 #include <QSettings>
 

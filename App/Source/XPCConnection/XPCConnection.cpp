@@ -1,6 +1,6 @@
 #include "App/Source/XPCConnection/XPCConnection.h"
 
-#include "BuildSettings.h"
+#include "ChannelSettings.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Xpc/XpcServicePath.h"
 #include "Platform/Xpc/XpcSocketIO.h"

@@ -1,6 +1,6 @@
 #include "Helper/VPNConnectionManager/Config/OpenVPNConfigTemplate.h"
 
-#include "BuildSettings.h"
+#include "TunnelSecrets.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include "App/Source/MainMenu.h"
 #include "App/Source/ViewControllers/ConnectViewController.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
-#include "BuildSettings.h"
+#include "ChannelSettings.h"
 #include "Platform/ServiceManagement/DetachedHelper.h"
 #include "Platform/ServiceManagement/HelperJob.h"
 #include "Platform/Xpc/XpcServicePath.h"

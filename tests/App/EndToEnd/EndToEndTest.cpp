@@ -6,7 +6,7 @@
 #include "App/Source/MainMenu.h"
 #include "App/Source/ViewControllers/ConnectViewController.h"
 #include "App/Source/ViewControllers/MenuViewController.h"
-#include "BuildSettings.h"
+#include "ChannelSettings.h"
 #include "Platform/Log/Log.h"
 #include "Platform/ServiceManagement/DetachedHelper.h"
 #include "Platform/ServiceManagement/HelperJob.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "App/Source/Credentials/CredentialStore.h"
-#include "BuildSettings.h"
+#include "ChannelSettings.h"
 #include "Platform/Log/Log.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The two lists embedded in the built helper, read from its file as the
 // installer reads them.
-#include "BuildSettings.h"
+#include "ChannelSettings.h"
 #include "Platform/Security/CodeSigning/AuthorizedClients.h"
 #include "Platform/Security/CodeSigning/ExecutableSection.h"
 #include "Platform/Security/CodeSigning/PropertyList.h"

@@ -1,6 +1,6 @@
 // The helper's listening socket: where it lives, what the helper refuses to
 // listen on, socket activation, and the end of the process on SIGTERM.
-#include "BuildSettings.h"
+#include "ChannelSettings.h"
 #include "tests/Helper/Channel/ChannelPeer.h"
 #include "tests/support/helper/HelperProcess.h"
 

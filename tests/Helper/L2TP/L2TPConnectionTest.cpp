@@ -1,11 +1,11 @@
 #include "Helper/VPNConnectionManager/L2TPConnection.h"
 
-#include "BuildSettings.h"
 #include "Helper/MessageProcessor/MessageProcessor.h"
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
 #include "Platform/SystemConfiguration/SCNetworkSet.h"
 #include "Platform/SystemConfiguration/SCSchema.h"
 #include "Platform/SystemConfiguration/ScriptedConnectionBackend.h"
+#include "TunnelSecrets.h"
 #include "tests/Helper/L2TP/L2TPTestSupport.h"
 #include "tests/support/files/TestFiles.h"
 #include "tests/support/log/CapturedLog.h"

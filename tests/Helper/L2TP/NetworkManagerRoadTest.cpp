@@ -1,9 +1,9 @@
 #include "Helper/VPNConnectionManager/L2TPConnection.h"
 
-#include "BuildSettings.h"
 #include "Helper/Utils/ChildProcess.h"
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
 #include "Platform/SystemConfiguration/NetworkManager/NetworkManagerBackend.h"
+#include "TunnelSecrets.h"
 #include "tests/Helper/L2TP/L2TPTestSupport.h"
 #include "tests/support/log/CapturedLog.h"
 

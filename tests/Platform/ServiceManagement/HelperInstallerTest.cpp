@@ -1,4 +1,4 @@
-#include "BuildSettings.h"
+#include "ChannelSettings.h"
 #include "Platform/ServiceManagement/DetachedHelper.h"
 #include "Platform/ServiceManagement/HelperJob.h"
 #include "Platform/ServiceManagement/JobBless.h"

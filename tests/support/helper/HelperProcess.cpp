@@ -1,6 +1,6 @@
 #include "tests/support/helper/HelperProcess.h"
 
-#include "BuildSettings.h"
+#include "ChannelSettings.h"
 
 #include <algorithm>
 #include <cerrno>
