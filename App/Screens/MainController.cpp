@@ -1,7 +1,7 @@
 #include "App/Screens/MainController.h"
 
 #include "App/Source/Utils/AppImages.h"
-#include "BuildSettings.h"
+#include "ServiceAddresses.h"
 #include "Platform/Log/Log.h"
 
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "App/Source/Models/VPN/VPNProtocol.h"
 #include "App/Source/Utils/AppImages.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
-#include "BuildSettings.h"
+#include "TunnelSecrets.h"
 #include "Platform/Log/Log.h"
 
 #include <QAbstractButton>
