@@ -175,3 +175,15 @@ TEST_F(MainControllerTest, ConnectWithoutServerOrKnownProtocolSendsNothingAndRet
     EXPECT_FALSE(screen.connected());
     saveScreenshot(screen.view(), QStringLiteral("all-in-one-home-chosen"));
 }
+
+TEST_F(MainControllerTest, ExitAppEndsWithStatusOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fillStore();
+    EXPECT_EXIT(
+        {
+            MainController screen;
+            screen.view();
+            screen.ExitApp(nullptr);
+        },
+        testing::ExitedWithCode(1), "");
+}
