@@ -1,8 +1,8 @@
 #include "App/Screens/MainController.h"
 
 #include "App/Source/Utils/AppImages.h"
-#include "ServiceAddresses.h"
 #include "Platform/Log/Log.h"
+#include "ServiceAddresses.h"
 
 #include <QComboBox>
 #include <QDateTime>

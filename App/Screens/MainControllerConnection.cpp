@@ -5,8 +5,8 @@
 #include "App/Source/Models/VPN/VPNProtocol.h"
 #include "App/Source/Utils/AppImages.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
-#include "TunnelSecrets.h"
 #include "Platform/Log/Log.h"
+#include "TunnelSecrets.h"
 
 #include <QAbstractButton>
 
