@@ -172,4 +172,17 @@ TEST_F(MainControllerWorldTest, ConnectsOverUdpDisablesNavigationAndDisconnects)
     EXPECT_TRUE(alertTexts().empty());
 }
 
+TEST_F(MainControllerWorldTest, AHelperThatNeverAnswersLeavesTheButtonUsable) {
+    MainController screen;
+    loadRefreshed(screen);
+    screen.chooseServer(screen.AllServers.front().at("sid"));
+    screen.HomeProtocolLbl->setText(QStringLiteral("UDP"));
+    world->helper().kill();
+    QTest::mouseClick(screen.BtnConnect, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !screen.BtnConnect->isHidden(); }));
+    EXPECT_TRUE(screen.ConnectionAnimation->isHidden());
+    EXPECT_FALSE(screen.connected());
+    EXPECT_TRUE(screen.BtnHome->isEnabled());
+}
+
 } // namespace
