@@ -187,3 +187,23 @@ TEST_F(MainControllerTest, ExitAppEndsWithStatusOne) {
         },
         testing::ExitedWithCode(1), "");
 }
+
+TEST_F(MainControllerTest, ShowPasswordMirrorsACopyTakenAtTheToggle) {
+    fillStore();
+    MainController screen;
+    screen.view()->show();
+    QTest::keyClicks(screen.LoginPasswordSecTxt, QStringLiteral("first"));
+    ASSERT_TRUE(screen.BtnLoginShowPassword->isChecked());
+    QTest::mouseClick(screen.BtnLoginShowPassword, Qt::LeftButton);
+    EXPECT_FALSE(screen.LoginPasswordTxt->isHidden());
+    EXPECT_EQ(screen.LoginPasswordTxt->text(), QStringLiteral("first"));
+    EXPECT_EQ(screen.LoginPasswordSecTxt->palette().color(QPalette::Text).alpha(), 0);
+    saveScreenshot(screen.view(), QStringLiteral("all-in-one-login-password-shown"));
+    QTest::mouseClick(screen.BtnLoginShowPassword, Qt::LeftButton);
+    EXPECT_TRUE(screen.LoginPasswordTxt->isHidden());
+    EXPECT_EQ(screen.LoginPasswordSecTxt->palette().color(QPalette::Text), QColor(Qt::white));
+    screen.LoginPasswordSecTxt->clear();
+    QTest::keyClicks(screen.LoginPasswordSecTxt, QStringLiteral("second"));
+    EXPECT_EQ(screen.LoginPasswordTxt->text(), QStringLiteral("first"));
+    EXPECT_EQ(screen.LoginPasswordSecTxt->text(), QStringLiteral("second"));
+}
