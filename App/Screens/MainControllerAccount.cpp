@@ -68,9 +68,9 @@ void MainController::signInReply(const QString& text) {
 void MainController::DoLoginShowPassword(QAbstractButton* sender) {
     const long state = sender->isChecked() ? 1 : 0;
     Log::notice("Button value is %ld", state);
-    QPalette palette = LoginPasswordSecTxt->palette();
-    palette.setColor(QPalette::Text, state != 0 ? QColor(Qt::white) : QColor(Qt::transparent));
-    LoginPasswordSecTxt->setPalette(palette);
+    // A rule of the field's own: the window's style sheet would override a palette.
+    LoginPasswordSecTxt->setStyleSheet(state != 0 ? QStringLiteral("color: #ffffff;")
+                                                  : QStringLiteral("color: transparent;"));
     LoginPasswordTxt->setText(LoginPasswordSecTxt->text());
     LoginPasswordTxt->setHidden(state != 0);
 }
