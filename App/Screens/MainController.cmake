@@ -1,0 +1,29 @@
+# The all-in-one main screen: one view with the panels of the classic screens.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Svg)
+
+set(main_screen ${CMAKE_CURRENT_LIST_DIR})
+add_library(kavrin_main_screen STATIC
+    ${main_screen}/MainController.cpp
+    ${main_screen}/MainControllerActions.cpp
+    ${main_screen}/MainControllerAccount.cpp
+    ${main_screen}/MainControllerPickers.cpp
+    ${main_screen}/MainControllerServers.cpp
+    ${main_screen}/MainControllerConnection.cpp
+    ${main_screen}/MainController.ui
+)
+set_target_properties(kavrin_main_screen PROPERTIES AUTOMOC ON AUTOUIC ON)
+target_include_directories(kavrin_main_screen PUBLIC
+    # the controller's header includes the class generated from its .ui file
+    ${CMAKE_CURRENT_BINARY_DIR}/kavrin_main_screen_autogen/include
+)
+target_link_libraries(kavrin_main_screen
+    PUBLIC kavrin_window kavrin_store kavrin_data_layer kavrin_xpc_client Qt6::Widgets Qt6::Svg
+    PRIVATE kavrin_log kavrin_service_addresses kavrin_tunnel_secrets
+)
+qt_add_resources(kavrin_main_screen kavrin_main_screen_images
+    PREFIX /images
+    BASE ${CMAKE_CURRENT_LIST_DIR}/../Resources/images
+    FILES
+        ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/before-connect.svg
+        ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/after-connect.svg
+)

@@ -1,0 +1,175 @@
+#include "App/Screens/MainController.h"
+
+#include "App/Source/Utils/AppImages.h"
+#include "Platform/Log/Log.h"
+#include "ServiceAddresses.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSvgRenderer>
+#include <QUrl>
+
+#include <cstdlib>
+
+MainController::MainController(QObject* parent) : ViewController(parent) {}
+
+MainController::~MainController() = default;
+
+QWidget* MainController::loadView() {
+    auto* root = new QWidget;
+    setupUi(root);
+    connectActions();
+    BtnConnect->setIcon(AppImages::named(QStringLiteral("before-connect")));
+    return root;
+}
+
+void MainController::viewDidLoad() {
+    ServerIndex = -1;
+    withStore([](DataBase& store) { store.createTableNamed(); });
+    Log::notice("unix current time is %d", static_cast<int>(QDateTime::currentSecsSinceEpoch()));
+    EnableButtons();
+    std::vector<ServerRow> stored;
+    withStore([&stored](DataBase& store) { stored = store.getAllServers(); });
+    if (!stored.empty()) {
+        withStore([this](DataBase& store) {
+            AllServers = store.getAllServers();
+            FavServers = store.getFavServers();
+            RecentServers = store.getHistoryServers();
+            URLs.clear();
+            for (const std::string& url : store.GetUrls()) {
+                URLs << QString::fromStdString(url);
+            }
+        });
+    } else {
+        DoRefreshServers(nullptr);
+    }
+    Screen = {LoginView,   SignupView, ForgotPasswordView, PopupView,  HomeView,
+              AboutUsView, ServerView, SettingView,        UpgradeView};
+    WhiteButtons = {BtnLoginRememberMe, BtnHomePurpose, BtnHomeProtocol};
+    GreenButtons = {BtnLoginFreeSignup, BtnLoginForgotPassword};
+    ChangeBtnColors();
+    DoBtnGreen();
+    QPalette shade = PingView->palette();
+    shade.setColor(QPalette::Window, QColor::fromRgbF(1.0, 1.0, 1.0, 0.4));
+    PingView->setPalette(shade);
+    PingView->setAutoFillBackground(true);
+    for (const ServerRow& row : AllServers) {
+        SettingCountryList->addItem(QString::fromStdString(row.at("country")));
+    }
+}
+
+void MainController::ShowAlertMessage(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kavrin"), text, QMessageBox::Ok,
+                    view()->window());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void MainController::ExitAllScreens() {
+    for (const QPointer<QWidget>& panel : Screen) {
+        if (panel) {
+            panel->setHidden(true);
+        }
+    }
+}
+
+void MainController::showPanel(QWidget* panel) {
+    ExitAllScreens();
+    panel->setHidden(false);
+}
+
+void MainController::EnableButtons() {
+    const QList<QWidget*> governed = {BtnHome,    BtnFaq,         BtnAboutUs,      BtnSupport,
+                                      BtnProfile, BtnHomePurpose, BtnHomeProtocol, BtnHomeServer};
+    for (QWidget* button : governed) {
+        button->setEnabled(!connected_);
+    }
+}
+
+// Only the colour of a title changes: the window's style sheet gives the
+// rest (font, alignment), so the colour is a rule of the button's own.
+void MainController::colourTitles(const QList<QPointer<QWidget>>& buttons, const QColor& colour) {
+    for (const QPointer<QWidget>& button : buttons) {
+        if (button) {
+            button->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+        }
+    }
+}
+
+void MainController::ChangeBtnColors() {
+    colourTitles(WhiteButtons, Qt::white);
+}
+
+void MainController::DoBtnGreen() {
+    colourTitles(GreenButtons, QColor::fromRgbF(0.0, 1.0, 0.0));
+}
+
+void MainController::GoHome(QObject*) {
+    showPanel(HomeView);
+}
+
+void MainController::GoInfo(QObject*) {
+    showPanel(AboutUsView);
+}
+
+void MainController::GoAccounts(QObject*) {
+    showPanel(UpgradeView);
+}
+
+void MainController::GoSettings(QObject*) {
+    showPanel(SettingView);
+}
+
+void MainController::GoFAQs(QObject*) {
+    QDesktopServices::openUrl(QUrl(QString::fromUtf8(kWebsiteURL)));
+}
+
+void MainController::GoSupport(QObject* sender) {
+    GoFAQs(sender);
+}
+
+// No question and no disconnect: a running tunnel stays up under the helper.
+void MainController::ExitApp(QObject*) {
+    std::exit(1);
+}
+
+bool MainController::withStore(const std::function<void(DataBase&)>& call) {
+    try {
+        if (!DB) {
+            DB = std::make_unique<DataBase>();
+            DB->setFavouriteLimitAlert([this](const std::string& message) {
+                ShowAlertMessage(QString::fromStdString(message));
+            });
+        }
+        call(*DB);
+        return true;
+    } catch (const StoreError& error) {
+        Log::notice("Store failed: %s", error.what());
+        ShowAlertMessage(QStringLiteral("The server list could not be read or saved (%1).")
+                             .arg(QString::fromUtf8(error.what())));
+        return false;
+    }
+}
+
+QImage MainController::flagImage(const QString& iso) {
+    // The code comes from the web service: letters only, so it names a file
+    // of the flag folder and nothing else.
+    static const QRegularExpression code(QStringLiteral("^[a-z]{2,3}$"));
+    const QString name = iso.toLower();
+    if (!code.match(name).hasMatch()) {
+        return {};
+    }
+    QSvgRenderer renderer(QStringLiteral("/usr/share/iso-flags-svg/country-4x3/%1.svg").arg(name));
+    if (!renderer.isValid()) {
+        return {};
+    }
+    QImage image(84, 63, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    return image;
+}

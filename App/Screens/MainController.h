@@ -1,0 +1,117 @@
+#pragma once
+
+#include "App/Data/DataBase.h"
+#include "App/Data/QTLogin.h"
+#include "App/Data/QTServer.h"
+#include "App/Data/ServerRow.h"
+#include "App/Source/ViewControllers/ViewController.h"
+#include "Shared/Protocol/Xpc.pb.h"
+#include "ui_MainController.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAbstractButton;
+
+// The all-in-one main screen: one view with a panel for each function of the
+// classic screens (sign-in, sign-up, home, servers, latency pass, settings,
+// about, account), one shown at a time. It keeps its own store object, reply
+// models and lists and saves nothing of its own between runs.
+class MainController : public ViewController, public Ui_MainController {
+    Q_OBJECT
+public:
+    explicit MainController(QObject* parent = nullptr);
+    ~MainController() override;
+
+    // Panels and navigation.
+    void ShowAlertMessage(const QString& text);
+    void ExitAllScreens();
+    void EnableButtons();
+    void ChangeBtnColors();
+    void DoBtnGreen();
+    void GoHome(QObject* sender);
+    void GoInfo(QObject* sender);
+    void GoAccounts(QObject* sender);
+    void GoSettings(QObject* sender);
+    void GoFAQs(QObject* sender);
+    void GoSupport(QObject* sender);
+    [[noreturn]] void ExitApp(QObject* sender);
+    void DoUpgrade(QObject*) {}
+    void DoSignout(QObject*) {}
+
+    // Sign-in and sign-up panels.
+    void DoLogin(QObject* sender);
+    void DoLoginShowPassword(QAbstractButton* sender);
+    void LoginDoSignup(QObject* sender);
+    void DoLoginForgotPassword(QObject*) {}
+    void Logout(QObject* sender);
+    void DoSignup(QObject* sender);
+
+    // Home panel's pickers and the settings panel.
+    void HomeDoChangePurpose(QObject* sender);
+    void HomeDoChangeProtocol(QObject* sender);
+    void HomeGetServer(QObject* sender);
+    void SettingSetCountry(QComboBox* sender);
+    void SettingSetProtocol(QComboBox* sender);
+    void SettingSetPurpose(QComboBox* sender);
+
+    // Connection control.
+    void updateStatus();
+    void MakeConnection(QAbstractButton* sender);
+
+    // The server list: fetched into the store, then the lists re-read.
+    void DoRefreshServers(QObject* sender);
+    // The server of `sid` becomes the chosen one and the home panel shows it.
+    void chooseServer(const std::string& sid);
+
+    bool connected() const { return connected_; }
+    void setConnected(bool connected) { connected_ = connected; }
+
+    QList<QPointer<QWidget>> Screen;
+    std::optional<QTLogin> LoginModel;
+    std::optional<QTServer> ServersModel;
+    QList<QPointer<QWidget>> WhiteButtons;
+    QList<QPointer<QWidget>> GreenButtons;
+    std::unique_ptr<DataBase> DB;
+    std::int32_t ServerIndex = -1;
+    std::vector<ServerRow> RecentServers;
+    std::vector<ServerRow> FavServers;
+    std::vector<ServerRow> AllServers;
+    std::optional<ServerRow> SelectedServer;
+    QStringList URLs;
+
+protected:
+    QWidget* loadView() override;
+    void viewDidLoad() override;
+
+private:
+    void connectActions();
+    void showPanel(QWidget* panel);
+    void colourTitles(const QList<QPointer<QWidget>>& buttons, const QColor& colour);
+    void signInReply(const QString& text);
+    void signUpReply(const QString& text);
+    void storeServerList(const QString& text);
+    void reloadSections();
+    // Runs a store call; a store that fails is logged and shown, and the
+    // screen goes on. False when the call failed.
+    bool withStore(const std::function<void(DataBase&)>& call);
+    // Sends one request through the shared XPC client while `pressed` is
+    // hidden; `reply` sees a reply that decodes, and in every case the screen
+    // then leaves its busy state (also when no reply will come).
+    void sendHelperRequest(QAbstractButton* pressed, const kavrin::XPCRequest& request,
+                           const char* endLine,
+                           std::function<void(const kavrin::XPCResponse&)> reply);
+    void finishHelperRequest(QAbstractButton* pressed);
+    std::optional<kavrin::Server> serverToConnect();
+    // The flag of an ISO country code; no image for a code that names none.
+    static QImage flagImage(const QString& iso);
+
+    bool connected_ = false;
+};

@@ -1,0 +1,112 @@
+// The sign-in and sign-up panels: nothing typed here is kept after the request.
+#include "App/Screens/MainController.h"
+
+#include "App/Source/Connection/RestService.h"
+#include "Platform/Log/Log.h"
+
+#include <QAbstractButton>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QByteArray utf8(const QString& text) {
+    return text.toUtf8();
+}
+
+} // namespace
+
+void MainController::DoLogin(QObject*) {
+    if (LoginEmainTxt->text().isEmpty()) {
+        ShowAlertMessage(QStringLiteral("Email not provided"));
+        return;
+    }
+    if (LoginPasswordSecTxt->text().isEmpty()) {
+        ShowAlertMessage(QStringLiteral("Password not provided"));
+        return;
+    }
+    QPointer<MainController> self(this);
+    RestService::sharedService().Authenticate(
+        LoginEmainTxt->text(), LoginPasswordSecTxt->text(),
+        [self](const QString& text) {
+            if (self) {
+                self->signInReply(text);
+            }
+        },
+        [](const QString& error) { Log::notice("error : %s", utf8(error).constData()); });
+}
+
+void MainController::signInReply(const QString& text) {
+    Log::notice("Login Response is %s", utf8(text).constData());
+    JSONError error;
+    LoginModel = QTLogin::fromJSON(text, TextEncoding::UTF8, &error);
+    Log::notice("Parse err : %s", LoginModel ? "(null)" : error.description.c_str());
+    const std::optional<std::string> result = LoginModel ? LoginModel->result() : std::nullopt;
+    Log::notice("server response status %s", result ? result->c_str() : "(null)");
+    if (result != "success") {
+        ShowAlertMessage(QStringLiteral("Authentication Failed"));
+        return;
+    }
+    Log::notice("%hhd", static_cast<signed char>(*result == "success"));
+    Log::notice("%hhd", static_cast<signed char>(result->find("success") != std::string::npos));
+    showPanel(HomeView);
+    QPointer<MainController> self(this);
+    RestService::sharedService().getServers(
+        [self](const QString& list) {
+            if (self.isNull()) {
+                return;
+            }
+            JSONError listError;
+            self->ServersModel = QTServer::fromJSON(list, TextEncoding::UTF8, &listError);
+            Log::notice("Model error : %s",
+                        self->ServersModel ? "(null)" : listError.description.c_str());
+        },
+        [](const QString&) {});
+}
+
+// The mirror gets a copy of the password; the secure field stays the one sent.
+void MainController::DoLoginShowPassword(QAbstractButton* sender) {
+    const long state = sender->isChecked() ? 1 : 0;
+    Log::notice("Button value is %ld", state);
+    // A rule of the field's own: the window's style sheet would override a palette.
+    LoginPasswordSecTxt->setStyleSheet(state != 0 ? QStringLiteral("color: #ffffff;")
+                                                  : QStringLiteral("color: transparent;"));
+    LoginPasswordTxt->setText(LoginPasswordSecTxt->text());
+    LoginPasswordTxt->setHidden(state != 0);
+}
+
+void MainController::LoginDoSignup(QObject*) {
+    showPanel(SignupView);
+}
+
+void MainController::Logout(QObject*) {
+    ExitAllScreens();
+}
+
+void MainController::DoSignup(QObject*) {
+    QPointer<MainController> self(this);
+    RestService::sharedService().Signup(
+        SignupEmailTxt->text(), SignupUserNameTxt->text(),
+        [self](const QString& text) {
+            if (self) {
+                self->signUpReply(text);
+            }
+        },
+        [](const QString&) {});
+}
+
+void MainController::signUpReply(const QString& text) {
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    const QJsonObject reply = document.object();
+    if (reply.value(QStringLiteral("result")).toString() == QStringLiteral("success")) {
+        Log::line("Signup successfull");
+        ShowAlertMessage(QStringLiteral("Signup successfull. Please chack your email."));
+        return;
+    }
+    const QJsonValue message = reply.value(QStringLiteral("message"));
+    // A reply that is no object or carries no message text still needs a text.
+    ShowAlertMessage(message.isString() && !message.toString().isEmpty()
+                         ? message.toString()
+                         : QStringLiteral("The account could not be created. Please try again "
+                                          "later."));
+}

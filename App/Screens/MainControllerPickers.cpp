@@ -1,0 +1,33 @@
+// The home panel's pickers and the settings panel's pickers: each sets its
+// label only; nothing is saved.
+#include "App/Screens/MainController.h"
+
+#include <QComboBox>
+
+void MainController::HomeDoChangePurpose(QObject*) {
+    HomePurposeLbl->setText(BtnHomePurpose->currentText());
+}
+
+void MainController::HomeDoChangeProtocol(QObject*) {
+    HomeProtocolLbl->setText(BtnHomeProtocol->currentText());
+}
+
+void MainController::HomeGetServer(QObject*) {
+    showPanel(ServerView);
+}
+
+void MainController::SettingSetCountry(QComboBox* sender) {
+    const QString country = sender->currentText();
+    SettingServerName->setText(country);
+    std::optional<std::string> iso;
+    withStore([&](DataBase& store) { iso = store.getSelectedServersFlag(country.toStdString()); });
+    SettingServerFlag->setImage(iso ? flagImage(QString::fromStdString(*iso)) : QImage());
+}
+
+void MainController::SettingSetProtocol(QComboBox* sender) {
+    SettingProtocolLbl->setText(sender->currentText());
+}
+
+void MainController::SettingSetPurpose(QComboBox* sender) {
+    SettingPurposeLbl->setText(sender->currentText());
+}

@@ -1,0 +1,209 @@
+// The all-in-one main screen: load step, panels, button states and the
+// connect button's refusals, against a real store file in a folder of its own.
+#include "App/Screens/MainController.h"
+#include "Platform/Log/Log.h"
+#include "tests/App/Window/AlertCatcher.h"
+#include "tests/App/Window/Screenshot.h"
+#include "tests/support/files/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+class MainControllerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // The store lives in the Documents folder of this home.
+        setenv("HOME", home.path().c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        Log::setCaptureSink([this](const std::string& line) {
+            std::lock_guard lock(mutex);
+            lines.push_back(line);
+        });
+    }
+    void TearDown() override { Log::setCaptureSink({}); }
+
+    // A store with three servers, the second a favourite, and one alternate URL.
+    void fillStore() {
+        std::filesystem::create_directories(home / "Documents");
+        DataBase store((home / "Documents/Servers.db").string());
+        store.createTableNamed();
+        for (const char* sid : {"3", "1", "2"}) {
+            const std::string country = std::string("Country ") + sid;
+            store.insertServer(sid, country, "10.77.0.1", "1194", "", "1", "1", "1", "1", "0", "0",
+                               "0", "0", "0", "0", "0", "1", "0", "se", "1");
+        }
+        store.SetFav("2");
+        store.InsertURL("https://alternate.example/");
+    }
+
+    bool logged(const std::string& text) {
+        std::lock_guard lock(mutex);
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    }
+
+    TestFolder home;
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+std::vector<QWidget*> visiblePanels(MainController& screen) {
+    std::vector<QWidget*> visible;
+    for (const QPointer<QWidget>& panel : screen.Screen) {
+        if (!panel->isHidden()) {
+            visible.push_back(panel);
+        }
+    }
+    return visible;
+}
+
+} // namespace
+
+TEST_F(MainControllerTest, LoadWithStoredServersFillsListsPickerAndUrlsAndStylesTitles) {
+    fillStore();
+    MainController screen;
+    QWidget* view = screen.view();
+    view->show();
+    ASSERT_TRUE(screen.DB);
+    EXPECT_EQ(screen.ServerIndex, -1);
+    ASSERT_EQ(screen.AllServers.size(), 3u);
+    EXPECT_EQ(screen.FavServers.size(), 1u);
+    EXPECT_TRUE(screen.RecentServers.empty());
+    EXPECT_EQ(screen.URLs, QStringList{QStringLiteral("https://alternate.example/")});
+    ASSERT_EQ(screen.SettingCountryList->count(), 4);
+    for (int sid = 1; sid <= 3; ++sid) {
+        EXPECT_EQ(screen.SettingCountryList->itemText(sid), QStringLiteral("Country %1").arg(sid));
+    }
+    EXPECT_EQ(screen.Screen.size(), 9);
+    EXPECT_FALSE(screen.Screen.contains(screen.PingView));
+    EXPECT_EQ(visiblePanels(screen), std::vector<QWidget*>{screen.LoginView});
+
+    for (QWidget* white : {static_cast<QWidget*>(screen.BtnLoginRememberMe),
+                           static_cast<QWidget*>(screen.BtnHomePurpose),
+                           static_cast<QWidget*>(screen.BtnHomeProtocol)}) {
+        EXPECT_EQ(white->palette().color(QPalette::ButtonText), QColor(Qt::white))
+            << white->objectName().toStdString();
+    }
+    for (QWidget* green : {static_cast<QWidget*>(screen.BtnLoginFreeSignup),
+                           static_cast<QWidget*>(screen.BtnLoginForgotPassword)}) {
+        EXPECT_EQ(green->palette().color(QPalette::ButtonText), QColor(0, 255, 0))
+            << green->objectName().toStdString();
+        EXPECT_EQ(green->font().pointSize(), 10) << "the interface file's font is kept";
+    }
+    const QColor shade = screen.PingView->palette().color(QPalette::Window);
+    EXPECT_EQ(shade.rgb(), QColor(Qt::white).rgb());
+    EXPECT_NEAR(shade.alphaF(), 0.4, 0.01);
+    EXPECT_TRUE(screen.PingView->isHidden());
+    saveScreenshot(view, QStringLiteral("all-in-one-login"));
+}
+
+TEST_F(MainControllerTest, NavigationShowsOnePanelAndLeavesTheLatencyPanelAlone) {
+    fillStore();
+    MainController screen;
+    screen.view()->show();
+    screen.PingView->setHidden(false);
+    const struct {
+        void (MainController::*action)(QObject*);
+        QWidget* MainController::*panel;
+        const char* name;
+    } table[] = {
+        {&MainController::GoSettings, &MainController::SettingView, "settings"},
+        {&MainController::GoHome, &MainController::HomeView, "home"},
+        {&MainController::GoInfo, &MainController::AboutUsView, "about"},
+        {&MainController::GoAccounts, &MainController::UpgradeView, "account"},
+        {&MainController::HomeGetServer, &MainController::ServerView, "servers"},
+        {&MainController::LoginDoSignup, &MainController::SignupView, "signup"},
+    };
+    for (const auto& row : table) {
+        (screen.*row.action)(nullptr);
+        EXPECT_EQ(visiblePanels(screen), std::vector<QWidget*>{screen.*row.panel}) << row.name;
+        EXPECT_FALSE(screen.PingView->isHidden()) << row.name;
+        screen.PingView->setHidden(true);
+        saveScreenshot(screen.view(), QStringLiteral("all-in-one-%1").arg(row.name));
+        screen.PingView->setHidden(false);
+    }
+    screen.DoUpgrade(nullptr);
+    screen.DoSignout(nullptr);
+    EXPECT_EQ(visiblePanels(screen), std::vector<QWidget*>{screen.SignupView});
+    screen.Logout(nullptr);
+    EXPECT_TRUE(visiblePanels(screen).empty());
+}
+
+TEST_F(MainControllerTest, EnableButtonsFollowsTheConnectionState) {
+    fillStore();
+    MainController screen;
+    screen.view();
+    const QList<QWidget*> governed = {
+        screen.BtnHome,    screen.BtnFaq,         screen.BtnAboutUs,      screen.BtnSupport,
+        screen.BtnProfile, screen.BtnHomePurpose, screen.BtnHomeProtocol, screen.BtnHomeServer};
+    for (const bool connected : {true, false}) {
+        screen.setConnected(connected);
+        screen.EnableButtons();
+        for (QWidget* button : governed) {
+            EXPECT_EQ(button->isEnabled(), !connected) << button->objectName().toStdString();
+        }
+        EXPECT_TRUE(screen.BtnExit->isEnabled());
+        EXPECT_TRUE(screen.BtnSettings->isEnabled());
+    }
+}
+
+TEST_F(MainControllerTest, ConnectWithoutServerOrKnownProtocolSendsNothingAndReturnsAtOnce) {
+    fillStore();
+    MainController screen;
+    screen.view()->show();
+    screen.GoHome(nullptr);
+    screen.MakeConnection(screen.BtnConnect);
+    EXPECT_TRUE(logged("Server not selected"));
+    EXPECT_FALSE(screen.BtnConnect->isHidden());
+    EXPECT_TRUE(screen.ConnectionAnimation->isHidden());
+
+    screen.chooseServer("1");
+    ASSERT_TRUE(screen.SelectedServer);
+    EXPECT_EQ(screen.ServerName->text(), QStringLiteral("Country 1"));
+    EXPECT_EQ(screen.RecentServers.size(), 1u);
+    screen.HomeProtocolLbl->setText(QStringLiteral("OpenVPN UDP"));
+    screen.MakeConnection(screen.BtnConnect);
+    EXPECT_TRUE(logged("Unknown protocol OpenVPN UDP"));
+    EXPECT_FALSE(logged("current protocol is 3"));
+    EXPECT_FALSE(screen.BtnConnect->isHidden());
+    EXPECT_TRUE(screen.ConnectionAnimation->isHidden());
+    EXPECT_FALSE(screen.connected());
+    saveScreenshot(screen.view(), QStringLiteral("all-in-one-home-chosen"));
+}
+
+TEST_F(MainControllerTest, ExitAppEndsWithStatusOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fillStore();
+    EXPECT_EXIT(
+        {
+            MainController screen;
+            screen.view();
+            screen.ExitApp(nullptr);
+        },
+        testing::ExitedWithCode(1), "");
+}
+
+TEST_F(MainControllerTest, ShowPasswordMirrorsACopyTakenAtTheToggle) {
+    fillStore();
+    MainController screen;
+    screen.view()->show();
+    QTest::keyClicks(screen.LoginPasswordSecTxt, QStringLiteral("first"));
+    ASSERT_TRUE(screen.BtnLoginShowPassword->isChecked());
+    QTest::mouseClick(screen.BtnLoginShowPassword, Qt::LeftButton);
+    EXPECT_FALSE(screen.LoginPasswordTxt->isHidden());
+    EXPECT_EQ(screen.LoginPasswordTxt->text(), QStringLiteral("first"));
+    EXPECT_EQ(screen.LoginPasswordSecTxt->palette().color(QPalette::Text).alpha(), 0);
+    saveScreenshot(screen.view(), QStringLiteral("all-in-one-login-password-shown"));
+    QTest::mouseClick(screen.BtnLoginShowPassword, Qt::LeftButton);
+    EXPECT_TRUE(screen.LoginPasswordTxt->isHidden());
+    EXPECT_EQ(screen.LoginPasswordSecTxt->palette().color(QPalette::Text), QColor(Qt::white));
+    screen.LoginPasswordSecTxt->clear();
+    QTest::keyClicks(screen.LoginPasswordSecTxt, QStringLiteral("second"));
+    EXPECT_EQ(screen.LoginPasswordTxt->text(), QStringLiteral("first"));
+    EXPECT_EQ(screen.LoginPasswordSecTxt->text(), QStringLiteral("second"));
+}

@@ -1,0 +1,188 @@
+// The all-in-one main screen against real peers: the development web service
+// for sign-in, sign-up and the server list, and the real helper with real
+// openvpn and the test OpenVPN server for Connect and Disconnect.
+#include "App/Screens/MainController.h"
+#include "Platform/Log/Log.h"
+#include "tests/App/Window/AlertCatcher.h"
+#include "tests/App/Window/ConnectWindowWorld.h"
+#include "tests/App/Window/Screenshot.h"
+#include "tests/support/files/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <cstdlib>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kReplyMilliseconds = 30000;
+
+bool waitFor(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, kReplyMilliseconds);
+}
+
+class MainControllerWorldTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "needs root: the helper runs in a network namespace";
+        }
+        setenv("HOME", home.path().c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        world = &ConnectWindowWorld::shared();
+        ASSERT_TRUE(world->prepareHelper());
+    }
+    void TearDown() override {
+        if (world != nullptr) {
+            world->webService().setScenario(QStringLiteral("normal"));
+        }
+    }
+
+    // A screen loaded on an empty store: its refresh fills the lists.
+    void loadRefreshed(MainController& screen) {
+        screen.view()->show();
+        ASSERT_TRUE(waitFor([&] { return !screen.AllServers.empty(); }));
+    }
+
+    std::vector<QString> alertTexts() const {
+        std::vector<QString> texts;
+        for (const AlertCatcher::Caught& alert : alerts.caught()) {
+            texts.push_back(alert.text);
+        }
+        return texts;
+    }
+
+    TestFolder home;
+    ConnectWindowWorld* world = nullptr;
+    AlertCatcher alerts;
+};
+
+TEST_F(MainControllerWorldTest, EmptyStoreIsRefreshedButPickerAndUrlTableStayEmpty) {
+    MainController screen;
+    loadRefreshed(screen);
+    EXPECT_EQ(screen.SettingCountryList->count(), 1) << "only the interface file's item";
+    EXPECT_TRUE(screen.URLs.isEmpty());
+    EXPECT_TRUE(screen.ServersModel && screen.ServersModel->servers());
+}
+
+TEST_F(MainControllerWorldTest, SignInAlertsRefusalsAndShowsHomeOnSuccess) {
+    MainController screen;
+    loadRefreshed(screen);
+    const struct {
+        const char* scenario;
+        const char* email;
+        const char* password;
+        const char* alert;
+    } refusals[] = {
+        {"normal", "", "kavrin-test-password", "Email not provided"},
+        {"normal", "kavrin-test", "", "Password not provided"},
+        {"normal", "kavrin-test", "wrong", "Authentication Failed"},
+        {"html-page", "kavrin-test", "kavrin-test-password", "Authentication Failed"},
+    };
+    for (const auto& refusal : refusals) {
+        world->webService().setScenario(QString::fromLatin1(refusal.scenario));
+        const std::size_t before = alerts.caught().size();
+        screen.LoginEmainTxt->setText(QString::fromLatin1(refusal.email));
+        screen.LoginPasswordSecTxt->setText(QString::fromLatin1(refusal.password));
+        QTest::mouseClick(screen.BtnLogin, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return alerts.caught().size() > before; })) << refusal.alert;
+        EXPECT_EQ(alerts.caught().back().text, QString::fromLatin1(refusal.alert));
+        EXPECT_FALSE(screen.LoginView->isHidden());
+        EXPECT_TRUE(screen.HomeView->isHidden());
+    }
+    world->webService().setScenario(QStringLiteral("normal"));
+    screen.ServersModel.reset();
+    const std::size_t before = alerts.caught().size();
+    QTest::mouseClick(screen.BtnLogin, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return screen.ServersModel.has_value(); }));
+    EXPECT_FALSE(screen.HomeView->isHidden());
+    EXPECT_TRUE(screen.LoginView->isHidden());
+    EXPECT_EQ(alerts.caught().size(), before);
+    EXPECT_EQ(screen.LoginModel->result(), std::optional<std::string>("success"));
+}
+
+TEST_F(MainControllerWorldTest, SignUpShowsTheServiceAnswer) {
+    MainController screen;
+    loadRefreshed(screen);
+    screen.LoginDoSignup(nullptr);
+    const struct {
+        const char* name;
+        const char* email;
+        const char* alert;
+    } table[] = {
+        {"New User", "new@example.org", "Signup successfull. Please chack your email."},
+        {"", "", "Please enter your name and a valid e-mail address."},
+        {"Tester", "kavrin-test@example.org",
+         "An account with this e-mail address already exists."},
+    };
+    for (const auto& row : table) {
+        const std::size_t before = alerts.caught().size();
+        screen.SignupUserNameTxt->setText(QString::fromUtf8(row.name));
+        screen.SignupEmailTxt->setText(QString::fromUtf8(row.email));
+        QTest::mouseClick(screen.BtnSignup, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return alerts.caught().size() > before; })) << row.alert;
+        EXPECT_EQ(alerts.caught().back().text, QString::fromUtf8(row.alert));
+        EXPECT_FALSE(screen.SignupView->isHidden());
+    }
+}
+
+TEST_F(MainControllerWorldTest, ConnectsOverUdpDisablesNavigationAndDisconnects) {
+    MainController screen;
+    loadRefreshed(screen);
+    const std::string sid = screen.AllServers.front().at("sid");
+    screen.chooseServer(sid);
+    ASSERT_TRUE(screen.SelectedServer) << sid << " visible home " << !screen.HomeView->isHidden();
+    EXPECT_EQ(screen.SelectedServer->at("dns"), std::string(OpenVPNTestServer::kAddress));
+    screen.BtnHomeProtocol->setCurrentText(QStringLiteral("UDP"));
+    screen.HomeDoChangeProtocol(screen.BtnHomeProtocol);
+    ASSERT_EQ(screen.HomeProtocolLbl->text(), QStringLiteral("UDP"));
+
+    QTest::mouseClick(screen.BtnConnect, Qt::LeftButton);
+    EXPECT_TRUE(screen.BtnConnect->isHidden()) << "only the pressed button is out of reach";
+    EXPECT_FALSE(screen.ConnectionAnimation->isHidden());
+    EXPECT_TRUE(screen.BtnHome->isEnabled());
+    saveScreenshot(screen.view(), QStringLiteral("all-in-one-connecting"));
+    ASSERT_TRUE(waitFor([&] { return !screen.BtnConnect->isHidden(); }));
+    ASSERT_TRUE(screen.connected());
+    EXPECT_TRUE(screen.ConnectionAnimation->isHidden());
+    for (QWidget* button :
+         {static_cast<QWidget*>(screen.BtnHome), static_cast<QWidget*>(screen.BtnHomeServer),
+          static_cast<QWidget*>(screen.BtnHomeProtocol)}) {
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    }
+    EXPECT_TRUE(screen.BtnSettings->isEnabled());
+    EXPECT_TRUE(screen.BtnExit->isEnabled());
+    saveScreenshot(screen.view(), QStringLiteral("all-in-one-connected"));
+
+    // A screen made afresh learns the helper's state only from updateStatus.
+    MainController again;
+    again.view();
+    EXPECT_FALSE(again.connected());
+    again.updateStatus();
+    ASSERT_TRUE(waitFor([&] { return again.connected(); }));
+    EXPECT_TRUE(again.BtnHome->isEnabled()) << "the enabling waits for EnableButtons";
+
+    QTest::mouseClick(screen.BtnConnect, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !screen.BtnConnect->isHidden(); }));
+    EXPECT_FALSE(screen.connected());
+    EXPECT_TRUE(screen.BtnHome->isEnabled());
+    EXPECT_TRUE(alertTexts().empty());
+}
+
+TEST_F(MainControllerWorldTest, AHelperThatNeverAnswersLeavesTheButtonUsable) {
+    MainController screen;
+    loadRefreshed(screen);
+    screen.chooseServer(screen.AllServers.front().at("sid"));
+    screen.HomeProtocolLbl->setText(QStringLiteral("UDP"));
+    world->helper().kill();
+    QTest::mouseClick(screen.BtnConnect, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !screen.BtnConnect->isHidden(); }));
+    EXPECT_TRUE(screen.ConnectionAnimation->isHidden());
+    EXPECT_FALSE(screen.connected());
+    EXPECT_TRUE(screen.BtnHome->isEnabled());
+}
+
+} // namespace
