@@ -26,6 +26,10 @@ fs::path HelperJobPaths::pidFile(const std::string& label) const {
     return root_ / "run/kavrin-jobs" / (label + ".pid");
 }
 
+fs::path HelperJobPaths::installingUserFile(const std::string& label) const {
+    return root_ / "etc/kavrin/jobs" / (label + ".installer-uid");
+}
+
 bool HelperJobPaths::hasSystemd() const {
     std::error_code error;
     return fs::is_directory(root_ / "run/systemd/system", error);

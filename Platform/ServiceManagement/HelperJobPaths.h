@@ -20,6 +20,9 @@ public:
     // helper it started.
     std::filesystem::path jobFile(const std::string& label) const;
     std::filesystem::path pidFile(const std::string& label) const;
+    // The uid of the user who installed the helper, in decimal: whom the
+    // helper serves when polkit cannot be asked.
+    std::filesystem::path installingUserFile(const std::string& label) const;
 
     bool hasSystemd() const;
 
