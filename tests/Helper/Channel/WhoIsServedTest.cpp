@@ -81,7 +81,7 @@ TEST(WhoIsServedTest, FramesFromAProcessHandedTheSocketEndTheConnection) {
     EXPECT_EQ(recv(fd, &byte, 1, 0), 0) << "the helper answered the other process";
     close(fd);
     EXPECT_TRUE(helper.waitForLine("came from another process", mark));
-    EXPECT_EQ(helper.countLines("Received event in helper", mark), 0u);
+    EXPECT_EQ(helper.countLines("Size:", mark), 0u) << "the frame reached the processor";
 }
 
 TEST(WhoIsServedTest, WithoutPolkitOnlyRootAndTheInstallingUserAreServed) {
