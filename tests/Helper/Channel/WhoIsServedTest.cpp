@@ -5,6 +5,7 @@
 #include "Platform/Xpc/XpcSocketIO.h"
 #include "Shared/Protocol/MessageCodec.h"
 #include "tests/Helper/Channel/ChannelPeer.h"
+#include "tests/Helper/Channel/ProbeAsUser.h"
 #include "tests/support/helper/HelperProcess.h"
 #include "tests/support/helper/Hex.h"
 
@@ -39,23 +40,6 @@ int connectTo(const std::string& path) {
         return -1;
     }
     return fd;
-}
-
-// Runs the signed probe as `uid` with one Version request; its output.
-std::string probeAs(uid_t uid, const std::string& socketPath) {
-    const std::string command =
-        "setpriv --reuid=" + std::to_string(uid) + " --regid=" + std::to_string(uid) +
-        " --clear-groups " + KAVRIN_PROBE_DIR + "/probe_signed " + socketPath + " " +
-        toHex(kavrin::protocol::serialize(ChannelPeer::request(kavrin::VERSION)));
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            output += buffer;
-        }
-        pclose(pipe);
-    }
-    return output;
 }
 
 TEST(WhoIsServedTest, FramesFromAProcessHandedTheSocketEndTheConnection) {
@@ -100,9 +84,10 @@ TEST(WhoIsServedTest, WithoutPolkitOnlyRootAndTheInstallingUserAreServed) {
     helper.setEnvironment("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (root / "no-bus").string());
     ASSERT_TRUE(helper.start());
 
-    EXPECT_EQ(probeAs(kInstallingUser, helper.socketPath()), "reply 0800120408011000\n");
+    EXPECT_EQ(probeAs(kInstallingUser, helper.socketPath(), {versionRequest()}),
+              "reply 0800120408011000\n");
     const std::size_t mark = helper.lineCount();
-    EXPECT_EQ(probeAs(kOtherUser, helper.socketPath()), "no reply\n");
+    EXPECT_EQ(probeAs(kOtherUser, helper.socketPath(), {versionRequest()}), "no reply\n");
     EXPECT_TRUE(helper.waitForLine("uid 65533 did not install the helper", mark));
     EXPECT_EQ(helper.countLines("Received event in helper", mark), 0u);
     ChannelPeer rootPeer(helper.socketPath());
