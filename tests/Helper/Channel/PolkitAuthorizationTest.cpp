@@ -106,13 +106,14 @@ protected:
 };
 
 TEST_F(PolkitAuthorizationTest, TheGrantedUserIsServedAndAnotherIsRefusedBeforeAnyRequest) {
+    const std::size_t mark = helper.lineCount();
     EXPECT_EQ(probeAs(kGrantedUser, helper.socketPath(), {versionRequest()}),
               "reply 0800120408011000\n");
-    const std::size_t mark = helper.lineCount();
     EXPECT_EQ(probeAs(kOtherUser, helper.socketPath(), {pathesRequest("refused-user")}),
               "no reply\n");
     EXPECT_TRUE(helper.waitForLine("Refused a client that is not authorized", mark));
-    EXPECT_EQ(helper.countLines("Size:", mark), 0u);
+    // The one request served is the granted user's, logged before the refusal.
+    EXPECT_EQ(helper.countLines("Size:", mark), 1u);
     EXPECT_EQ(helper.countLines("/refused-user/", mark), 0u);
 }
 

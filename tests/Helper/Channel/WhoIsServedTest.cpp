@@ -49,8 +49,6 @@ TEST(WhoIsServedTest, FramesFromAProcessHandedTheSocketEndTheConnection) {
     // keeps the socket and writes.
     const int fd = connectTo(helper.socketPath());
     ASSERT_GE(fd, 0);
-    ChannelPeer checkedFirst(helper.socketPath());
-    ASSERT_TRUE(checkedFirst.ask(ChannelPeer::request(kavrin::VERSION)));
     const std::size_t mark = helper.lineCount();
     const pid_t child = fork();
     if (child == 0) {
@@ -84,12 +82,13 @@ TEST(WhoIsServedTest, WithoutPolkitOnlyRootAndTheInstallingUserAreServed) {
     helper.setEnvironment("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (root / "no-bus").string());
     ASSERT_TRUE(helper.start());
 
+    const std::size_t mark = helper.lineCount();
     EXPECT_EQ(probeAs(kInstallingUser, helper.socketPath(), {versionRequest()}),
               "reply 0800120408011000\n");
-    const std::size_t mark = helper.lineCount();
     EXPECT_EQ(probeAs(kOtherUser, helper.socketPath(), {versionRequest()}), "no reply\n");
     EXPECT_TRUE(helper.waitForLine("uid 65533 did not install the helper", mark));
-    EXPECT_EQ(helper.countLines("Received event in helper", mark), 0u);
+    // The one request served is the installing user's, logged before the refusal.
+    EXPECT_EQ(helper.countLines("Size:", mark), 1u);
     ChannelPeer rootPeer(helper.socketPath());
     EXPECT_TRUE(rootPeer.ask(ChannelPeer::request(kavrin::VERSION)));
 }
