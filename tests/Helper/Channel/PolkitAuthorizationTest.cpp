@@ -1,7 +1,7 @@
 // With a real polkitd on a private system bus, a user that a rules file
 // grants the helper's action is served; another user is refused before any
 // of its requests is read, and its requests change nothing.
-#include "tests/Helper/Channel/ProbeAsUser.h"
+#include "tests/Helper/Channel/ProbeRunner.h"
 #include "tests/support/helper/HelperProcess.h"
 
 #include <csignal>

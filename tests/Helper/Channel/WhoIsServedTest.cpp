@@ -5,7 +5,7 @@
 #include "Platform/Xpc/XpcSocketIO.h"
 #include "Shared/Protocol/MessageCodec.h"
 #include "tests/Helper/Channel/ChannelPeer.h"
-#include "tests/Helper/Channel/ProbeAsUser.h"
+#include "tests/Helper/Channel/ProbeRunner.h"
 #include "tests/support/helper/HelperProcess.h"
 #include "tests/support/helper/Hex.h"
 

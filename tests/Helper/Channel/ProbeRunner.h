@@ -9,12 +9,10 @@
 #include <sys/types.h>
 #include <vector>
 
-// Runs the signed probe as `uid` (root drops to it) with `requests`; its output.
-inline std::string probeAs(uid_t uid, const std::string& socketPath,
-                           const std::vector<kavrin::XPCRequest>& requests) {
-    std::string command = "setpriv --reuid=" + std::to_string(uid) +
-                          " --regid=" + std::to_string(uid) + " --clear-groups " +
-                          KAVRIN_PROBE_DIR + "/probe_signed " + socketPath;
+// Runs a probe executable against the helper with `requests`; its standard output.
+inline std::string runProbe(const std::string& probe, const std::string& socketPath,
+                            const std::vector<kavrin::XPCRequest>& requests) {
+    std::string command = probe + " " + socketPath;
     for (const auto& request : requests) {
         command += " " + toHex(kavrin::protocol::serialize(request));
     }
@@ -27,6 +25,15 @@ inline std::string probeAs(uid_t uid, const std::string& socketPath,
         pclose(pipe);
     }
     return output;
+}
+
+// The signed probe run as `uid` (root drops to it).
+inline std::string probeAs(uid_t uid, const std::string& socketPath,
+                           const std::vector<kavrin::XPCRequest>& requests) {
+    const std::string user = std::to_string(uid);
+    return runProbe("setpriv --reuid=" + user + " --regid=" + user + " --clear-groups " +
+                        KAVRIN_PROBE_DIR + "/probe_signed",
+                    socketPath, requests);
 }
 
 inline kavrin::XPCRequest versionRequest() {
