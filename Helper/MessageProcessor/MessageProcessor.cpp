@@ -52,7 +52,11 @@ kavrin::XPCResponse MessageProcessor::processRequest(const kavrin::XPCRequest& r
         auto* status = response.mutable_status();
         status->set_status(state.connected ? kavrin::CONNECTED : kavrin::DISCONNECTED);
         if (state.server) {
+            // Any served peer may ask for Status; the VPN credentials of whoever
+            // connected stay in the helper (present, as the message requires, but empty).
             *status->mutable_server() = *state.server;
+            status->mutable_server()->set_login("");
+            status->mutable_server()->set_password("");
         }
         break;
     }

@@ -59,12 +59,13 @@ std::string HelperInstaller::socketPath(const std::string& label) const {
 }
 
 bool HelperInstaller::install(const std::string& label, const fs::path& bundledHelper,
-                              std::string& error) const {
+                              uid_t installingUser, std::string& error) const {
     // Read once: what is checked is exactly what gets installed.
     std::string bytes;
     std::string launchdList;
     if (!readFile(bundledHelper, bytes, error) || !verify(label, bytes, bundledHelper, error) ||
-        !copyHelper(label, bytes, error) || !checkLaunchdList(label, launchdList, error)) {
+        !copyHelper(label, bytes, error) || !checkLaunchdList(label, launchdList, error) ||
+        !recordInstallingUser(label, installingUser, error)) {
         return false;
     }
     return paths_.hasSystemd() ? installSystemdJob(label, error)
@@ -126,6 +127,14 @@ bool HelperInstaller::checkLaunchdList(const std::string& label, std::string& la
     }
     launchdList = section->substr(0, section->find('\0'));
     return true;
+}
+
+bool HelperInstaller::recordInstallingUser(const std::string& label, uid_t user,
+                                           std::string& error) const {
+    const fs::path record = paths_.installingUserFile(label);
+    std::error_code folderError;
+    fs::create_directories(record.parent_path(), folderError);
+    return writeFileAtomic(record, std::to_string(user) + "\n", 0644, error);
 }
 
 bool HelperInstaller::installSystemdJob(const std::string& label, std::string& error) const {

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/types.h>
 
 // The root side of blessing: takes the helper from the application's bundle,
 // checks that it is the helper for `label` signed by the project's certificate,
 // copies it to the privileged helpers folder and makes it the system's job for
-// `label`, replacing a running older helper.
+// `label`, replacing a running older helper. It records who installed it:
+// the helper serves that user when polkit cannot be asked.
 class HelperInstaller {
 public:
     // The helper listens in `socketDirectory`, on a socket named after its label.
@@ -16,7 +18,7 @@ public:
                     std::string signingCN);
 
     bool install(const std::string& label, const std::filesystem::path& bundledHelper,
-                 std::string& error) const;
+                 uid_t installingUser, std::string& error) const;
 
 private:
     bool verify(const std::string& label, const std::string& bytes,
@@ -24,6 +26,7 @@ private:
     bool copyHelper(const std::string& label, const std::string& bytes, std::string& error) const;
     bool checkLaunchdList(const std::string& label, std::string& launchdList,
                           std::string& error) const;
+    bool recordInstallingUser(const std::string& label, uid_t user, std::string& error) const;
     bool installSystemdJob(const std::string& label, std::string& error) const;
     bool installDetachedJob(const std::string& label, const std::string& launchdList,
                             std::string& error) const;

@@ -32,8 +32,13 @@ int main(int argc, char** argv) {
     const HelperInstaller installer(root && *root ? HelperJobPaths(root) : HelperJobPaths::system(),
                                     helperSocketDirectory(), kSigningTrustAnchor,
                                     kSigningCertificateCN);
+    // pkexec names the user it ran us for; run directly, the user is whoever ran us.
+    const char* pkexecUid = std::getenv("PKEXEC_UID");
+    const uid_t installingUser = pkexecUid && *pkexecUid
+                                     ? static_cast<uid_t>(std::strtoul(pkexecUid, nullptr, 10))
+                                     : getuid();
     std::string error;
-    if (!installer.install(label, argv[3], error)) {
+    if (!installer.install(label, argv[3], installingUser, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }

@@ -224,7 +224,9 @@ TEST_F(L2TPConnectionTest, StopThatEndsConnectedFailsAndStatusAnswersDisconnecte
     const kavrin::XPCResponse answer = processor.processRequest(status);
     EXPECT_EQ(answer.status().status(), kavrin::DISCONNECTED);
     ASSERT_TRUE(answer.status().has_server());
-    EXPECT_EQ(answer.status().server().login(), "alice");
+    EXPECT_FALSE(answer.status().server().dns().empty());
+    EXPECT_TRUE(answer.status().server().has_login());
+    EXPECT_EQ(answer.status().server().login(), "");
 }
 
 TEST_F(L2TPConnectionTest, SilentSystemEndsEachWaitAtItsBound) {

@@ -69,6 +69,15 @@ protected:
         return connect;
     }
 
+    // What Status answers for `server`: every field but the credentials.
+    static kavrin::Server withoutCredentials(kavrin::Server server) {
+        EXPECT_FALSE(server.login().empty());
+        EXPECT_FALSE(server.password().empty());
+        server.set_login("");
+        server.set_password("");
+        return server;
+    }
+
     TestRoads roads_;
     MessageProcessor processor_{roads_.manager};
     RecordingPeer peer_;
@@ -174,7 +183,7 @@ TEST_F(MessageProcessorTest, StatusFollowsConnectAndDisconnect) {
     ASSERT_TRUE(status);
     EXPECT_EQ(status->status().status(), kavrin::CONNECTED);
     ASSERT_TRUE(status->status().has_server());
-    EXPECT_TRUE(MessageDifferencer::Equals(status->status().server(), server))
+    EXPECT_TRUE(MessageDifferencer::Equals(status->status().server(), withoutCredentials(server)))
         << status->status().server().DebugString();
 
     const auto disconnect = exchange(request(kavrin::DISCONNECT));
@@ -192,7 +201,7 @@ TEST_F(MessageProcessorTest, StatusCarriesAServerLeftWithoutAWorker) {
     const auto status = exchange(request(kavrin::STATUS));
     ASSERT_TRUE(status);
     EXPECT_EQ(status->status().status(), kavrin::DISCONNECTED);
-    EXPECT_TRUE(MessageDifferencer::Equals(status->status().server(), server));
+    EXPECT_TRUE(MessageDifferencer::Equals(status->status().server(), withoutCredentials(server)));
 }
 
 TEST_F(MessageProcessorTest, FailuresAreAnsweredWithFail) {

@@ -55,8 +55,12 @@ protected:
         EXPECT_EQ(reply->status().status(), status);
         ASSERT_EQ(reply->status().has_server(), connected != nullptr);
         if (connected != nullptr) {
+            // Status answers the server without its credentials.
+            kavrin::Server expected = *connected;
+            expected.set_login("");
+            expected.set_password("");
             EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(reply->status().server(),
-                                                                           *connected))
+                                                                           expected))
                 << reply->status().server().DebugString();
         }
     }

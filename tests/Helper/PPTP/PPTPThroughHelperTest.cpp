@@ -52,7 +52,11 @@ TEST(PPTPThroughHelper, ConnectStatusDisconnect) {
     const auto statusReply = client.send(request(kavrin::STATUS));
     ASSERT_TRUE(statusReply);
     EXPECT_EQ(statusReply->status().status(), kavrin::CONNECTED);
-    EXPECT_EQ(statusReply->status().server().SerializeAsString(), server.SerializeAsString());
+    kavrin::Server withoutCredentials = server;
+    withoutCredentials.set_login("");
+    withoutCredentials.set_password("");
+    EXPECT_EQ(statusReply->status().server().SerializeAsString(),
+              withoutCredentials.SerializeAsString());
 
     std::ifstream record(workingDirectory / "pppd-attempt-1");
     std::string key;
