@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -177,6 +178,26 @@ protected:
 };
 
 using Types = std::vector<kavrin::Type>;
+
+// Quit from the keyboard, with no window manager to offer it: exec() returns 0
+// only through quit; the guard ends the loop with 1 when the shortcut does nothing.
+TEST(MainMenuTest, CtrlQQuitsTheApplication) {
+    const Bundle bundle{KAVRIN_APP_EXECUTABLE};
+    AppDelegate delegate(bundle,
+                         {HelperJobPaths("/nonexistent"), KAVRIN_INSTALLER, KAVRIN_BUNDLED_HELPER});
+    MainMenu mainMenu(delegate);
+    mainMenu.window().show();
+    QApplication::setActiveWindow(&mainMenu.window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainMenu.window()));
+    QTimer::singleShot(0, &mainMenu.window(), [&mainMenu] {
+        QTest::keyClick(mainMenu.window().windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(10000);
+    EXPECT_EQ(QApplication::exec(), 0);
+}
 
 } // namespace
 
