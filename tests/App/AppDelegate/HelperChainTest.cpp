@@ -127,11 +127,23 @@ protected:
         mainMenu->window().show();
         delegate->applicationDidFinishLaunching();
         const bool ended = QTest::qWaitFor(
-            [this] { return logged("END GETTING STATUS") || !alerts->caught().empty(); },
+            [this] { return logged("END GETTING STATUS") || !chainAlerts().empty(); },
             kChainMilliseconds);
         EXPECT_TRUE(ended) << "the chain neither ended nor showed an alert";
     }
     void launch() { launch(installation()); }
+
+    // The alerts of the chain: the server menu loads with the window and, with
+    // no web service in these tests, reports its failed list on its own.
+    std::vector<AlertCatcher::Caught> chainAlerts() const {
+        std::vector<AlertCatcher::Caught> chain;
+        for (const auto& alert : alerts->caught()) {
+            if (alert.text != QStringLiteral("Unable to fetch server list.")) {
+                chain.push_back(alert);
+            }
+        }
+        return chain;
+    }
 
     ConnectViewController& view() { return *mainMenu->windowController().viewController(); }
 
@@ -159,9 +171,9 @@ protected:
     }
 
     void expectAlertSaying(const QString& text) {
-        ASSERT_EQ(alerts->caught().size(), 1u);
-        EXPECT_EQ(alerts->caught().front().text, text);
-        EXPECT_TRUE(alerts->caught().front().informativeText.contains(
+        ASSERT_EQ(chainAlerts().size(), 1u);
+        EXPECT_EQ(chainAlerts().front().text, text);
+        EXPECT_TRUE(chainAlerts().front().informativeText.contains(
             QStringLiteral("Quit and reopen Kavrin to try again.")));
         EXPECT_FALSE(view().connectingProgress->isAnimating());
         EXPECT_FALSE(logged("START GETTING STATUS"));
@@ -221,7 +233,7 @@ TEST_F(HelperChainTest, ACurrentOrNewerHelperIsAskedItsVersionAndKept) {
         EXPECT_FALSE(logged("Service not found, installing it"));
         EXPECT_FALSE(logged("Upgrading helper"));
         EXPECT_EQ(runningHelperPid(), installedPid) << "the helper was installed again";
-        EXPECT_TRUE(alerts->caught().empty());
+        EXPECT_TRUE(chainAlerts().empty());
         EXPECT_FALSE(view().connectingProgress->isAnimating());
         EXPECT_TRUE(view().menuButton->isEnabled());
     }
@@ -251,7 +263,7 @@ TEST_F(HelperChainTest, AnOlderHelperIsReplacedBeforeThePathsGoOut) {
     ASSERT_TRUE(version);
     EXPECT_EQ(version->majorversion(), 1u);
     EXPECT_EQ(version->minorversion(), 0u);
-    EXPECT_TRUE(alerts->caught().empty());
+    EXPECT_TRUE(chainAlerts().empty());
 }
 
 TEST_F(HelperChainTest, AMissingHelperIsInstalledAndNotAskedItsVersion) {
@@ -265,7 +277,7 @@ TEST_F(HelperChainTest, AMissingHelperIsInstalledAndNotAskedItsVersion) {
     ASSERT_TRUE(job);
     EXPECT_EQ(readFile(job->program), readFile(KAVRIN_BUNDLED_HELPER));
     EXPECT_TRUE(logged("DISCONNECTED"));
-    EXPECT_TRUE(alerts->caught().empty());
+    EXPECT_TRUE(chainAlerts().empty());
 }
 
 TEST_F(HelperChainTest, AFailedInstallationIsLoggedAndShown) {
