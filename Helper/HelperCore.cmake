@@ -11,10 +11,3 @@ add_library(kavrin_helper_core STATIC
 )
 target_link_libraries(kavrin_helper_core PUBLIC
     kavrin_protocol kavrin_log kavrin_xpc kavrin_settings kavrin_files Threads::Threads)
-
-# The roads the helper runs with, and the shared manager built from them. The
-# helper executable links this. A road's own part file adds its library here:
-#     target_link_libraries(kavrin_helper_roads PUBLIC <road library>)
-add_library(kavrin_helper_roads STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/VPNConnectionManager/ProductionRoads.cpp)
-target_link_libraries(kavrin_helper_roads PUBLIC kavrin_helper_core)
