@@ -184,7 +184,8 @@ TEST_F(ChildProcessTest, TheChildOutlivesTheThreadThatLaunchedIt) {
 
 // A process that ends without stopping its child takes the child with it.
 TEST_F(ChildProcessTest, TheChildEndsWithItsParent) {
-    const std::string program = script("sleeper", "echo $$\nexec sleep 30\n");
+    // It would outlast the wait below by far on its own.
+    const std::string program = script("sleeper", "echo $$\nexec sleep 600\n");
     int report[2];
     ASSERT_EQ(::pipe(report), 0);
     const pid_t parent = ::fork();
@@ -211,6 +212,7 @@ TEST_F(ChildProcessTest, TheChildEndsWithItsParent) {
     if (pidFd >= 0) { // gone already when it could not be opened
         pollfd ended{pidFd, POLLIN, 0};
         EXPECT_EQ(::poll(&ended, 1, 30000), 1) << "the child outlived its parent";
+        ::pidfd_send_signal(pidFd, SIGKILL, nullptr, 0);
         ::close(pidFd);
     }
     expectNoChildLeft();
