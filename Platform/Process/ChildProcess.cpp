@@ -75,7 +75,7 @@ bool ChildProcess::launch(std::string& error) {
 
 void ChildProcess::run(int stdinFd, int stdoutFd) {
     std::string error;
-    const pid_t pid = launchChild(image_, stdinFd, stdoutFd, error);
+    const pid_t pid = launchChild(image_, {.input = stdinFd, .output = stdoutFd}, error);
     ::close(stdinFd);
     ::close(stdoutFd);
     // The pid stays ours until it is reaped, so the descriptor names this very child.
