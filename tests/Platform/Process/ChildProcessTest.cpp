@@ -1,6 +1,6 @@
 #include "Platform/Process/ChildProcess.h"
 
-#include "tests/Helper/Utils/RootOwnedFolder.h"
+#include "tests/Platform/Process/ScriptsTest.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -21,21 +21,7 @@ namespace {
 // Far beyond what any of these children takes; only a fault reaches it.
 constexpr auto kLimit = std::chrono::seconds(30);
 
-// No child of this test process is left unreaped.
-void expectNoChildLeft() {
-    errno = 0;
-    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
-    EXPECT_EQ(errno, ECHILD);
-}
-
-class ChildProcessTest : public ::testing::Test {
-protected:
-    std::string script(const std::string& name, const std::string& body) {
-        return folder_.write(name, "#!/bin/sh\n" + body, 0755);
-    }
-
-    RootOwnedFolder folder_;
-};
+using ChildProcessTest = ScriptsTest;
 
 TEST_F(ChildProcessTest, CollectsOutputAndFindsANeedleSplitAcrossChunks) {
     // The second half is written only once the first has been seen.

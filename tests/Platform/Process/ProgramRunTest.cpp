@@ -1,6 +1,6 @@
 #include "Platform/Process/ProgramRun.h"
 
-#include "tests/Helper/Utils/RootOwnedFolder.h"
+#include "tests/Platform/Process/ScriptsTest.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -16,14 +16,7 @@ extern "C" {
 
 namespace {
 
-class ProgramRunTest : public ::testing::Test {
-protected:
-    std::string script(const std::string& name, const std::string& body) {
-        return folder_.write(name, "#!/bin/sh\n" + body, 0755);
-    }
-
-    RootOwnedFolder folder_;
-};
+using ProgramRunTest = ScriptsTest;
 
 TEST_F(ProgramRunTest, TellsAnExitCodeFromAKillingSignal) {
     struct Case {
@@ -95,11 +88,9 @@ TEST_F(ProgramRunTest, ADetachedStartLeavesARunningProgramOfItsOwnSession) {
     const int pidFd = ::pidfd_open(pid, 0);
     ASSERT_GE(pidFd, 0) << "the detached program ended";
     EXPECT_EQ(::getsid(pid), pid);
-    errno = 0;
-    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
-    EXPECT_EQ(errno, ECHILD);
     ::pidfd_send_signal(pidFd, SIGKILL, nullptr, 0);
     ::close(pidFd);
+    expectNoChildLeft();
 }
 
 } // namespace
