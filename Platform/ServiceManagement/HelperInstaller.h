@@ -1,9 +1,12 @@
 #pragma once
 
 #include "Platform/ServiceManagement/HelperJobPaths.h"
+#include "Platform/ServiceManagement/SystemCommand.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 // The root side of blessing: takes the helper from the application's bundle,
 // checks that it is the helper for `label` signed by the project's certificate,
@@ -11,7 +14,12 @@
 // `label`, replacing a running older helper.
 class HelperInstaller {
 public:
-    HelperInstaller(HelperJobPaths paths, std::string trustAnchorPem, std::string signingCN);
+    // Runs a system program (systemctl) to its end; false with `error` set when it failed.
+    using SystemCommandRunner =
+        std::function<bool(const std::vector<std::string>& arguments, std::string& error)>;
+
+    HelperInstaller(HelperJobPaths paths, std::string trustAnchorPem, std::string signingCN,
+                    SystemCommandRunner runCommand = runSystemCommand);
 
     bool install(const std::string& label, const std::filesystem::path& bundledHelper,
                  std::string& error) const;
@@ -29,4 +37,5 @@ private:
     HelperJobPaths paths_;
     std::string trustAnchorPem_;
     std::string signingCN_;
+    SystemCommandRunner runCommand_;
 };
