@@ -7,6 +7,3 @@ add_library(kavrin_l2tp STATIC
 target_link_libraries(kavrin_l2tp
     PUBLIC kavrin_helper_core kavrin_systemconfiguration kavrin_keychain
     PRIVATE kavrin_tunnel_secrets)
-
-# The helper carries L2TP out through NetworkManager.
-target_link_libraries(kavrin_helper_roads PUBLIC kavrin_l2tp kavrin_systemconfiguration_networkmanager)

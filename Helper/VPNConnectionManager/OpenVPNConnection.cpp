@@ -1,11 +1,11 @@
 #include "Helper/VPNConnectionManager/OpenVPNConnection.h"
 
-#include "Helper/Utils/ChildProcess.h"
 #include "Helper/Utils/ClientThread.h"
 #include "Helper/Utils/TrustedProgram.h"
 #include "Helper/VPNConnectionManager/Config/OpenVPNConfigUtils.h"
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Process/ChildProcess.h"
 
 #include <memory>
 
@@ -57,7 +57,9 @@ kavrin::ExtStatus failureStatus(const std::string& output) {
 
 } // namespace
 
-OpenVPNConnection::OpenVPNConnection(OpenVPNConfigUtils& configUtils) : configUtils_(configUtils) {}
+OpenVPNConnection::OpenVPNConnection(OpenVPNConfigUtils& configUtils,
+                                     std::chrono::milliseconds startLimit)
+    : configUtils_(configUtils), startLimit_(startLimit) {}
 
 bool OpenVPNConnection::connect(const kavrin::Server& server, VPNConnectionManager& manager) {
     const auto configPath = configUtils_.writeServerConfigs(server);
@@ -92,8 +94,8 @@ bool OpenVPNConnection::connect(const kavrin::Server& server, VPNConnectionManag
         if (!launched) {
             Log::notice("Failed to start openvpn: %s", reason.c_str());
         }
-        const bool up =
-            launched && process->waitForOutput(kTunnelUp) == ChildProcess::Outcome::Found;
+        const bool up = launched && process->waitForOutput(kTunnelUp, startLimit_) ==
+                                        ChildProcess::Outcome::Found;
         if (up) {
             manager.setConnectedServer(server);
         }
@@ -101,6 +103,7 @@ bool OpenVPNConnection::connect(const kavrin::Server& server, VPNConnectionManag
         Log::notice("openvpn command output:\n%s", output.c_str());
         manager.setExtStatus(up ? kavrin::Success : failureStatus(output));
         if (!up) {
+            process->terminate();
             configUtils_.removeConfigs();
         }
         return up;

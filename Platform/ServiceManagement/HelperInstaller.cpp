@@ -5,7 +5,6 @@
 #include "Platform/Security/CodeSigning/ExecutableSection.h"
 #include "Platform/Security/CodeSigning/PropertyList.h"
 #include "Platform/ServiceManagement/DetachedHelper.h"
-#include "Platform/ServiceManagement/SystemCommand.h"
 #include "Platform/ServiceManagement/SystemdUnits.h"
 #include "Platform/Xpc/XpcSocketIO.h"
 
@@ -50,9 +49,11 @@ bool waitForSocket(const std::string& path) {
 } // namespace
 
 HelperInstaller::HelperInstaller(HelperJobPaths paths, std::string socketDirectory,
-                                 std::string trustAnchorPem, std::string signingCN)
+                                 std::string trustAnchorPem, std::string signingCN,
+                                 SystemCommandRunner runCommand)
     : paths_(std::move(paths)), socketDirectory_(std::move(socketDirectory)),
-      trustAnchorPem_(std::move(trustAnchorPem)), signingCN_(std::move(signingCN)) {}
+      trustAnchorPem_(std::move(trustAnchorPem)), signingCN_(std::move(signingCN)),
+      runCommand_(std::move(runCommand)) {}
 
 std::string HelperInstaller::socketPath(const std::string& label) const {
     return socketDirectory_ + "/" + label;
@@ -146,9 +147,9 @@ bool HelperInstaller::installSystemdJob(const std::string& label, std::string& e
         return false;
     }
     // The next connection starts the new helper; a running older one is stopped.
-    return runSystemCommand({"systemctl", "daemon-reload"}, error) &&
-           runSystemCommand({"systemctl", "enable", "--now", label + ".socket"}, error) &&
-           runSystemCommand({"systemctl", "stop", label + ".service"}, error);
+    return runCommand_({"systemctl", "daemon-reload"}, error) &&
+           runCommand_({"systemctl", "enable", "--now", label + ".socket"}, error) &&
+           runCommand_({"systemctl", "stop", label + ".service"}, error);
 }
 
 bool HelperInstaller::installDetachedJob(const std::string& label, const std::string& launchdList,

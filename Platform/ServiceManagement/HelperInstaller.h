@@ -1,10 +1,13 @@
 #pragma once
 
 #include "Platform/ServiceManagement/HelperJobPaths.h"
+#include "Platform/ServiceManagement/SystemCommand.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // The root side of blessing: takes the helper from the application's bundle,
 // checks that it is the helper for `label` signed by the project's certificate,
@@ -13,9 +16,13 @@
 // the helper serves that user when polkit cannot be asked.
 class HelperInstaller {
 public:
+    // Runs a system program (systemctl) to its end; false with `error` set when it failed.
+    using SystemCommandRunner =
+        std::function<bool(const std::vector<std::string>& arguments, std::string& error)>;
+
     // The helper listens in `socketDirectory`, on a socket named after its label.
     HelperInstaller(HelperJobPaths paths, std::string socketDirectory, std::string trustAnchorPem,
-                    std::string signingCN);
+                    std::string signingCN, SystemCommandRunner runCommand = runSystemCommand);
 
     bool install(const std::string& label, const std::filesystem::path& bundledHelper,
                  uid_t installingUser, std::string& error) const;
@@ -36,4 +43,5 @@ private:
     std::string socketDirectory_;
     std::string trustAnchorPem_;
     std::string signingCN_;
+    SystemCommandRunner runCommand_;
 };

@@ -32,11 +32,12 @@ kavrin::Server server(const std::string& dns) {
     return result;
 }
 
-VPNRoads roadsWith(OpenVPNConfigUtils& utils) {
+VPNRoads roadsWith(OpenVPNConfigUtils& utils,
+                   std::chrono::milliseconds startLimit = OpenVPNConnection::kStartLimit) {
     VPNRoads roads;
     roads.pptp = std::make_unique<FailingRoad>();
     roads.l2tp = std::make_unique<FailingRoad>();
-    roads.openvpn = std::make_unique<OpenVPNConnection>(utils);
+    roads.openvpn = std::make_unique<OpenVPNConnection>(utils, startLimit);
     return roads;
 }
 
@@ -96,6 +97,22 @@ TEST_F(OpenVPNConnectionTest, CompletionSplitAcrossChunksCountsAndDisconnectEnds
     EXPECT_TRUE(log.has("Output: Completed\n"));
     EXPECT_TRUE(log.has("VPN connection openned, waiting"));
     EXPECT_TRUE(log.has("Thread cancelled, disconnecting"));
+}
+
+// An openvpn that never reports the tunnel (one retrying an unreachable
+// server) is stopped at the start limit, and the helper answers again.
+TEST_F(OpenVPNConnectionTest, AnOpenVPNThatNeverComesUpIsStoppedAtTheStartLimit) {
+    VPNConnectionManager bounded(roadsWith(utils, std::chrono::milliseconds(100)));
+    bounded.setOvpnPath(standIn.program());
+    EXPECT_FALSE(bounded.connectToServer(server("silent.test")));
+    EXPECT_EQ(bounded.extStatus(), kavrin::OtherFailed);
+    EXPECT_FALSE(bounded.isConnected());
+    EXPECT_FALSE(workingFilesExist());
+    const auto invocation = linesOf(readFile(root / "invocation"));
+    ASSERT_EQ(invocation.size(), 10u);
+    EXPECT_EQ(kill(std::stoi(invocation[9]), 0), -1);
+    EXPECT_EQ(errno, ESRCH) << "openvpn ended and reaped";
+    EXPECT_TRUE(bounded.disconnect());
 }
 
 TEST_F(OpenVPNConnectionTest, EarlyExitAnswersByWhatOpenVPNPrinted) {

@@ -30,6 +30,8 @@ split.test)
     sleep 0.3
     printf 'Completed\n'
     exec sleep 600 ;;
+silent.test)
+    exec sleep 600 ;;
 auth-failed.test)
     echo 'AUTH: Received control message: AUTH_FAILED'
     exit 1 ;;
