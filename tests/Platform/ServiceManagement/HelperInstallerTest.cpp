@@ -66,12 +66,11 @@ TEST_F(HelperInstallerTest, InstallsStartsAndRecordsTheHelperJob) {
     EXPECT_FALSE(copyJobDictionary(kXPCServiceIdentifier, paths()));
 
     AuthorizedRun run;
-    setenv("PKEXEC_UID", "4242", 1); // as pkexec sets it for the user it runs us for
+    // As root the installer runs directly, without pkexec: root installed it.
     ASSERT_TRUE(bless(KAVRIN_BUNDLED_HELPER_PATH, run)) << run.errorOutput;
-    unsetenv("PKEXEC_UID");
     EXPECT_EQ(run.authorizationStatus, 0);
     std::ifstream installingUser(paths().installingUserFile(kXPCServiceIdentifier));
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(installingUser)), {}), "4242\n");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(installingUser)), {}), "0\n");
     EXPECT_EQ(modeOf(paths().installingUserFile(kXPCServiceIdentifier)), 0644u);
 
     const fs::path installed = paths().installedHelper(kXPCServiceIdentifier);

@@ -29,7 +29,7 @@ protected:
 
     bool install(std::string& error, const std::string& failingVerb = "") {
         const HelperInstaller installer(
-            paths, (folder / "sock").string(), kSigningTrustAnchor, kSigningCertificateCN,
+            paths, "/run/kavrin", kSigningTrustAnchor, kSigningCertificateCN,
             [this, failingVerb](const Command& command, std::string& commandError) {
                 commands.push_back(command);
                 if (command.at(1) == failingVerb) {
@@ -65,7 +65,7 @@ TEST_F(SystemdJobTest, WritesBothUnitsThenReloadsEnablesTheSocketAndStopsAnOlder
 
     const std::string socket = readFile(paths.socketUnit(label));
     const std::string service = readFile(paths.serviceUnit(label));
-    EXPECT_NE(socket.find("\nListenStream=" + (folder / "sock" / label).string() + "\n"),
+    EXPECT_NE(socket.find("\nListenStream=/run/kavrin/" + label + "\n"),
               std::string::npos)
         << socket;
     EXPECT_NE(service.find("\nExecStart=" + paths.installedHelper(label).string() + "\n"),
