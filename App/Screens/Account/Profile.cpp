@@ -1,0 +1,57 @@
+#include "App/Screens/Account/Profile.h"
+
+#include "App/Screens/Base/ApplicationExit.h"
+#include "Platform/Process/DetachedStart.h"
+#include "ServiceAddresses.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace {
+
+void openPage(const char* address) {
+    QDesktopServices::openUrl(QUrl(QString::fromUtf8(address)));
+}
+
+} // namespace
+
+QWidget* Profile::loadView() {
+    auto* view = new QWidget();
+    setupUi(view);
+    return view;
+}
+
+void Profile::viewDidLoad() {
+    AppEngine::viewDidLoad();
+    const auto login = glo()->LoginModel();
+    const std::optional<std::string> name = login ? login->name() : std::nullopt;
+    UpgradeUserName->setText(QString::fromStdString(name.value_or(std::string())));
+    connect(BtnAffiliate, &QPushButton::clicked, this, [this] { DoAffiliate(BtnAffiliate); });
+    connect(BtnUpgrade, &QPushButton::clicked, this, [this] { DoUpgrade(BtnUpgrade); });
+    connect(BtnSignout, &QPushButton::clicked, this, [this] { DoSignout(BtnSignout); });
+}
+
+void Profile::DoAffiliate(QObject*) {
+    runConfirmationSheet(QStringLiteral("App will redirect you to website."),
+                         {QStringLiteral("OK"), QStringLiteral("Cancel")},
+                         [] { openPage(kAffiliateURL); });
+}
+
+void Profile::DoUpgrade(QObject*) {
+    runConfirmationSheet(QStringLiteral("Do you really want to exit."),
+                         {QStringLiteral("OK"), QStringLiteral("Cancel")},
+                         [] { openPage(kBillingURL); });
+}
+
+// The new instance opens the entry this one was started with; whether it
+// could be started changes nothing.
+void Profile::DoSignout(QObject*) {
+    std::vector<std::string> arguments;
+    const QStringList started = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < started.size(); ++i) {
+        arguments.push_back(started.at(i).toStdString());
+    }
+    startDetached(QCoreApplication::applicationFilePath().toStdString(), arguments);
+    endApplication(0);
+}
