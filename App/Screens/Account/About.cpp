@@ -1,7 +1,5 @@
 #include "App/Screens/Account/About.h"
 
 QWidget* About::loadView() {
-    auto* view = new QWidget();
-    setupUi(view);
-    return view;
+    return viewFromForm<Ui_About>(*this);
 }

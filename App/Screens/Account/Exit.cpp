@@ -5,9 +5,7 @@
 #include "Platform/Log/Log.h"
 
 QWidget* Exit::loadView() {
-    auto* view = new QWidget();
-    setupUi(view);
-    return view;
+    return viewFromForm<Ui_Exit>(*this);
 }
 
 void Exit::viewDidLoad() {

@@ -5,9 +5,7 @@
 #include <QPointer>
 
 QWidget* ForgotPassword::loadView() {
-    auto* view = new QWidget();
-    setupUi(view);
-    return view;
+    return viewFromForm<Ui_ForgotPassword>(*this);
 }
 
 void ForgotPassword::viewDidLoad() {

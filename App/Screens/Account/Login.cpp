@@ -9,9 +9,7 @@
 #include <QPointer>
 
 QWidget* Login::loadView() {
-    auto* view = new QWidget();
-    setupUi(view);
-    return view;
+    return viewFromForm<Ui_Login>(*this);
 }
 
 void Login::viewDidLoad() {

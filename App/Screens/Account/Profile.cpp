@@ -17,9 +17,7 @@ void openPage(const char* address) {
 } // namespace
 
 QWidget* Profile::loadView() {
-    auto* view = new QWidget();
-    setupUi(view);
-    return view;
+    return viewFromForm<Ui_Profile>(*this);
 }
 
 void Profile::viewDidLoad() {

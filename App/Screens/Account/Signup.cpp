@@ -6,9 +6,7 @@
 #include <QPointer>
 
 QWidget* Signup::loadView() {
-    auto* view = new QWidget();
-    setupUi(view);
-    return view;
+    return viewFromForm<Ui_Signup>(*this);
 }
 
 void Signup::viewDidLoad() {
