@@ -10,6 +10,7 @@ add_library(kavrin_screens STATIC
     ${screens_source}/Base/AppDataBase.cpp
     ${screens_source}/Base/ApplicationExit.cpp
     ${screens_source}/Base/AppEngine.cpp
+    ${screens_source}/Base/FlagImages.cpp
     ${screens_source}/Window/MainWindows.cpp
     ${screens_source}/Account/ServerListStore.cpp
     ${screens_source}/Account/ResultReply.cpp
@@ -50,4 +51,5 @@ qt_add_resources(kavrin_screens kavrin_screen_images
     FILES
         ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/remember-off.svg
         ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/remember-on.svg
+        ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/flag-unknown.svg
 )
