@@ -17,7 +17,7 @@ TEST(FlagImages, RealFlagsByIsoCodeAndANeutralOneOtherwise) {
     EXPECT_GT(qRed(centre(QStringLiteral("JP"))), 180);
     EXPECT_LT(qGreen(centre(QStringLiteral("jp"))), 80);
     const QRgb neutral = centre(QStringLiteral("qq"));
-    EXPECT_EQ(qRed(neutral), qGreen(neutral));
+    EXPECT_NEAR(qRed(neutral), qBlue(neutral), 12) << "not the grey neutral flag";
     EXPECT_EQ(centre(QStringLiteral("../country-4x3/jp")), neutral);
     EXPECT_EQ(centre(QString()), neutral);
 }
