@@ -5,6 +5,7 @@
 #include "App/Data/DataBase.h"
 #include "App/Screens/Account/ForgotPassword.h"
 #include "App/Screens/Account/Login.h"
+#include "App/Screens/Account/Profile.h"
 #include "App/Screens/Account/Signup.h"
 #include "App/Screens/ScreenRegistry.h"
 #include "App/Source/Credentials/CredentialStore.h"
@@ -173,6 +174,28 @@ TEST_F(AccountScreens, SignupAndResetShowTheirAnswers) {
     EXPECT_EQ(alertTexts(alerts).last(), QStringLiteral("Successfull, Please chack your email."));
     EXPECT_TRUE(QTest::qWaitFor([&forgot] { return forgot.isNull(); }))
         << "the reset screen stays open after its alert";
+}
+
+TEST_F(AccountScreens, ProfileShowsTheNameAndEveryScreenIsPictured) {
+    Global::sharedInstance().setLoginModel(nullptr);
+    auto emptyProfile = storyboard->instantiateWindowController(QStringLiteral("Profile"));
+    auto* profile = static_cast<Profile*>(emptyProfile->contentViewController());
+    EXPECT_TRUE(profile->UpgradeUserName->text().isEmpty());
+
+    QTLogin login;
+    login.setName(nlohmann::json("Ada Lovelace"));
+    Global::sharedInstance().setLoginModel(std::make_shared<QTLogin>(login));
+    for (const char* scene : {"Home", "Profile", "About", "Exit"}) {
+        auto shown = storyboard->instantiateWindowController(QString::fromUtf8(scene));
+        ASSERT_NE(shown, nullptr) << scene;
+        shown->window()->show();
+        if (QString::fromUtf8(scene) == QLatin1String("Profile")) {
+            EXPECT_EQ(
+                static_cast<Profile*>(shown->contentViewController())->UpgradeUserName->text(),
+                QStringLiteral("Ada Lovelace"));
+        }
+        saveScreenshot(shown->window(), QStringLiteral("classic-%1").arg(scene).toLower());
+    }
 }
 
 } // namespace
