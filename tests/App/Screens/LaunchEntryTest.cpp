@@ -57,6 +57,7 @@ TEST(LaunchEntry, ScreenClassicOpensTheSignInWindow) {
     environment.insert(QStringLiteral("KAVRIN_SOCKET_DIR"), QString::fromStdString(root / "sock"));
     QProcess process;
     process.setProcessEnvironment(environment);
+    process.setReadChannel(QProcess::StandardError);
     process.start(QStringLiteral(KAVRIN_APP_EXECUTABLE),
                   {QStringLiteral("--screen"), QStringLiteral("classic")});
     ASSERT_TRUE(process.waitForStarted());
