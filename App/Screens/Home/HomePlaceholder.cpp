@@ -3,9 +3,7 @@
 #include <QPushButton>
 
 QWidget* HomePlaceholder::loadView() {
-    auto* view = new QWidget();
-    setupUi(view);
-    return view;
+    return viewFromForm<Ui_HomePlaceholder>(*this);
 }
 
 void HomePlaceholder::viewDidLoad() {
