@@ -170,6 +170,18 @@ protected:
         return response->version();
     }
 
+    // The chain's alerts: no web service answers here, so the server menu,
+    // which asks for its list at launch, adds its own alert.
+    std::vector<AlertCatcher::Caught> chainAlerts() const {
+        std::vector<AlertCatcher::Caught> chain;
+        for (const AlertCatcher::Caught& alert : alerts->caught()) {
+            if (alert.text != QStringLiteral("Unable to fetch server list.")) {
+                chain.push_back(alert);
+            }
+        }
+        return chain;
+    }
+
     void expectAlertSaying(const QString& text) {
         ASSERT_EQ(chainAlerts().size(), 1u);
         EXPECT_EQ(chainAlerts().front().text, text);
@@ -194,13 +206,17 @@ using Types = std::vector<kavrin::Type>;
 // Quit from the keyboard, with no window manager to offer it: exec() returns 0
 // only through quit; the guard ends the loop with 1 when the shortcut does nothing.
 TEST(MainMenuTest, CtrlQQuitsTheApplication) {
+    AlertCatcher alerts; // the server menu's, as no web service answers here
     const Bundle bundle{KAVRIN_APP_EXECUTABLE};
     AppDelegate delegate(bundle,
                          {HelperJobPaths("/nonexistent"), KAVRIN_INSTALLER, KAVRIN_BUNDLED_HELPER});
     MainMenu mainMenu(delegate);
     mainMenu.window().show();
-    QApplication::setActiveWindow(&mainMenu.window());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainMenu.window()));
+    QMainWindow& window = mainMenu.window();
+    ASSERT_TRUE(QTest::qWaitFor([&window] {
+        QApplication::setActiveWindow(&window);
+        return window.isActiveWindow() && QApplication::activeModalWidget() == nullptr;
+    }));
     QTimer::singleShot(0, &mainMenu.window(), [&mainMenu] {
         QTest::keyClick(mainMenu.window().windowHandle(), Qt::Key_Q, Qt::ControlModifier);
     });
