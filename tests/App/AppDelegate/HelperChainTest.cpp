@@ -133,18 +133,6 @@ protected:
     }
     void launch() { launch(installation()); }
 
-    // The alerts of the chain: the server menu loads with the window and, with
-    // no web service in these tests, reports its failed list on its own.
-    std::vector<AlertCatcher::Caught> chainAlerts() const {
-        std::vector<AlertCatcher::Caught> chain;
-        for (const auto& alert : alerts->caught()) {
-            if (alert.text != QStringLiteral("Unable to fetch server list.")) {
-                chain.push_back(alert);
-            }
-        }
-        return chain;
-    }
-
     ConnectViewController& view() { return *mainMenu->windowController().viewController(); }
 
     bool logged(const std::string& text) const { return log.mentions(text); }
