@@ -65,8 +65,7 @@ TEST_F(SystemdJobTest, WritesBothUnitsThenReloadsEnablesTheSocketAndStopsAnOlder
 
     const std::string socket = readFile(paths.socketUnit(label));
     const std::string service = readFile(paths.serviceUnit(label));
-    EXPECT_NE(socket.find("\nListenStream=/run/kavrin/" + label + "\n"),
-              std::string::npos)
+    EXPECT_NE(socket.find("\nListenStream=/run/kavrin/" + label + "\n"), std::string::npos)
         << socket;
     EXPECT_NE(service.find("\nExecStart=" + paths.installedHelper(label).string() + "\n"),
               std::string::npos)
