@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BuildSettings.h"
+#include "Helper/Utils/PinnedProgram.h"
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
 #include "Platform/Xpc/XpcDictionary.h"
 #include "Platform/Xpc/XpcPeerConnection.h"
@@ -12,17 +13,22 @@ class MessageProcessor {
 public:
     // Answers Version requests with the build's helper version, or with the
     // version given (test builds of the helper play older and newer helpers).
+    // Pathes requests are taken only when both paths lead to the pinned programs.
     explicit MessageProcessor(VPNConnectionManager& manager, int majorVersion = kHelperVersionMajor,
-                              int minorVersion = kHelperVersionMinor);
+                              int minorVersion = kHelperVersionMinor, ProgramPins pins = {});
 
     // Decodes "request", serves it and sends the reply holding "response" to
     // `peer`. An absent, empty or undecodable request gets no reply.
     void processMessage(const XpcDictionary& message, XpcPeerConnection& peer);
     // The complete response to a decoded request; its type is the request's.
     kavrin::XPCResponse processRequest(const kavrin::XPCRequest& request);
+    VPNConnectionManager& manager() const { return manager_; }
 
 private:
+    bool takePathes(const kavrin::PathesRequest& pathes);
+
     VPNConnectionManager& manager_;
     const int majorVersion_;
     const int minorVersion_;
+    const ProgramPins pins_;
 };

@@ -15,8 +15,6 @@
 namespace {
 
 constexpr char kAppName[] = "Kavrin";
-constexpr char kConfigFilename[] = "cfg";
-constexpr char kUPFilename[] = "up";
 constexpr char kNoDirError[] = "no app support directory";
 
 std::optional<std::string> userDataDir() {

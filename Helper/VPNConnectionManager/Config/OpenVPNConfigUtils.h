@@ -10,6 +10,9 @@
 // readable and writable by their owner only.
 class OpenVPNConfigUtils {
 public:
+    static constexpr const char* kConfigFilename = "cfg";
+    static constexpr const char* kUPFilename = "up";
+
     // The "Kavrin" folder of the helper user's data directory ($XDG_DATA_HOME,
     // else $HOME/.local/share), created on first use.
     static OpenVPNConfigUtils& sharedUtils();

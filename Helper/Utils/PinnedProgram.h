@@ -1,0 +1,17 @@
+#pragma once
+
+#include "BuildSettings.h"
+
+#include <string>
+
+// The packaged programs that a Pathes request may lead the helper to.
+struct ProgramPins {
+    std::string openvpn = kOpenVPNProgram;
+    std::string pppd = kPppdProgram;
+};
+
+// Whether the absolute `path`, every symlink followed, reaches the very file
+// that `pin` reaches (same device and inode). When false, `reason` says why.
+// Whether the path may be run is the trusted-program check's matter, made
+// when the program starts.
+bool leadsToPinnedProgram(const std::string& path, const std::string& pin, std::string& reason);
