@@ -133,7 +133,5 @@ bool startDetachedHelper(const fs::path& program, const fs::path& pidFile, std::
         error = "could not start " + program.string();
         return false;
     }
-    std::error_code folderError;
-    fs::create_directories(pidFile.parent_path(), folderError);
     return writeFileAtomic(pidFile, std::to_string(helper) + "\n", 0644, error);
 }

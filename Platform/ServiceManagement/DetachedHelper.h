@@ -17,6 +17,7 @@ std::optional<pid_t> runningDetachedHelper(const std::filesystem::path& pidFile,
 void stopDetachedHelper(const std::filesystem::path& pidFile, const std::filesystem::path& program);
 
 // Starts `program` in a session of its own with no terminal and a fixed
-// environment (the socket folder override is passed on), and records its pid.
+// environment (the socket folder override is passed on), and records its pid
+// in `pidFile`, whose folder must exist.
 bool startDetachedHelper(const std::filesystem::path& program, const std::filesystem::path& pidFile,
                          std::string& error);
