@@ -29,6 +29,9 @@ bool failWithErrno(const fs::path& folder, std::string& error) {
 bool makeInstallFolder(const fs::path& root, const fs::path& folder, mode_t mode,
                        std::string& error) {
     struct stat status {};
+    if (::mkdir(root.c_str(), mode) == 0) {
+        ::chmod(root.c_str(), mode);
+    }
     if (::stat(root.c_str(), &status) != 0) {
         return failWithErrno(root, error);
     }

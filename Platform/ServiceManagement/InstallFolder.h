@@ -4,7 +4,7 @@
 #include <string>
 #include <sys/types.h>
 
-// Makes `folder` (below `root`) and its missing parents with exactly `mode`,
+// Makes `folder` (below `root`) and its missing parents, `root` included, with exactly `mode`,
 // whatever the umask, and checks every folder from `root` down to `folder`:
 // a real folder (no symlink below `root`) owned by root and writable by nobody
 // else, so that only root can change what is installed there. False, with
