@@ -53,6 +53,9 @@ int HelperService::run() {
         acceptPeer(peer, *requirement);
     });
     listener->run();
+    // A tunnel must not outlive the helper that alone can end it, nor its
+    // files (the password among them) stay behind.
+    processor_.manager().disconnectForExit();
     // Termination was announced to the peers; now end as SIGTERM ends a process.
     std::signal(SIGTERM, SIG_DFL);
     std::raise(SIGTERM);

@@ -15,8 +15,9 @@ class HelperService {
 public:
     explicit HelperService(MessageProcessor& processor);
 
-    // Serves until SIGTERM ends the process; returns only when the listener
-    // cannot be created, with the exit status 1.
+    // Serves until SIGTERM, then ends the live connection as Disconnect does
+    // and ends the process; returns only when the listener cannot be created,
+    // with the exit status 1.
     int run();
 
 private:

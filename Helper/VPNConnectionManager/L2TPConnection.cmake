@@ -6,4 +6,4 @@ add_library(kavrin_l2tp STATIC
     ${CMAKE_CURRENT_LIST_DIR}/L2TPSession.cpp)
 target_link_libraries(kavrin_l2tp
     PUBLIC kavrin_helper_core kavrin_systemconfiguration kavrin_keychain
-    PRIVATE kavrin_tunnel_secrets)
+    PRIVATE kavrin_tunnel_secrets kavrin_config_value_check)

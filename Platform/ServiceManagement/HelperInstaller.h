@@ -31,8 +31,8 @@ private:
     bool verify(const std::string& label, const std::string& bytes,
                 const std::filesystem::path& bundledHelper, std::string& error) const;
     bool copyHelper(const std::string& label, const std::string& bytes, std::string& error) const;
-    bool checkLaunchdList(const std::string& label, std::string& launchdList,
-                          std::string& error) const;
+    bool checkLaunchdList(const std::string& label, const std::string& bytes,
+                          std::string& launchdList, std::string& error) const;
     bool recordInstallingUser(const std::string& label, uid_t user, std::string& error) const;
     bool installSystemdJob(const std::string& label, std::string& error) const;
     bool installDetachedJob(const std::string& label, const std::string& launchdList,

@@ -10,9 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+    // Whatever the caller's umask, nothing installed is writable by others.
+    umask(022);
     if (argc != 4 || std::strcmp(argv[1], "bless") != 0) {
         std::fprintf(stderr, "usage: %s bless <label> <helper executable>\n", argv[0]);
         return 2;

@@ -65,7 +65,8 @@ TEST_F(PeerCheckTest, ProbeSignedAsTheApplicationIsServed) {
     const std::string output =
         runProbe(std::string(KAVRIN_PROBE_DIR) + "/probe_signed", helper.socketPath(),
                  {pathesRequest("signed-probe"), ChannelPeer::request(kavrin::VERSION)});
-    EXPECT_EQ(output, "reply 08011a020800\nreply 0800120408011000\n");
+    // Served: its made-up paths lead to no packaged program, so Pathes answers Fail.
+    EXPECT_EQ(output, "reply 08011a020801\nreply 0800120408011000\n");
     EXPECT_TRUE(helper.waitForLine("OpenVPN binary path: /signed-probe/openvpn", mark));
     EXPECT_EQ(helper.countLines("Refused a client", mark), 0u);
 }

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <google/protobuf/util/message_differencer.h>
 
@@ -147,6 +148,12 @@ TEST_F(OpenVPNConnectionTest, ProgramOrScriptThatMayNotRunFailsBeforeStartingAnd
             manager.setOvpnPath(standIn.program());
             fs::permissions(standIn.folder() + "/client.down.sh", fs::perms(0777));
         },
+        [&] {
+            fs::permissions(standIn.folder() + "/client.down.sh", fs::perms(0755));
+            // Root's and closed to others, but not the script built in.
+            std::ofstream(standIn.folder() + "/client.dns.sh", std::ios::app) << "id\n";
+        },
+        [&] { fs::remove(standIn.folder() + "/client.dns.sh"); },
     };
     for (const auto& arrange : cases) {
         arrange();
@@ -160,6 +167,16 @@ TEST_F(OpenVPNConnectionTest, ProgramOrScriptThatMayNotRunFailsBeforeStartingAnd
             return line.rfind("Failed to start openvpn: ", 0) == 0;
         }));
     }
+}
+
+// "cfg" holds the static key: a Connect whose "up" cannot be written leaves
+// neither file.
+TEST_F(OpenVPNConnectionTest, FailedWriteOfUpLeavesNoConfig) {
+    fs::create_directories(root / "Kavrin" / "up" / "in-the-way");
+    EXPECT_FALSE(manager.connectToServer(server("split.test")));
+    EXPECT_EQ(manager.extStatus(), kavrin::OtherFailed);
+    EXPECT_FALSE(fs::exists(root / "Kavrin" / "cfg"));
+    EXPECT_FALSE(fs::exists(root / "invocation")) << "nothing ran";
 }
 
 TEST(OpenVPNConnectionWithoutPathsTest, FailsWithOtherFailedAndLeavesNoFiles) {

@@ -1,4 +1,5 @@
 #include "Helper/VPNConnectionManager/PPTPConnection.h"
+#include "Helper/Utils/TrustedProgram.h"
 #include "Helper/VPNConnectionManager/Config/PPPDConfigUtils.h"
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
 #include "tests/Helper/PPTP/PptpServer.h"

@@ -137,3 +137,31 @@ TEST_F(HelperInstallerTest, RefusesHelpersThatAreNotThisBuildsSignedHelper) {
     EXPECT_FALSE(fs::exists(paths().installedHelper(kXPCServiceIdentifier)));
     EXPECT_FALSE(copyJobDictionary(kXPCServiceIdentifier, paths()));
 }
+
+// Whatever umask the caller has, every folder the installer makes is root's
+// alone; a folder on the way that others may change is refused.
+TEST_F(HelperInstallerTest, FoldersAreRootsOnlyUnderAnyUmask) {
+    const mode_t callerMask = umask(0);
+    AuthorizedRun run;
+    const bool installed = bless(KAVRIN_BUNDLED_HELPER_PATH, run);
+    umask(callerMask);
+    ASSERT_TRUE(installed) << run.errorOutput;
+    for (const char* folder :
+         {"usr", "usr/local", "usr/local/libexec", "usr/local/libexec/PrivilegedHelperTools", "etc",
+          "etc/kavrin", "etc/kavrin/jobs", "run", "run/kavrin-jobs"}) {
+        EXPECT_EQ(modeOf(root / folder), 0755u) << folder;
+    }
+    EXPECT_EQ(modeOf(paths().installedHelper(kXPCServiceIdentifier)), 0755u);
+    EXPECT_EQ(modeOf(paths().jobFile(kXPCServiceIdentifier)), 0644u);
+    stopDetachedHelper(paths().pidFile(kXPCServiceIdentifier),
+                       paths().installedHelper(kXPCServiceIdentifier));
+
+    fs::remove(paths().installedHelper(kXPCServiceIdentifier));
+    fs::permissions(root / "usr/local", fs::perms(0777));
+    AuthorizedRun refused;
+    EXPECT_FALSE(bless(KAVRIN_BUNDLED_HELPER_PATH, refused));
+    EXPECT_NE(refused.errorOutput.find("usr/local may be changed by others than root"),
+              std::string::npos)
+        << refused.errorOutput;
+    EXPECT_FALSE(fs::exists(paths().installedHelper(kXPCServiceIdentifier)));
+}
