@@ -15,7 +15,7 @@
 
 #include <cstdlib>
 
-MainController::MainController(QObject* parent) : ViewController(parent) {}
+MainController::MainController(QObject* parent) : StoryboardViewController(parent) {}
 
 MainController::~MainController() = default;
 

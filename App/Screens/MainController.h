@@ -4,7 +4,7 @@
 #include "App/Data/QTLogin.h"
 #include "App/Data/QTServer.h"
 #include "App/Data/ServerRow.h"
-#include "App/Source/ViewControllers/ViewController.h"
+#include "Platform/Storyboard/StoryboardViewController.h"
 #include "Shared/Protocol/Xpc.pb.h"
 #include "ui_MainController.h"
 
@@ -24,7 +24,7 @@ class QAbstractButton;
 // classic screens (sign-in, sign-up, home, servers, latency pass, settings,
 // about, account), one shown at a time. It keeps its own store object, reply
 // models and lists and saves nothing of its own between runs.
-class MainController : public ViewController, public Ui_MainController {
+class MainController : public StoryboardViewController, public Ui_MainController {
     Q_OBJECT
 public:
     explicit MainController(QObject* parent = nullptr);

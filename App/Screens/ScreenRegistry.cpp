@@ -1,6 +1,7 @@
 #include "App/Screens/ScreenRegistry.h"
 
 #include "App/Screens/Home/HomePlaceholder.h"
+#include "App/Screens/MainController.h"
 #include "App/Screens/Window/MainWindows.h"
 
 namespace {
@@ -23,4 +24,9 @@ void registerScreens(ControllerRegistry& registry) {
     registry.registerWindowController(QStringLiteral("MainWindows"), windowFactory<MainWindows>());
     registry.registerViewController(QStringLiteral("HomePlaceholder"),
                                     viewFactory<HomePlaceholder>());
+    // The all-in-one screen's window has no behaviour of its own.
+    registry.registerWindowController(QStringLiteral("AllInOneWindow"),
+                                      windowFactory<StoryboardWindowController>());
+    registry.registerViewController(QStringLiteral("MainController"),
+                                    viewFactory<MainController>());
 }
