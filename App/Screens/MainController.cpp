@@ -23,6 +23,7 @@ QWidget* MainController::loadView() {
     auto* root = new QWidget;
     setupUi(root);
     connectActions();
+    setUpUrlList();
     BtnConnect->setIcon(AppImages::named(QStringLiteral("before-connect")));
     return root;
 }
@@ -39,11 +40,9 @@ void MainController::viewDidLoad() {
             AllServers = store.getAllServers();
             FavServers = store.getFavServers();
             RecentServers = store.getHistoryServers();
-            URLs.clear();
-            for (const std::string& url : store.GetUrls()) {
-                URLs << QString::fromStdString(url);
-            }
+            readUrls(store);
         });
+        reloadUrlList();
     } else {
         DoRefreshServers(nullptr);
     }

@@ -4,6 +4,7 @@
 #include "App/Data/QTLogin.h"
 #include "App/Data/QTServer.h"
 #include "App/Data/ServerRow.h"
+#include "App/Screens/AlternateUrlTableModel.h"
 #include "Platform/Storyboard/StoryboardViewController.h"
 #include "Shared/Protocol/Xpc.pb.h"
 #include "ui_MainController.h"
@@ -61,6 +62,11 @@ public:
     void SettingSetCountry(QComboBox* sender);
     void SettingSetProtocol(QComboBox* sender);
     void SettingSetPurpose(QComboBox* sender);
+    // The alternate URL table: an add checks the entry with the shared URL
+    // check; a row's remove button names its URL by its alternate title.
+    void DoAddNewURL(QObject* sender);
+    void SettingRemoveURL(QAbstractButton* sender);
+    static constexpr const char* kAlternateTitle = "alternateTitle";
 
     // Connection control.
     void updateStatus();
@@ -93,6 +99,10 @@ protected:
 
 private:
     void connectActions();
+    void setUpUrlList();
+    void readUrls(DataBase& store);
+    void reloadUrlList();
+    QWidget* makeUrlCell(const QString& url);
     void showPanel(QWidget* panel);
     void colourTitles(const QList<QPointer<QWidget>>& buttons, const QColor& colour);
     void signInReply(const QString& text);
@@ -114,4 +124,5 @@ private:
     static QImage flagImage(const QString& iso);
 
     bool connected_ = false;
+    AlternateUrlTableModel urlTable_;
 };

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <cstdlib>
@@ -206,4 +208,89 @@ TEST_F(MainControllerTest, ShowPasswordMirrorsACopyTakenAtTheToggle) {
     QTest::keyClicks(screen.LoginPasswordSecTxt, QStringLiteral("second"));
     EXPECT_EQ(screen.LoginPasswordTxt->text(), QStringLiteral("first"));
     EXPECT_EQ(screen.LoginPasswordSecTxt->text(), QStringLiteral("second"));
+}
+
+namespace {
+
+QStringList storedUrls(const TestFolder& home) {
+    DataBase store((home / "Documents/Servers.db").string());
+    QStringList urls;
+    for (const std::string& url : store.GetUrls()) {
+        urls << QString::fromStdString(url);
+    }
+    return urls;
+}
+
+// The texts the table's row cells show, in row order.
+QStringList shownUrls(MainController& screen) {
+    QStringList shown;
+    QAbstractItemModel* model = screen.UrlList->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QWidget* cell = screen.UrlList->indexWidget(model->index(row, 0));
+        if (cell == nullptr || cell->objectName() != QStringLiteral("UrlCell")) {
+            shown << QStringLiteral("(no UrlCell)");
+            continue;
+        }
+        shown << cell->findChild<QLineEdit*>()->text();
+    }
+    return shown;
+}
+
+} // namespace
+
+TEST_F(MainControllerTest, AlternateUrlsAreCheckedAddedOnceAndRemovedByTheirRow) {
+    fillStore();
+    MainController screen;
+    screen.view()->show();
+    screen.GoSettings(nullptr);
+    const QString stored = QStringLiteral("https://alternate.example/");
+    const QString added = QStringLiteral("https://second.example/path");
+    EXPECT_EQ(screen.UrlList->model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("URL"));
+    const struct {
+        QString entry;
+        QString message;
+        QString entryAfter;
+        QStringList urls;
+    } table[] = {
+        {QString(), QStringLiteral("Alternate URL is empty"), QString(), {stored}},
+        {QStringLiteral("ftp://second.example/"),
+         QStringLiteral("Alternate URL is not in correct format"),
+         QStringLiteral("ftp://second.example/"),
+         {stored}},
+        {QStringLiteral("https://second example/"),
+         QStringLiteral("Alternate URL is not in correct format"),
+         QStringLiteral("https://second example/"),
+         {stored}},
+        {added, QString(), QString(), {stored, added}},
+        // Stored already: refused by the store, logged, the entry cleared.
+        {added, QString(), QString(), {stored, added}},
+    };
+    for (const auto& row : table) {
+        screen.SettingNewURL->setText(row.entry);
+        QTest::mouseClick(screen.BtnAddURL, Qt::LeftButton);
+        const std::string urls = row.urls.join(' ').toStdString();
+        EXPECT_EQ(screen.SettingsURlError->text().toStdString(), row.message.toStdString())
+            << row.entry.toStdString();
+        EXPECT_EQ(screen.SettingNewURL->text().toStdString(), row.entryAfter.toStdString());
+        EXPECT_EQ(storedUrls(home).join(' ').toStdString(), urls) << row.entry.toStdString();
+        EXPECT_EQ(screen.URLs.join(' ').toStdString(), urls) << row.entry.toStdString();
+        EXPECT_EQ(shownUrls(screen).join(' ').toStdString(), urls) << row.entry.toStdString();
+    }
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("Error is ", 0) == 0;
+    }));
+    EXPECT_EQ(screen.UrlList->rowHeight(1), 50);
+    screen.SettingNewURL->setText(QStringLiteral("ftp://second.example/"));
+    screen.DoAddNewURL(nullptr);
+    saveScreenshot(screen.view(), QStringLiteral("all-in-one-settings-urls"));
+
+    QWidget* first = screen.UrlList->indexWidget(screen.UrlList->model()->index(0, 0));
+    auto* remove = first->findChild<QPushButton*>();
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->property(MainController::kAlternateTitle).toString(), stored);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(storedUrls(home).join(' ').toStdString(), added.toStdString());
+    EXPECT_EQ(shownUrls(screen).join(' ').toStdString(), added.toStdString());
+    EXPECT_TRUE(logged(stored.toStdString()));
 }
