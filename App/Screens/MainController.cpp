@@ -24,6 +24,7 @@ QWidget* MainController::loadView() {
     setupUi(root);
     connectActions();
     setUpUrlList();
+    setUpServerList();
     BtnConnect->setIcon(AppImages::named(QStringLiteral("before-connect")));
     return root;
 }
@@ -42,6 +43,7 @@ void MainController::viewDidLoad() {
             RecentServers = store.getHistoryServers();
             readUrls(store);
         });
+        showServerSections();
         reloadUrlList();
     } else {
         DoRefreshServers(nullptr);

@@ -5,6 +5,7 @@
 #include "App/Data/QTServer.h"
 #include "App/Data/ServerRow.h"
 #include "App/Screens/AlternateUrlTableModel.h"
+#include "App/Screens/SectionedServerTableModel.h"
 #include "Platform/Storyboard/StoryboardViewController.h"
 #include "Shared/Protocol/Xpc.pb.h"
 #include "ui_MainController.h"
@@ -76,6 +77,10 @@ public:
     void DoRefreshServers(QObject* sender);
     // The server of `sid` becomes the chosen one and the home panel shows it.
     void chooseServer(const std::string& sid);
+    // The server table's row choice (a header row or none does nothing) and
+    // the favourite mark of a row's "Fav" cell.
+    void CellSelected(QObject* sender);
+    void makeFavWithID(long sid);
 
     bool connected() const { return connected_; }
     void setConnected(bool connected) { connected_ = connected; }
@@ -100,6 +105,8 @@ protected:
 private:
     void connectActions();
     void setUpUrlList();
+    void setUpServerList();
+    void showServerSections();
     void readUrls(DataBase& store);
     void reloadUrlList();
     QWidget* makeUrlCell(const QString& url);
@@ -125,4 +132,5 @@ private:
 
     bool connected_ = false;
     AlternateUrlTableModel urlTable_;
+    SectionedServerTableModel serverTable_{FavServers, RecentServers, AllServers, flagImage};
 };

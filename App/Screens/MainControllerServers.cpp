@@ -39,6 +39,7 @@ void MainController::reloadSections() {
         FavServers = store.getFavServers();
         RecentServers = store.getHistoryServers();
     });
+    showServerSections();
 }
 
 void MainController::chooseServer(const std::string& sid) {

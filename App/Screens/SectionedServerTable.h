@@ -11,7 +11,8 @@
 // The layout of the server table with up to three sections (favourites,
 // recently chosen, all): a header row at the top of each section present,
 // then one row per server. "All Servers" is always there; a section of no
-// rows is left out. The lists are referred to, not copied.
+// rows is left out. The lists are referred to, not copied: lay the table out
+// again when one of them gains or loses its first row.
 class SectionedServerTable {
 public:
     SectionedServerTable(const std::vector<ServerRow>& favourites,

@@ -294,3 +294,70 @@ TEST_F(MainControllerTest, AlternateUrlsAreCheckedAddedOnceAndRemovedByTheirRow)
     EXPECT_EQ(shownUrls(screen).join(' ').toStdString(), added.toStdString());
     EXPECT_TRUE(logged(stored.toStdString()));
 }
+
+namespace {
+
+// The table's rows as a header text in brackets or the sid of the server.
+std::vector<std::string> serverRows(MainController& screen) {
+    std::vector<std::string> rows;
+    QAbstractItemModel* model = screen.ServerList->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex first = model->index(row, 0);
+        if (first.data(SectionedServerTableModel::HeaderRole).toBool()) {
+            rows.push_back("[" + first.data().toString().toStdString() + "]");
+        } else {
+            rows.push_back(std::to_string(first.data(SectionedServerTableModel::SidRole).toInt()));
+        }
+    }
+    return rows;
+}
+
+void clickCell(MainController& screen, int row, int column) {
+    const QRect cell =
+        screen.ServerList->visualRect(screen.ServerList->model()->index(row, column));
+    QTest::mouseClick(screen.ServerList->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+} // namespace
+
+TEST_F(MainControllerTest, ServerTableChoosesServersAndMarksFavouritesByTheirRow) {
+    fillStore();
+    MainController screen;
+    screen.view()->show();
+    screen.HomeGetServer(nullptr);
+    using Rows = std::vector<std::string>;
+    EXPECT_EQ(serverRows(screen),
+              (Rows{"[Favourite Servers]", "2", "[All Servers]", "1", "2", "3"}));
+    QAbstractItemModel* model = screen.ServerList->model();
+    EXPECT_EQ(model->index(3, SectionedServerTableModel::NameColumn).data().toString(),
+              QStringLiteral("Country 1"));
+    EXPECT_EQ(model->index(3, SectionedServerTableModel::PingColumn).data().toString(),
+              QStringLiteral("0.0"));
+    EXPECT_EQ(screen.ServerList->rowHeight(3), 50);
+    saveScreenshot(screen.view(), QStringLiteral("all-in-one-server-table"));
+
+    // A header row chooses nothing.
+    clickCell(screen, 2, SectionedServerTableModel::NameColumn);
+    EXPECT_FALSE(screen.ServerView->isHidden());
+    EXPECT_FALSE(screen.SelectedServer);
+
+    clickCell(screen, 3, SectionedServerTableModel::NameColumn);
+    EXPECT_TRUE(logged("selected server row id is 3"));
+    EXPECT_TRUE(logged("server id is 1"));
+    EXPECT_EQ(visiblePanels(screen), std::vector<QWidget*>{screen.HomeView});
+    ASSERT_TRUE(screen.SelectedServer);
+    EXPECT_EQ(screen.SelectedServer->at("sid"), "1");
+    EXPECT_EQ(screen.ServerName->text(), QStringLiteral("Country 1"));
+    EXPECT_EQ(serverRows(screen), (Rows{"[Favorite Servers]", "2", "[Recent Servers]", "1",
+                                        "[All Servers]", "1", "2", "3"}));
+
+    screen.HomeGetServer(nullptr);
+    clickCell(screen, 7, SectionedServerTableModel::FavColumn);
+    EXPECT_TRUE(logged("Getted ID is 3"));
+    EXPECT_EQ(visiblePanels(screen), std::vector<QWidget*>{screen.ServerView});
+    EXPECT_EQ(serverRows(screen), (Rows{"[Favorite Servers]", "2", "3", "[Recent Servers]", "1",
+                                        "[All Servers]", "1", "2", "3"}));
+    DataBase store((home / "Documents/Servers.db").string());
+    EXPECT_EQ(store.GetFavStatus("3"), 1);
+    saveScreenshot(screen.view(), QStringLiteral("all-in-one-server-table-favourites"));
+}
