@@ -25,6 +25,7 @@ QWidget* MainController::loadView() {
     connectActions();
     setUpUrlList();
     setUpServerList();
+    setUpOrderAndSearch();
     BtnConnect->setIcon(AppImages::named(QStringLiteral("before-connect")));
     return root;
 }

@@ -5,6 +5,7 @@
 #include "App/Data/QTServer.h"
 #include "App/Data/ServerRow.h"
 #include "App/Screens/AlternateUrlTableModel.h"
+#include "App/Screens/LatencyPass.h"
 #include "App/Screens/SectionedServerTableModel.h"
 #include "Platform/Storyboard/StoryboardViewController.h"
 #include "Shared/Protocol/Xpc.pb.h"
@@ -21,12 +22,15 @@
 #include <vector>
 
 class QAbstractButton;
+class QLineEdit;
 
 // The all-in-one main screen: one view with a panel for each function of the
 // classic screens (sign-in, sign-up, home, servers, latency pass, settings,
 // about, account), one shown at a time. It keeps its own store object, reply
 // models and lists and saves nothing of its own between runs.
-class MainController : public StoryboardViewController, public Ui_MainController {
+class MainController : public StoryboardViewController,
+                       public Ui_MainController,
+                       private LatencyPass::Listener {
     Q_OBJECT
 public:
     explicit MainController(QObject* parent = nullptr);
@@ -81,6 +85,11 @@ public:
     // the favourite mark of a row's "Fav" cell.
     void CellSelected(QObject* sender);
     void makeFavWithID(long sid);
+    // Store order, or round-trip order with a latency pass over the servers
+    // listed now; a new pass, a refresh or a search stops a running one.
+    void DoSortServers(QAbstractButton* sender);
+    void DoCancelPingProcess(QObject* sender);
+    void searchFieldDidStartSearching(QLineEdit* sender);
 
     bool connected() const { return connected_; }
     void setConnected(bool connected) { connected_ = connected; }
@@ -107,6 +116,11 @@ private:
     void setUpUrlList();
     void setUpServerList();
     void showServerSections();
+    void setUpOrderAndSearch();
+    void stopPass();
+    void showMeasuredServers();
+    void passProgressed(float percent) override;
+    void passEnded() override;
     void readUrls(DataBase& store);
     void reloadUrlList();
     QWidget* makeUrlCell(const QString& url);
@@ -132,5 +146,6 @@ private:
 
     bool connected_ = false;
     AlternateUrlTableModel urlTable_;
+    std::unique_ptr<LatencyPass> pass_;
     SectionedServerTableModel serverTable_{FavServers, RecentServers, AllServers, flagImage};
 };

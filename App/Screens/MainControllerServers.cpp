@@ -8,6 +8,7 @@
 #include <QDateTime>
 
 void MainController::DoRefreshServers(QObject*) {
+    stopPass();
     QPointer<MainController> self(this);
     RestService::sharedService().getServers(
         [self](const QString& text) {
