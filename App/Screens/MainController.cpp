@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPainter>
 #include <QRegularExpression>
@@ -137,6 +138,14 @@ void MainController::GoSupport(QObject* sender) {
 // No question and no disconnect: a running tunnel stays up under the helper.
 void MainController::ExitApp(QObject*) {
     std::exit(1);
+}
+
+// Both tables of the screen have rows 50 points high and no row numbers.
+void MainController::showInRowsOfFixedHeight(QTableView* table, QAbstractItemModel& model) {
+    table->setModel(&model);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(50);
 }
 
 bool MainController::withStore(const std::function<void(DataBase&)>& call) {

@@ -113,6 +113,7 @@ protected:
 
 private:
     void connectActions();
+    static void showInRowsOfFixedHeight(QTableView* table, QAbstractItemModel& model);
     void setUpUrlList();
     void setUpServerList();
     void showServerSections();

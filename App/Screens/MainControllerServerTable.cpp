@@ -4,17 +4,8 @@
 
 #include <QHeaderView>
 
-namespace {
-
-constexpr int kRowHeight = 50;
-
-} // namespace
-
 void MainController::setUpServerList() {
-    ServerList->setModel(&serverTable_);
-    ServerList->verticalHeader()->hide();
-    ServerList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    ServerList->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    showInRowsOfFixedHeight(ServerList, serverTable_);
     ServerList->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ServerList->horizontalHeader()->setSectionResizeMode(SectionedServerTableModel::NameColumn,
                                                          QHeaderView::Stretch);

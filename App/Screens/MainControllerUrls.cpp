@@ -8,17 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-
-constexpr int kRowHeight = 50;
-
-} // namespace
-
 void MainController::setUpUrlList() {
-    UrlList->setModel(&urlTable_);
-    UrlList->verticalHeader()->hide();
-    UrlList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    UrlList->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    showInRowsOfFixedHeight(UrlList, urlTable_);
     UrlList->horizontalHeader()->setStretchLastSection(true);
     UrlList->setSelectionMode(QAbstractItemView::NoSelection);
     connect(BtnAddURL, &QPushButton::clicked, this, [this] { DoAddNewURL(BtnAddURL); });
