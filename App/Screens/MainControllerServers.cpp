@@ -32,6 +32,7 @@ void MainController::storeServerList(const QString& text) {
         }
     });
     reloadSections();
+    BtnDoSort->setIcon(QIcon(QStringLiteral(":/images/alpha-n.svg")));
 }
 
 void MainController::reloadSections() {
