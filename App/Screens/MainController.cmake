@@ -9,6 +9,10 @@ add_library(kavrin_main_screen STATIC
     ${main_screen}/MainControllerPickers.cpp
     ${main_screen}/MainControllerServers.cpp
     ${main_screen}/MainControllerConnection.cpp
+    ${main_screen}/MainControllerUrls.cpp
+    ${main_screen}/MainControllerServerTable.cpp
+    ${main_screen}/MainControllerLatency.cpp
+    ${main_screen}/AlternateUrlTableModel.cpp
     ${main_screen}/MainController.ui
 )
 set_target_properties(kavrin_main_screen PROPERTIES AUTOMOC ON AUTOUIC ON)
@@ -17,7 +21,7 @@ target_include_directories(kavrin_main_screen PUBLIC
     ${CMAKE_CURRENT_BINARY_DIR}/kavrin_main_screen_autogen/include
 )
 target_link_libraries(kavrin_main_screen
-    PUBLIC kavrin_window kavrin_store kavrin_data_layer kavrin_xpc_client Qt6::Widgets Qt6::Svg
+    PUBLIC kavrin_storyboard kavrin_url_check kavrin_sectioned_server_table kavrin_latency_pass kavrin_window kavrin_store kavrin_data_layer kavrin_xpc_client Qt6::Widgets Qt6::Svg
     PRIVATE kavrin_log kavrin_service_addresses kavrin_tunnel_secrets
 )
 qt_add_resources(kavrin_main_screen kavrin_main_screen_images
@@ -26,4 +30,8 @@ qt_add_resources(kavrin_main_screen kavrin_main_screen_images
     FILES
         ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/before-connect.svg
         ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/after-connect.svg
+        ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/fav-selected.svg
+        ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/fav-unselect.svg
+        ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/alpha-n.svg
+        ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/ping-n.svg
 )

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPainter>
 #include <QRegularExpression>
@@ -15,7 +16,7 @@
 
 #include <cstdlib>
 
-MainController::MainController(QObject* parent) : ViewController(parent) {}
+MainController::MainController(QObject* parent) : StoryboardViewController(parent) {}
 
 MainController::~MainController() = default;
 
@@ -23,6 +24,9 @@ QWidget* MainController::loadView() {
     auto* root = new QWidget;
     setupUi(root);
     connectActions();
+    setUpUrlList();
+    setUpServerList();
+    setUpOrderAndSearch();
     BtnConnect->setIcon(AppImages::named(QStringLiteral("before-connect")));
     return root;
 }
@@ -39,11 +43,10 @@ void MainController::viewDidLoad() {
             AllServers = store.getAllServers();
             FavServers = store.getFavServers();
             RecentServers = store.getHistoryServers();
-            URLs.clear();
-            for (const std::string& url : store.GetUrls()) {
-                URLs << QString::fromStdString(url);
-            }
+            readUrls(store);
         });
+        showServerSections();
+        reloadUrlList();
     } else {
         DoRefreshServers(nullptr);
     }
@@ -135,6 +138,14 @@ void MainController::GoSupport(QObject* sender) {
 // No question and no disconnect: a running tunnel stays up under the helper.
 void MainController::ExitApp(QObject*) {
     std::exit(1);
+}
+
+// Both tables of the screen have rows 50 points high and no row numbers.
+void MainController::showInRowsOfFixedHeight(QTableView* table, QAbstractItemModel& model) {
+    table->setModel(&model);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(50);
 }
 
 bool MainController::withStore(const std::function<void(DataBase&)>& call) {

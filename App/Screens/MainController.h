@@ -4,7 +4,10 @@
 #include "App/Data/QTLogin.h"
 #include "App/Data/QTServer.h"
 #include "App/Data/ServerRow.h"
-#include "App/Source/ViewControllers/ViewController.h"
+#include "App/Screens/AlternateUrlTableModel.h"
+#include "App/Screens/LatencyPass.h"
+#include "App/Screens/SectionedServerTableModel.h"
+#include "Platform/Storyboard/StoryboardViewController.h"
 #include "Shared/Protocol/Xpc.pb.h"
 #include "ui_MainController.h"
 
@@ -19,12 +22,15 @@
 #include <vector>
 
 class QAbstractButton;
+class QLineEdit;
 
 // The all-in-one main screen: one view with a panel for each function of the
 // classic screens (sign-in, sign-up, home, servers, latency pass, settings,
 // about, account), one shown at a time. It keeps its own store object, reply
 // models and lists and saves nothing of its own between runs.
-class MainController : public ViewController, public Ui_MainController {
+class MainController : public StoryboardViewController,
+                       public Ui_MainController,
+                       private LatencyPass::Listener {
     Q_OBJECT
 public:
     explicit MainController(QObject* parent = nullptr);
@@ -61,6 +67,11 @@ public:
     void SettingSetCountry(QComboBox* sender);
     void SettingSetProtocol(QComboBox* sender);
     void SettingSetPurpose(QComboBox* sender);
+    // The alternate URL table: an add checks the entry with the shared URL
+    // check; a row's remove button names its URL by its alternate title.
+    void DoAddNewURL(QObject* sender);
+    void SettingRemoveURL(QAbstractButton* sender);
+    static constexpr const char* kAlternateTitle = "alternateTitle";
 
     // Connection control.
     void updateStatus();
@@ -70,6 +81,15 @@ public:
     void DoRefreshServers(QObject* sender);
     // The server of `sid` becomes the chosen one and the home panel shows it.
     void chooseServer(const std::string& sid);
+    // The server table's row choice (a header row or none does nothing) and
+    // the favourite mark of a row's "Fav" cell.
+    void CellSelected(QObject* sender);
+    void makeFavWithID(long sid);
+    // Store order, or round-trip order with a latency pass over the servers
+    // listed now; a new pass, a refresh or a search stops a running one.
+    void DoSortServers(QAbstractButton* sender);
+    void DoCancelPingProcess(QObject* sender);
+    void searchFieldDidStartSearching(QLineEdit* sender);
 
     bool connected() const { return connected_; }
     void setConnected(bool connected) { connected_ = connected; }
@@ -93,6 +113,18 @@ protected:
 
 private:
     void connectActions();
+    static void showInRowsOfFixedHeight(QTableView* table, QAbstractItemModel& model);
+    void setUpUrlList();
+    void setUpServerList();
+    void showServerSections();
+    void setUpOrderAndSearch();
+    void stopPass();
+    void showMeasuredServers();
+    void passProgressed(float percent) override;
+    void passEnded() override;
+    void readUrls(DataBase& store);
+    void reloadUrlList();
+    QWidget* makeUrlCell(const QString& url);
     void showPanel(QWidget* panel);
     void colourTitles(const QList<QPointer<QWidget>>& buttons, const QColor& colour);
     void signInReply(const QString& text);
@@ -114,4 +146,7 @@ private:
     static QImage flagImage(const QString& iso);
 
     bool connected_ = false;
+    AlternateUrlTableModel urlTable_;
+    std::unique_ptr<LatencyPass> pass_;
+    SectionedServerTableModel serverTable_{FavServers, RecentServers, AllServers, flagImage};
 };

@@ -8,6 +8,7 @@
 #include <QDateTime>
 
 void MainController::DoRefreshServers(QObject*) {
+    stopPass();
     QPointer<MainController> self(this);
     RestService::sharedService().getServers(
         [self](const QString& text) {
@@ -31,6 +32,7 @@ void MainController::storeServerList(const QString& text) {
         }
     });
     reloadSections();
+    BtnDoSort->setIcon(QIcon(QStringLiteral(":/images/alpha-n.svg")));
 }
 
 void MainController::reloadSections() {
@@ -39,6 +41,7 @@ void MainController::reloadSections() {
         FavServers = store.getFavServers();
         RecentServers = store.getHistoryServers();
     });
+    showServerSections();
 }
 
 void MainController::chooseServer(const std::string& sid) {

@@ -7,6 +7,7 @@
 #include "App/Screens/Account/Profile.h"
 #include "App/Screens/Account/Signup.h"
 #include "App/Screens/Home/HomePlaceholder.h"
+#include "App/Screens/MainController.h"
 #include "App/Screens/Window/MainWindows.h"
 
 namespace {
@@ -36,4 +37,9 @@ void registerScreens(ControllerRegistry& registry) {
     registry.registerViewController(QStringLiteral("Exit"), viewFactory<Exit>());
     registry.registerViewController(QStringLiteral("HomePlaceholder"),
                                     viewFactory<HomePlaceholder>());
+    // The all-in-one screen's window has no behaviour of its own.
+    registry.registerWindowController(QStringLiteral("AllInOneWindow"),
+                                      windowFactory<StoryboardWindowController>());
+    registry.registerViewController(QStringLiteral("MainController"),
+                                    viewFactory<MainController>());
 }

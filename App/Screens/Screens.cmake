@@ -4,8 +4,12 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets)
 find_package(ICU REQUIRED COMPONENTS uc)
 
 set(screens_source ${CMAKE_CURRENT_LIST_DIR})
+# The alternate URL check, shared by the classic settings screen and the
+# all-in-one screen's settings panel.
+add_library(kavrin_url_check STATIC ${screens_source}/Base/UrlCheck.cpp)
+target_link_libraries(kavrin_url_check PUBLIC Qt6::Core PRIVATE ICU::uc)
+
 add_library(kavrin_screens STATIC
-    ${screens_source}/Base/UrlCheck.cpp
     ${screens_source}/Base/SavedValues.cpp
     ${screens_source}/Base/AppDataBase.cpp
     ${screens_source}/Base/ApplicationExit.cpp
@@ -36,9 +40,9 @@ target_include_directories(kavrin_screens PUBLIC
     ${CMAKE_CURRENT_BINARY_DIR}/kavrin_screens_autogen/include
 )
 target_link_libraries(kavrin_screens
-    PUBLIC kavrin_storyboard kavrin_store kavrin_data_layer kavrin_window kavrin_xpc_client
-        Qt6::Widgets
-    PRIVATE kavrin_log kavrin_process kavrin_channel_settings kavrin_service_addresses ICU::uc
+    PUBLIC kavrin_storyboard kavrin_url_check kavrin_main_screen kavrin_store kavrin_data_layer
+        kavrin_window kavrin_xpc_client Qt6::Widgets
+    PRIVATE kavrin_log kavrin_process kavrin_channel_settings kavrin_service_addresses
 )
 qt_add_resources(kavrin_screens kavrin_main_interface
     PREFIX /

@@ -11,6 +11,7 @@ TEST(MainInterfaceFile, LoadsWithTheApplicationsControllerClasses) {
     ASSERT_TRUE(file) << error.toStdString();
     EXPECT_EQ(file->initialScene(), QStringLiteral("ConnectWindow"));
     EXPECT_TRUE(file->entryScene(QStringLiteral("classic")));
+    EXPECT_EQ(file->entryScene(QStringLiteral("all-in-one")), QStringLiteral("AllInOneWindow"));
     ControllerRegistry registry;
     registry.registerWindowController(QStringLiteral("MainWindowController"), [] {
         return std::make_unique<StoryboardWindowController>();

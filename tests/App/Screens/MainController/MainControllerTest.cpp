@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <cstdlib>
@@ -206,4 +208,156 @@ TEST_F(MainControllerTest, ShowPasswordMirrorsACopyTakenAtTheToggle) {
     QTest::keyClicks(screen.LoginPasswordSecTxt, QStringLiteral("second"));
     EXPECT_EQ(screen.LoginPasswordTxt->text(), QStringLiteral("first"));
     EXPECT_EQ(screen.LoginPasswordSecTxt->text(), QStringLiteral("second"));
+}
+
+namespace {
+
+QStringList storedUrls(const TestFolder& home) {
+    DataBase store((home / "Documents/Servers.db").string());
+    QStringList urls;
+    for (const std::string& url : store.GetUrls()) {
+        urls << QString::fromStdString(url);
+    }
+    return urls;
+}
+
+// The texts the table's row cells show, in row order.
+QStringList shownUrls(MainController& screen) {
+    QStringList shown;
+    QAbstractItemModel* model = screen.UrlList->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QWidget* cell = screen.UrlList->indexWidget(model->index(row, 0));
+        if (cell == nullptr || cell->objectName() != QStringLiteral("UrlCell")) {
+            shown << QStringLiteral("(no UrlCell)");
+            continue;
+        }
+        shown << cell->findChild<QLineEdit*>()->text();
+    }
+    return shown;
+}
+
+} // namespace
+
+TEST_F(MainControllerTest, AlternateUrlsAreCheckedAddedOnceAndRemovedByTheirRow) {
+    fillStore();
+    MainController screen;
+    screen.view()->show();
+    screen.GoSettings(nullptr);
+    const QString stored = QStringLiteral("https://alternate.example/");
+    const QString added = QStringLiteral("https://second.example/path");
+    EXPECT_EQ(screen.UrlList->model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("URL"));
+    const struct {
+        QString entry;
+        QString message;
+        QString entryAfter;
+        QStringList urls;
+    } table[] = {
+        {QString(), QStringLiteral("Alternate URL is empty"), QString(), {stored}},
+        {QStringLiteral("ftp://second.example/"),
+         QStringLiteral("Alternate URL is not in correct format"),
+         QStringLiteral("ftp://second.example/"),
+         {stored}},
+        {QStringLiteral("https://second example/"),
+         QStringLiteral("Alternate URL is not in correct format"),
+         QStringLiteral("https://second example/"),
+         {stored}},
+        {added, QString(), QString(), {stored, added}},
+        // Stored already: refused by the store, logged, the entry cleared.
+        {added, QString(), QString(), {stored, added}},
+    };
+    for (const auto& row : table) {
+        screen.SettingNewURL->setText(row.entry);
+        QTest::mouseClick(screen.BtnAddURL, Qt::LeftButton);
+        const std::string urls = row.urls.join(' ').toStdString();
+        EXPECT_EQ(screen.SettingsURlError->text().toStdString(), row.message.toStdString())
+            << row.entry.toStdString();
+        EXPECT_EQ(screen.SettingNewURL->text().toStdString(), row.entryAfter.toStdString());
+        EXPECT_EQ(storedUrls(home).join(' ').toStdString(), urls) << row.entry.toStdString();
+        EXPECT_EQ(screen.URLs.join(' ').toStdString(), urls) << row.entry.toStdString();
+        EXPECT_EQ(shownUrls(screen).join(' ').toStdString(), urls) << row.entry.toStdString();
+    }
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("Error is ", 0) == 0;
+    }));
+    EXPECT_EQ(screen.UrlList->rowHeight(1), 50);
+    screen.SettingNewURL->setText(QStringLiteral("ftp://second.example/"));
+    screen.DoAddNewURL(nullptr);
+    saveScreenshot(screen.view(), QStringLiteral("all-in-one-settings-urls"));
+
+    QWidget* first = screen.UrlList->indexWidget(screen.UrlList->model()->index(0, 0));
+    auto* remove = first->findChild<QPushButton*>();
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->property(MainController::kAlternateTitle).toString(), stored);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(storedUrls(home).join(' ').toStdString(), added.toStdString());
+    EXPECT_EQ(shownUrls(screen).join(' ').toStdString(), added.toStdString());
+    EXPECT_TRUE(logged(stored.toStdString()));
+}
+
+namespace {
+
+// The table's rows as a header text in brackets or the sid of the server.
+std::vector<std::string> serverRows(MainController& screen) {
+    std::vector<std::string> rows;
+    QAbstractItemModel* model = screen.ServerList->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex first = model->index(row, 0);
+        if (first.data(SectionedServerTableModel::HeaderRole).toBool()) {
+            rows.push_back("[" + first.data().toString().toStdString() + "]");
+        } else {
+            rows.push_back(std::to_string(first.data(SectionedServerTableModel::SidRole).toInt()));
+        }
+    }
+    return rows;
+}
+
+void clickCell(MainController& screen, int row, int column) {
+    const QRect cell =
+        screen.ServerList->visualRect(screen.ServerList->model()->index(row, column));
+    QTest::mouseClick(screen.ServerList->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+} // namespace
+
+TEST_F(MainControllerTest, ServerTableChoosesServersAndMarksFavouritesByTheirRow) {
+    fillStore();
+    MainController screen;
+    screen.view()->show();
+    screen.HomeGetServer(nullptr);
+    using Rows = std::vector<std::string>;
+    EXPECT_EQ(serverRows(screen),
+              (Rows{"[Favourite Servers]", "2", "[All Servers]", "1", "2", "3"}));
+    QAbstractItemModel* model = screen.ServerList->model();
+    EXPECT_EQ(model->index(3, SectionedServerTableModel::NameColumn).data().toString(),
+              QStringLiteral("Country 1"));
+    EXPECT_EQ(model->index(3, SectionedServerTableModel::PingColumn).data().toString(),
+              QStringLiteral("0.0"));
+    EXPECT_EQ(screen.ServerList->rowHeight(3), 50);
+    saveScreenshot(screen.view(), QStringLiteral("all-in-one-server-table"));
+
+    // A header row chooses nothing.
+    clickCell(screen, 2, SectionedServerTableModel::NameColumn);
+    EXPECT_FALSE(screen.ServerView->isHidden());
+    EXPECT_FALSE(screen.SelectedServer);
+
+    clickCell(screen, 3, SectionedServerTableModel::NameColumn);
+    EXPECT_TRUE(logged("selected server row id is 3"));
+    EXPECT_TRUE(logged("server id is 1"));
+    EXPECT_EQ(visiblePanels(screen), std::vector<QWidget*>{screen.HomeView});
+    ASSERT_TRUE(screen.SelectedServer);
+    EXPECT_EQ(screen.SelectedServer->at("sid"), "1");
+    EXPECT_EQ(screen.ServerName->text(), QStringLiteral("Country 1"));
+    EXPECT_EQ(serverRows(screen), (Rows{"[Favorite Servers]", "2", "[Recent Servers]", "1",
+                                        "[All Servers]", "1", "2", "3"}));
+
+    screen.HomeGetServer(nullptr);
+    clickCell(screen, 7, SectionedServerTableModel::FavColumn);
+    EXPECT_TRUE(logged("Getted ID is 3"));
+    EXPECT_EQ(visiblePanels(screen), std::vector<QWidget*>{screen.ServerView});
+    EXPECT_EQ(serverRows(screen), (Rows{"[Favorite Servers]", "2", "3", "[Recent Servers]", "1",
+                                        "[All Servers]", "1", "2", "3"}));
+    DataBase store((home / "Documents/Servers.db").string());
+    EXPECT_EQ(store.GetFavStatus("3"), 1);
+    saveScreenshot(screen.view(), QStringLiteral("all-in-one-server-table-favourites"));
 }

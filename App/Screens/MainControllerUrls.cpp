@@ -1,0 +1,84 @@
+// The settings panel's alternate URL table: add, remove and its row cells.
+#include "App/Screens/Base/UrlCheck.h"
+#include "App/Screens/MainController.h"
+#include "Platform/Log/Log.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+
+void MainController::setUpUrlList() {
+    showInRowsOfFixedHeight(UrlList, urlTable_);
+    UrlList->horizontalHeader()->setStretchLastSection(true);
+    UrlList->setSelectionMode(QAbstractItemView::NoSelection);
+    connect(BtnAddURL, &QPushButton::clicked, this, [this] { DoAddNewURL(BtnAddURL); });
+    connect(SettingNewURL, &QLineEdit::returnPressed, this, [this] { DoAddNewURL(SettingNewURL); });
+}
+
+void MainController::DoAddNewURL(QObject*) {
+    const QString text = SettingNewURL->text();
+    if (text.isEmpty()) {
+        SettingsURlError->setText(QStringLiteral("Alternate URL is empty"));
+        return;
+    }
+    if (!isAcceptableAlternateUrl(text)) {
+        SettingsURlError->setText(QStringLiteral("Alternate URL is not in correct format"));
+        return;
+    }
+    withStore([this, &text](DataBase& store) {
+        // A URL stored already is refused by the store: the list stays as it is.
+        try {
+            store.InsertURL(text.toStdString());
+        } catch (const StoreError& error) {
+            Log::notice("Error is %s", error.what());
+        }
+        readUrls(store);
+    });
+    reloadUrlList();
+    SettingNewURL->clear();
+    SettingsURlError->clear();
+}
+
+void MainController::SettingRemoveURL(QAbstractButton* sender) {
+    const QString url = sender->property(kAlternateTitle).toString();
+    Log::notice("%s", url.toUtf8().constData());
+    withStore([this, &url](DataBase& store) {
+        store.DeleteURL(url.toStdString());
+        readUrls(store);
+    });
+    reloadUrlList();
+}
+
+void MainController::readUrls(DataBase& store) {
+    URLs.clear();
+    for (const std::string& url : store.GetUrls()) {
+        URLs << QString::fromStdString(url);
+    }
+}
+
+void MainController::reloadUrlList() {
+    urlTable_.setUrls(URLs);
+    for (int row = 0; row < URLs.size(); ++row) {
+        UrlList->setIndexWidget(urlTable_.index(row, 0), makeUrlCell(URLs.at(row)));
+    }
+}
+
+// A text field with the URL and the row's remove button, which carries the
+// URL as its alternate title.
+QWidget* MainController::makeUrlCell(const QString& url) {
+    auto* cell = new QWidget;
+    cell->setObjectName(QStringLiteral("UrlCell"));
+    auto* layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(8, 6, 8, 6);
+    auto* text = new QLineEdit(url, cell);
+    text->setReadOnly(true);
+    text->setFrame(false);
+    auto* remove = new QPushButton(QStringLiteral("Remove"), cell);
+    remove->setProperty(kAlternateTitle, url);
+    remove->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(text, 1);
+    layout->addWidget(remove);
+    connect(remove, &QPushButton::clicked, this, [this, remove] { SettingRemoveURL(remove); });
+    return cell;
+}

@@ -1,0 +1,111 @@
+// The all-in-one screen's latency pass against the ICMP test hosts: the
+// round-trip order measures the servers the table lists, and a search stops
+// a running pass whose late events then change nothing.
+#include "App/Screens/MainController.h"
+#include "tests/App/Window/Screenshot.h"
+#include "tests/support/files/TestFolder.h"
+#include "tests/support/icmp/EchoEventLog.h"
+#include "tests/support/icmp/IcmpTestHosts.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+class MainControllerLatencyTest : public testing::Test {
+protected:
+    void SetUp() override {
+        hosts = IcmpTestHosts::current();
+        if (hosts == nullptr) {
+            GTEST_SKIP() << "the ICMP test hosts need root";
+        }
+        hosts->setPingGroupRange(IcmpTestHosts::kEveryGroup);
+        setenv("HOME", home.path().c_str(), 1);
+        std::filesystem::create_directories(home / "Documents");
+        store.emplace((home / "Documents/Servers.db").string());
+        store->createTableNamed();
+    }
+
+    void addServer(const std::string& sid, int host) {
+        store->insertServer(sid, "Country " + sid, IcmpTestHosts::address(host), "1194", "", "1",
+                            "1", "1", "1", "0", "0", "0", "0", "0", "0", "0", "1", "0", "de", "1");
+    }
+    std::string pingOf(const std::string& sid) {
+        return store->getSelectedServers(sid)->at("ping");
+    }
+
+    static std::vector<std::string> listedSids(const MainController& screen) {
+        std::vector<std::string> sids;
+        for (const ServerRow& row : screen.AllServers) {
+            sids.push_back(row.at("sid"));
+        }
+        return sids;
+    }
+
+    IcmpTestHosts* hosts = nullptr;
+    TestFolder home;
+    std::optional<DataBase> store;
+};
+
+} // namespace
+
+TEST_F(MainControllerLatencyTest, RoundTripOrderMeasuresTheListedServersFastestFirst) {
+    hosts->answer(IcmpTestHosts::address(21), "delay 5");
+    hosts->answer(IcmpTestHosts::address(22), "never");
+    hosts->answer(IcmpTestHosts::address(23), "delay 0");
+    addServer("1", 21);
+    addServer("2", 22);
+    addServer("3", 23);
+    MainController screen;
+    screen.view()->show();
+    screen.HomeGetServer(nullptr);
+
+    QTest::mouseClick(screen.BtnDoSort, Qt::LeftButton);
+    EXPECT_FALSE(screen.PingView->isHidden());
+    saveScreenshot(screen.view(), QStringLiteral("all-in-one-latency-pass"));
+    ASSERT_TRUE(runUntil([&] { return screen.PingView->isHidden(); }, 20000));
+
+    EXPECT_EQ(pingOf("3"), "1.0") << "under a millisecond counts as one";
+    EXPECT_GE(std::stoi(pingOf("1")), 5);
+    EXPECT_EQ(pingOf("2"), "0.0");
+    EXPECT_EQ(listedSids(screen), (std::vector<std::string>{"3", "1"}));
+    EXPECT_TRUE(screen.FavServers.empty());
+    EXPECT_EQ(screen.ServerList->model()->rowCount(), 3);
+    EXPECT_EQ(screen.PingProgressIndecator->text(), QStringLiteral("100%"));
+    saveScreenshot(screen.view(), QStringLiteral("all-in-one-measured"));
+}
+
+TEST_F(MainControllerLatencyTest, SearchStopsThePassAndItsLateEventsAreNotStored) {
+    hosts->answer(IcmpTestHosts::address(24), "never");
+    hosts->answer(IcmpTestHosts::address(25), "never");
+    addServer("1", 24);
+    addServer("2", 25);
+    store->InsertPing("1", "40");
+    MainController screen;
+    screen.view()->show();
+    screen.HomeGetServer(nullptr);
+
+    QTest::mouseClick(screen.BtnDoSort, Qt::LeftButton);
+    ASSERT_TRUE(
+        runUntil([&] { return !hosts->requestsTo(IcmpTestHosts::address(24)).empty(); }, 10000));
+    screen.TxtServerSearch->setText(QStringLiteral("Country 2"));
+    EXPECT_TRUE(screen.PingView->isHidden());
+    EXPECT_EQ(listedSids(screen), std::vector<std::string>{"2"});
+
+    // Back to the store order, then a new pass over the found server only; it
+    // ends by its own time-out, after the stopped pass's request would have
+    // timed out too.
+    QTest::mouseClick(screen.BtnDoSort, Qt::LeftButton);
+    EXPECT_EQ(listedSids(screen), (std::vector<std::string>{"1", "2"}));
+    screen.TxtServerSearch->setText(QStringLiteral("try 2"));
+    QTest::mouseClick(screen.BtnDoSort, Qt::LeftButton);
+    ASSERT_FALSE(screen.PingView->isHidden());
+    ASSERT_TRUE(runUntil([&] { return screen.PingView->isHidden(); }, 20000));
+    EXPECT_EQ(pingOf("2"), "0.0");
+    EXPECT_EQ(pingOf("1"), "40.0") << "the stopped pass stored nothing";
+    EXPECT_EQ(hosts->requestsTo(IcmpTestHosts::address(24)).size(), 1u);
+}
