@@ -20,10 +20,3 @@ target_link_libraries(kavrin_main_screen
     PUBLIC kavrin_window kavrin_store kavrin_data_layer kavrin_xpc_client Qt6::Widgets Qt6::Svg
     PRIVATE kavrin_log kavrin_service_addresses kavrin_tunnel_secrets
 )
-qt_add_resources(kavrin_main_screen kavrin_main_screen_images
-    PREFIX /images
-    BASE ${CMAKE_CURRENT_LIST_DIR}/../Resources/images
-    FILES
-        ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/before-connect.svg
-        ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/after-connect.svg
-)

@@ -110,8 +110,6 @@ private:
                            std::function<void(const kavrin::XPCResponse&)> reply);
     void finishHelperRequest(QAbstractButton* pressed);
     std::optional<kavrin::Server> serverToConnect();
-    // The flag of an ISO country code; no image for a code that names none.
-    static QImage flagImage(const QString& iso);
 
     bool connected_ = false;
 };

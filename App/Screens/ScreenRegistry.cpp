@@ -1,6 +1,6 @@
 #include "App/Screens/ScreenRegistry.h"
 
-#include "App/Screens/Home/HomePlaceholder.h"
+#include "App/Screens/Home/Home.h"
 #include "App/Screens/Window/MainWindows.h"
 
 namespace {
@@ -21,6 +21,5 @@ template <typename Controller> ControllerRegistry::WindowFactory windowFactory()
 
 void registerScreens(ControllerRegistry& registry) {
     registry.registerWindowController(QStringLiteral("MainWindows"), windowFactory<MainWindows>());
-    registry.registerViewController(QStringLiteral("HomePlaceholder"),
-                                    viewFactory<HomePlaceholder>());
+    registry.registerViewController(QStringLiteral("Home"), viewFactory<Home>());
 }

@@ -11,8 +11,11 @@ add_library(kavrin_screens STATIC
     ${screens_source}/Base/ApplicationExit.cpp
     ${screens_source}/Base/AppEngine.cpp
     ${screens_source}/Window/MainWindows.cpp
-    ${screens_source}/Home/HomePlaceholder.cpp
-    ${screens_source}/Home/HomePlaceholder.ui
+    ${screens_source}/Home/LeadingNumber.cpp
+    ${screens_source}/Home/Home.cpp
+    ${screens_source}/Home/HomeConnection.cpp
+    ${screens_source}/Home/HomeState.cpp
+    ${screens_source}/Home/Home.ui
     ${screens_source}/ScreenRegistry.cpp
 )
 set_target_properties(kavrin_screens PROPERTIES AUTOMOC ON AUTOUIC ON)
@@ -21,7 +24,7 @@ target_include_directories(kavrin_screens PUBLIC
     ${CMAKE_CURRENT_BINARY_DIR}/kavrin_screens_autogen/include
 )
 target_link_libraries(kavrin_screens
-    PUBLIC kavrin_storyboard kavrin_store kavrin_data_layer kavrin_window Qt6::Widgets
+    PUBLIC kavrin_storyboard kavrin_store kavrin_data_layer kavrin_window kavrin_xpc_client Qt6::Widgets
     PRIVATE kavrin_log kavrin_channel_settings kavrin_service_addresses ICU::uc
 )
 qt_add_resources(kavrin_screens kavrin_main_interface
