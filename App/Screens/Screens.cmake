@@ -24,7 +24,7 @@ target_include_directories(kavrin_screens PUBLIC
     ${CMAKE_CURRENT_BINARY_DIR}/kavrin_screens_autogen/include
 )
 target_link_libraries(kavrin_screens
-    PUBLIC kavrin_storyboard kavrin_store kavrin_data_layer kavrin_window kavrin_xpc_client Qt6::Widgets
+    PUBLIC kavrin_storyboard kavrin_store kavrin_data_layer kavrin_window kavrin_xpc_client kavrin_helper_chain Qt6::Widgets
     PRIVATE kavrin_log kavrin_channel_settings kavrin_service_addresses ICU::uc
 )
 qt_add_resources(kavrin_screens kavrin_main_interface

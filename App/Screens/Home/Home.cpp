@@ -24,7 +24,7 @@ void Home::viewDidLoad() {
     NotificationCenter::defaultCenter().addObserver(
         this, QStringLiteral("ChangeServer"), nullptr,
         [this](const Notification& notification) { receiveTestNotification(notification); });
-    askHelperStatus();
+    runHelperCheck();
     selectSavedItem(BtnHomeProtocol, QStringLiteral("DefaultProtocol"));
     selectSavedItem(BtnHomePurpose, QStringLiteral("DefaultPurpose"));
     HomePurposeLbl->setText(BtnHomePurpose->currentText());

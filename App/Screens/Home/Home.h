@@ -37,6 +37,7 @@ private:
     void readSelectedServer();
     void showSelectedServer();
     void selectSavedItem(QComboBox* picker, const QString& key);
+    void runHelperCheck();
     void askHelperStatus();
     void showPublicAddress();
 

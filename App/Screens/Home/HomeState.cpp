@@ -2,12 +2,13 @@
 // title, the address label and which buttons may be pressed.
 #include "App/Screens/Home/Home.h"
 
+#include "App/Source/HelperChain.h"
 #include "App/Source/Utils/AppImages.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
-#include "Platform/Log/Log.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QTimer>
 
 namespace {
 
@@ -25,32 +26,55 @@ QString publicAddressCountry(const Global& glo) {
 
 } // namespace
 
+// The same chain as at launch; a failed step is only logged, and the address
+// label then keeps its text.
+void Home::runHelperCheck() {
+    HelperChain* chain = HelperChain::sharedChain();
+    if (chain == nullptr) {
+        return;
+    }
+    QPointer<Home> self(this);
+    chain->run(
+        [self] {
+            if (self) {
+                self->askHelperStatus();
+            }
+        },
+        [](HelperChainFailure) {});
+}
+
 // A tunnel left up by an earlier run shows as connected; otherwise the
 // address label gets the country of the public address.
 void Home::askHelperStatus() {
-    XPCConnection& client = XPCConnection::sharedConnection();
-    if (!client.connect()) {
-        Log::line("Cannot connect to XPC service");
-        return;
-    }
     kavrin::XPCRequest request;
     request.set_type(kavrin::STATUS);
     QPointer<Home> self(this);
-    client.sendRequest(request, [self](const kavrin::XPCResponse& response) {
-        if (self.isNull()) {
-            return;
-        }
-        if (response.type() == kavrin::STATUS && response.status().status() == kavrin::CONNECTED) {
+    const auto showAddress = [self] {
+        QTimer::singleShot(0, self, [self] {
+            if (self) {
+                self->showPublicAddress();
+            }
+        });
+    };
+    XPCConnection::sharedConnection().sendRequest(
+        request,
+        [self, showAddress](const kavrin::XPCResponse& response) {
+            if (self.isNull()) {
+                return;
+            }
+            if (response.type() != kavrin::STATUS ||
+                response.status().status() != kavrin::CONNECTED) {
+                showAddress();
+                return;
+            }
             self->connected_ = true;
             const QString country =
                 response.status().has_server()
                     ? QString::fromStdString(response.status().server().country())
                     : self->selectedCountry();
             self->showConnectedState(self->BtnConnect, country);
-            return;
-        }
-        self->showPublicAddress();
-    });
+        },
+        showAddress);
 }
 
 void Home::showPublicAddress() {

@@ -3,6 +3,7 @@
 // refusals, against a real store file and real saved values in a home of
 // their own.
 #include "App/Screens/Home/Home.h"
+#include "App/Source/HelperChain.h"
 #include "tests/App/Window/Screenshot.h"
 #include "tests/support/files/TestFolder.h"
 #include "tests/support/log/CapturedLog.h"
@@ -169,6 +170,42 @@ TEST_F(HomeTest, ProtocolLabelNamesTheConnectProtocolAndNoReplyLeavesTheScreenUs
         }
     }
     saveScreenshot(view, QStringLiteral("home-disconnected"));
+}
+
+// The launch chain again, on a machine without the helper whose installation
+// the administrator refuses: logged only, and the address label keeps its text.
+TEST_F(HomeTest, RefusedHelperInstallationIsLoggedAndLeavesTheAddressLabel) {
+    const Bundle bundle(*home / "bin/Kavrin");
+    HelperInstallation installation{HelperJobPaths(*home / "system"), *home / "installer",
+                                    *home / "KavrinHelper"};
+    std::vector<std::string> elevated;
+    installation.administratorRights = [&elevated](const std::vector<std::string>& command) {
+        elevated.push_back(command.at(1));
+        AuthorizedRun refused;
+        refused.authorizationStatus = 126;
+        return refused;
+    };
+    HelperChain chain(bundle, installation);
+    HelperChain::setSharedChain(&chain);
+    CapturedLog log;
+    {
+        Home screen;
+        screen.view();
+        EXPECT_EQ(elevated, std::vector<std::string>{"bless"});
+        const std::vector<std::string> expected = {
+            "Service not found, installing it",
+            "Failed to create AuthorizationRef. Error code: 126", "Installation failed"};
+        std::vector<std::string> chainLines;
+        for (const std::string& line : log.lines()) {
+            if (std::find(expected.begin(), expected.end(), line) != expected.end()) {
+                chainLines.push_back(line);
+            }
+        }
+        EXPECT_EQ(chainLines, expected);
+        QTest::qWait(0);
+        EXPECT_EQ(screen.HomeConIPLbl->text(), QStringLiteral("Looking up your address…"));
+    }
+    HelperChain::setSharedChain(nullptr);
 }
 
 TEST_F(HomeTest, NoSignInSendsNothing) {
