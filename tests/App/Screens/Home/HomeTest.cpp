@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -206,6 +208,47 @@ TEST_F(HomeTest, RefusedHelperInstallationIsLoggedAndLeavesTheAddressLabel) {
         EXPECT_EQ(screen.HomeConIPLbl->text(), QStringLiteral("Looking up your address…"));
     }
     HelperChain::setSharedChain(nullptr);
+}
+
+// The exit question of this screen; "Cancel" leaves everything as it was.
+TEST_F(HomeTest, ExitSheetAsksItsOwnQuestionAndCancelChangesNothing) {
+    Home screen;
+    QWidget* view = screen.view();
+    view->show();
+    CapturedLog log;
+    bool ended = false;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &screen, [&ended] { ended = true; });
+    screen.DoExit(screen.BtnHomeExit);
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&box] {
+        box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return box != nullptr && box->isVisible();
+    }));
+    EXPECT_EQ(box->text(), QStringLiteral("Do you really want to exit."));
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    ASSERT_EQ(box->buttons().size(), 2);
+    EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Exit"));
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == QStringLiteral("Cancel")) {
+            button->click();
+        }
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&log] { return log.has("Sheet 1001"); }));
+    EXPECT_FALSE(ended);
+    QObject::disconnect(qApp, &QCoreApplication::aboutToQuit, &screen, nullptr);
+}
+
+// Presses on the screen itself while disconnected are only logged.
+TEST_F(HomeTest, MousePressWhileDisconnectedOnlyLogs) {
+    Home screen;
+    QWidget* view = screen.view();
+    view->show();
+    CapturedLog log;
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(10, 470));
+    EXPECT_TRUE(log.has("Mouse Down"));
+    EXPECT_TRUE(log.has("Mouse Up"));
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(HomeTest, NoSignInSendsNothing) {

@@ -2,6 +2,7 @@
 // OpenVPN server: the signed-in account's e-mail and password are the VPN
 // credentials.
 #include "App/Screens/Home/Home.h"
+#include "tests/App/Window/AlertCatcher.h"
 #include "tests/App/Window/ConnectWindowWorld.h"
 #include "tests/App/Window/Screenshot.h"
 #include "tests/support/files/TestFolder.h"
@@ -86,6 +87,14 @@ TEST_F(HomeWorldTest, ConnectsOverUdpAndDisconnects) {
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
     }
     saveScreenshot(screen.view(), QStringLiteral("home-connected"));
+
+    // A press on the screen itself while the tunnel is up.
+    AlertCatcher alerts;
+    QTest::mouseClick(screen.view(), Qt::LeftButton, {}, QPoint(10, 470));
+    ASSERT_TRUE(waitFor([&] { return !alerts.caught().empty(); }));
+    EXPECT_EQ(alerts.caught().front().text, QStringLiteral("Please, disconnect the vpn first."));
+    EXPECT_EQ(alerts.caught().front().modality, Qt::WindowModal);
+    EXPECT_TRUE(screen.isConnected());
 
     log.clear();
     ASSERT_TRUE(pressAndWait(screen));
