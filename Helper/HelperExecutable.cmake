@@ -31,10 +31,13 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/EmbeddedPlists.cpp.in ${plists_dir}/Emb
 # Everything of the helper but its roads and entry point; test builds of the
 # helper link it with test roads.
 add_library(kavrin_helper_service STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/Authorization/InstallingUser.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Authorization/PeerAuthorization.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HelperService.cpp
     ${plists_dir}/EmbeddedPlists.cpp)
 target_link_libraries(kavrin_helper_service PUBLIC
-    kavrin_helper_core kavrin_codesigning kavrin_xpc kavrin_log
+    kavrin_helper_core kavrin_codesigning kavrin_polkit kavrin_servicemanagement kavrin_xpc
+    kavrin_log
     PRIVATE kavrin_channel_settings kavrin_helper_socket kavrin_trust_anchor)
 
 add_executable(KavrinHelper ${CMAKE_CURRENT_LIST_DIR}/main.cpp)

@@ -5,13 +5,36 @@
 #include "Platform/Log/Log.h"
 #include "Platform/Security/CodeSigning/AuthorizedClients.h"
 #include "Platform/Security/CodeSigning/PeerCodeCheck.h"
+#include "Platform/ServiceManagement/HelperJobPaths.h"
 #include "Platform/Xpc/XpcListener.h"
 #include "Shared/Channel/HelperSocket.h"
 #include "SigningTrustAnchor.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <malloc.h>
 
-HelperService::HelperService(MessageProcessor& processor) : processor_(processor) {}
+namespace {
+
+// The polkit action that lets a process drive the helper.
+constexpr char kControlVpnAction[] = "org.kavrin.Kavrin.control-vpn";
+
+// Where the installer recorded who installed the helper; below
+// $KAVRIN_INSTALL_ROOT when the helper's own environment sets it (tests).
+std::filesystem::path installingUserFile() {
+    const char* root = std::getenv("KAVRIN_INSTALL_ROOT");
+    const HelperJobPaths paths = root && *root ? HelperJobPaths(root) : HelperJobPaths::system();
+    return paths.installingUserFile(kXPCServiceIdentifier);
+}
+
+} // namespace
+
+HelperService::HelperService(MessageProcessor& processor)
+    : processor_(processor), authorization_(kControlVpnAction, installingUserFile()) {
+    // Frame buffers of up to a MiB come and go with peers: a fixed threshold
+    // keeps them mapped apart, so their memory goes back when they do.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+}
 
 int HelperService::run() {
     std::string error;
@@ -30,6 +53,9 @@ int HelperService::run() {
         acceptPeer(peer, *requirement);
     });
     listener->run();
+    // A tunnel must not outlive the helper that alone can end it, nor its
+    // files (the password among them) stay behind.
+    processor_.manager().disconnectForExit();
     // Termination was announced to the peers; now end as SIGTERM ends a process.
     std::signal(SIGTERM, SIG_DFL);
     std::raise(SIGTERM);
@@ -40,6 +66,11 @@ void HelperService::acceptPeer(const std::shared_ptr<XpcSocketPeer>& peer,
                                const CodeRequirement& requirement) {
     Log::line("Configuring message event handler for helper.");
     std::string reason;
+    if (!authorization_.authorize(peer->socketDescriptor(), reason)) {
+        Log::notice("Refused a client that is not authorized: %s", reason.c_str());
+        peer->cancel();
+        return;
+    }
     if (!peerSatisfiesRequirement(peer->socketDescriptor(), requirement, kSigningTrustAnchor,
                                   reason)) {
         Log::notice("Refused a client that fails the code-signing requirement: %s", reason.c_str());

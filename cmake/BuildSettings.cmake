@@ -9,6 +9,10 @@ set(KAVRIN_SIGNING_CN "Kavrin Development Signing" CACHE STRING
 set(KAVRIN_HELPER_VERSION "1.0" CACHE STRING "Version the helper reports (major.minor)")
 set(KAVRIN_SOCKET_DIR "/run/kavrin" CACHE PATH
     "Root-owned folder of the helper's socket (KAVRIN_SOCKET_DIR overrides it at run time)")
+set(KAVRIN_OPENVPN_PROGRAM "/usr/sbin/openvpn" CACHE FILEPATH
+    "The packaged openvpn: the only program a Pathes request may lead the helper to")
+set(KAVRIN_PPPD_PROGRAM "/usr/sbin/pppd" CACHE FILEPATH
+    "The packaged pppd: the only program a Pathes request may lead the helper to")
 
 set(KAVRIN_SERVER_HOST "http://127.0.0.1:8765/openvpnall/" CACHE STRING
     "Base URL of the per-protocol server lists and flags; ends in openvpnall/")
@@ -59,7 +63,8 @@ function(kavrin_file_literal out path)
 endfunction()
 
 foreach(name HELPER_LABEL APP_IDENTIFIER SIGNING_CN SOCKET_DIR SERVER_HOST BASE_URL WEBSITE_URL
-             SUPPORT_URL BILLING_URL AFFILIATE_URL L2TP_PSK VPN_USERNAME VPN_PASSWORD)
+             SUPPORT_URL BILLING_URL AFFILIATE_URL L2TP_PSK VPN_USERNAME VPN_PASSWORD
+             OPENVPN_PROGRAM PPPD_PROGRAM)
     kavrin_c_literal(KAVRIN_LITERAL_${name} "${KAVRIN_${name}}")
 endforeach()
 kavrin_file_literal(KAVRIN_LITERAL_OPENVPN_CA "${KAVRIN_OPENVPN_CA_FILE}")
@@ -78,3 +83,4 @@ endfunction()
 kavrin_settings_header(kavrin_channel_settings ChannelSettings.h)
 kavrin_settings_header(kavrin_service_addresses ServiceAddresses.h)
 kavrin_settings_header(kavrin_tunnel_secrets TunnelSecrets.h)
+kavrin_settings_header(kavrin_helper_programs HelperPrograms.h)

@@ -1,5 +1,11 @@
 #include "App/Screens/ScreenRegistry.h"
 
+#include "App/Screens/Account/About.h"
+#include "App/Screens/Account/Exit.h"
+#include "App/Screens/Account/ForgotPassword.h"
+#include "App/Screens/Account/Login.h"
+#include "App/Screens/Account/Profile.h"
+#include "App/Screens/Account/Signup.h"
 #include "App/Screens/Home/Home.h"
 #include "App/Screens/Window/MainWindows.h"
 
@@ -21,5 +27,12 @@ template <typename Controller> ControllerRegistry::WindowFactory windowFactory()
 
 void registerScreens(ControllerRegistry& registry) {
     registry.registerWindowController(QStringLiteral("MainWindows"), windowFactory<MainWindows>());
+    registry.registerViewController(QStringLiteral("Login"), viewFactory<Login>());
+    registry.registerViewController(QStringLiteral("Signup"), viewFactory<Signup>());
+    registry.registerViewController(QStringLiteral("ForgotPassword"),
+                                    viewFactory<ForgotPassword>());
+    registry.registerViewController(QStringLiteral("Profile"), viewFactory<Profile>());
+    registry.registerViewController(QStringLiteral("About"), viewFactory<About>());
+    registry.registerViewController(QStringLiteral("Exit"), viewFactory<Exit>());
     registry.registerViewController(QStringLiteral("Home"), viewFactory<Home>());
 }

@@ -10,7 +10,22 @@ add_library(kavrin_screens STATIC
     ${screens_source}/Base/AppDataBase.cpp
     ${screens_source}/Base/ApplicationExit.cpp
     ${screens_source}/Base/AppEngine.cpp
+    ${screens_source}/Base/FlagImages.cpp
     ${screens_source}/Window/MainWindows.cpp
+    ${screens_source}/Account/ServerListStore.cpp
+    ${screens_source}/Account/ResultReply.cpp
+    ${screens_source}/Account/Login.cpp
+    ${screens_source}/Account/Login.ui
+    ${screens_source}/Account/Signup.cpp
+    ${screens_source}/Account/Signup.ui
+    ${screens_source}/Account/ForgotPassword.cpp
+    ${screens_source}/Account/ForgotPassword.ui
+    ${screens_source}/Account/Profile.cpp
+    ${screens_source}/Account/Profile.ui
+    ${screens_source}/Account/About.cpp
+    ${screens_source}/Account/About.ui
+    ${screens_source}/Account/Exit.cpp
+    ${screens_source}/Account/Exit.ui
     ${screens_source}/Home/LeadingNumber.cpp
     ${screens_source}/Home/Home.cpp
     ${screens_source}/Home/HomeConnection.cpp
@@ -24,11 +39,20 @@ target_include_directories(kavrin_screens PUBLIC
     ${CMAKE_CURRENT_BINARY_DIR}/kavrin_screens_autogen/include
 )
 target_link_libraries(kavrin_screens
-    PUBLIC kavrin_storyboard kavrin_store kavrin_data_layer kavrin_window kavrin_xpc_client kavrin_helper_chain Qt6::Widgets
-    PRIVATE kavrin_log kavrin_channel_settings kavrin_service_addresses ICU::uc
+    PUBLIC kavrin_storyboard kavrin_store kavrin_data_layer kavrin_window kavrin_xpc_client kavrin_helper_chain
+        Qt6::Widgets
+    PRIVATE kavrin_log kavrin_process kavrin_channel_settings kavrin_service_addresses ICU::uc
 )
 qt_add_resources(kavrin_screens kavrin_main_interface
     PREFIX /
     BASE ${CMAKE_CURRENT_LIST_DIR}/../Resources
     FILES ${CMAKE_CURRENT_LIST_DIR}/../Resources/Main.storyboard
+)
+qt_add_resources(kavrin_screens kavrin_screen_images
+    PREFIX /images
+    BASE ${CMAKE_CURRENT_LIST_DIR}/../Resources/images
+    FILES
+        ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/remember-off.svg
+        ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/remember-on.svg
+        ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/flag-unknown.svg
 )

@@ -10,7 +10,8 @@ MainMenu::MainMenu(AppDelegate& delegate) {
     window_.setWindowIcon(AppImages::named(QStringLiteral("AppIcon")));
     // The platform's standard Quit (Ctrl+Q), also where no window manager offers one.
     auto* quit = new QAction(QStringLiteral("Quit"), &window_);
-    quit->setShortcut(QKeySequence::Quit);
+    // Spelled out: some platform themes bind no key to the standard Quit.
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setShortcutContext(Qt::ApplicationShortcut);
     QObject::connect(quit, &QAction::triggered, &QCoreApplication::quit);
     window_.addAction(quit);

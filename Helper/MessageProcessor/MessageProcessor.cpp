@@ -7,9 +7,12 @@
 MessageProcessor::MessageProcessor(VPNConnectionManager& manager)
     : MessageProcessor(manager, kHelperVersionMajor, kHelperVersionMinor) {}
 
+#include <utility>
+
 MessageProcessor::MessageProcessor(VPNConnectionManager& manager, int majorVersion,
-                                   int minorVersion)
-    : manager_(manager), majorVersion_(majorVersion), minorVersion_(minorVersion) {}
+                                   int minorVersion, ProgramPins pins)
+    : manager_(manager), majorVersion_(majorVersion), minorVersion_(minorVersion),
+      pins_(std::move(pins)) {}
 
 void MessageProcessor::processMessage(const XpcDictionary& message, XpcPeerConnection& peer) {
     const std::string bytes = message.data("request");
@@ -28,6 +31,21 @@ void MessageProcessor::processMessage(const XpcDictionary& message, XpcPeerConne
     peer.send(reply);
 }
 
+// The helper runs these paths as root: any other program would run with the
+// peer's choice of arguments. A refused request leaves the stored paths as
+// they were.
+bool MessageProcessor::takePathes(const kavrin::PathesRequest& pathes) {
+    std::string reason;
+    if (!leadsToPinnedProgram(pathes.ovpnpath(), pins_.openvpn, reason) ||
+        !leadsToPinnedProgram(pathes.pppdpath(), pins_.pppd, reason)) {
+        Log::notice("Refused the program paths: %s", reason.c_str());
+        return false;
+    }
+    manager_.setOvpnPath(pathes.ovpnpath());
+    manager_.setPppdPath(pathes.pppdpath());
+    return true;
+}
+
 kavrin::XPCResponse MessageProcessor::processRequest(const kavrin::XPCRequest& request) {
     kavrin::XPCResponse response;
     response.set_type(request.type());
@@ -42,9 +60,7 @@ kavrin::XPCResponse MessageProcessor::processRequest(const kavrin::XPCRequest& r
         const auto& pathes = request.pathes();
         Log::notice("OpenVPN binary path: %s", pathes.ovpnpath().c_str());
         Log::notice("PPPD binary path: %s", pathes.pppdpath().c_str());
-        manager_.setOvpnPath(pathes.ovpnpath());
-        manager_.setPppdPath(pathes.pppdpath());
-        response.mutable_pathes()->set_status(kavrin::OK);
+        response.mutable_pathes()->set_status(takePathes(pathes) ? kavrin::OK : kavrin::FAIL);
         break;
     }
     case kavrin::STATUS: {
@@ -52,7 +68,11 @@ kavrin::XPCResponse MessageProcessor::processRequest(const kavrin::XPCRequest& r
         auto* status = response.mutable_status();
         status->set_status(state.connected ? kavrin::CONNECTED : kavrin::DISCONNECTED);
         if (state.server) {
+            // Any served peer may ask for Status; the VPN credentials of whoever
+            // connected stay in the helper (present, as the message requires, but empty).
             *status->mutable_server() = *state.server;
+            status->mutable_server()->set_login("");
+            status->mutable_server()->set_password("");
         }
         break;
     }

@@ -6,7 +6,4 @@ add_library(kavrin_l2tp STATIC
     ${CMAKE_CURRENT_LIST_DIR}/L2TPSession.cpp)
 target_link_libraries(kavrin_l2tp
     PUBLIC kavrin_helper_core kavrin_systemconfiguration kavrin_keychain
-    PRIVATE kavrin_tunnel_secrets)
-
-# The helper carries L2TP out through NetworkManager.
-target_link_libraries(kavrin_helper_roads PUBLIC kavrin_l2tp kavrin_systemconfiguration_networkmanager)
+    PRIVATE kavrin_tunnel_secrets kavrin_config_value_check)

@@ -1,5 +1,6 @@
 #include "Helper/VPNConnectionManager/L2TPConnection.h"
 
+#include "Helper/VPNConnectionManager/Config/ConfigValueCheck.h"
 #include "Helper/VPNConnectionManager/KeychainItems.h"
 #include "Helper/VPNConnectionManager/L2TPSession.h"
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
@@ -206,6 +207,14 @@ bool L2TPConnection::configureService(SCPreferences& preferences, SCNetworkServi
 
 bool L2TPConnection::connect(const kavrin::Server& server, VPNConnectionManager& manager) {
     manager.setExtStatus(kavrin::OtherFailed);
+    // The values reach NetworkManager's settings and its L2TP plug-in's
+    // configuration lines: they obey the rules of our own files.
+    if (const char* field = refusedServerField(server)) {
+        Log::notice("Refused to configure the service: the server's %s holds a character it "
+                    "cannot take",
+                    field);
+        return false;
+    }
     const std::shared_ptr<SCPreferences> preferences = openPreferences();
     if (!preferences || !removeExistingServices(preferences)) {
         return false;

@@ -1,11 +1,13 @@
 #include "Helper/VPNConnectionManager/OpenVPNConnection.h"
 
-#include "Helper/Utils/ChildProcess.h"
 #include "Helper/Utils/ClientThread.h"
+#include "Helper/Utils/PinnedScript.h"
 #include "Helper/Utils/TrustedProgram.h"
 #include "Helper/VPNConnectionManager/Config/OpenVPNConfigUtils.h"
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
+#include "OpenVPNScriptDigests.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Process/ChildProcess.h"
 
 #include <memory>
 
@@ -38,11 +40,14 @@ std::string scriptCommand(const std::string& folder, const char* script) {
     return quotedForOpenVPN(folder + "/" + script) + " " + kScriptOptions;
 }
 
-// openvpn runs the up and down scripts as root too.
+// openvpn runs the up and down scripts as root too, and they run the DNS
+// script beside them: each must be the one the helper was built with.
 bool mayRun(const std::string& program, const std::string& folder, std::string& reason) {
-    for (const std::string& path :
-         {program, folder + "/" + kUpScript, folder + "/" + kDownScript}) {
-        if (!isTrustedProgram(path, reason)) {
+    if (!isTrustedProgram(program, reason)) {
+        return false;
+    }
+    for (const auto& script : kOpenVPNScriptDigests) {
+        if (!isPinnedScript(folder + "/" + script.name, script.sha256, reason)) {
             return false;
         }
     }
@@ -57,11 +62,15 @@ kavrin::ExtStatus failureStatus(const std::string& output) {
 
 } // namespace
 
-OpenVPNConnection::OpenVPNConnection(OpenVPNConfigUtils& configUtils) : configUtils_(configUtils) {}
+OpenVPNConnection::OpenVPNConnection(OpenVPNConfigUtils& configUtils,
+                                     std::chrono::milliseconds startLimit)
+    : configUtils_(configUtils), startLimit_(startLimit) {}
 
 bool OpenVPNConnection::connect(const kavrin::Server& server, VPNConnectionManager& manager) {
     const auto configPath = configUtils_.writeServerConfigs(server);
     if (!configPath) {
+        // "cfg" (it holds the static key) may be written when "up" was not.
+        configUtils_.removeConfigs();
         manager.setExtStatus(kavrin::OtherFailed);
         return false;
     }
@@ -92,8 +101,8 @@ bool OpenVPNConnection::connect(const kavrin::Server& server, VPNConnectionManag
         if (!launched) {
             Log::notice("Failed to start openvpn: %s", reason.c_str());
         }
-        const bool up =
-            launched && process->waitForOutput(kTunnelUp) == ChildProcess::Outcome::Found;
+        const bool up = launched && process->waitForOutput(kTunnelUp, startLimit_) ==
+                                        ChildProcess::Outcome::Found;
         if (up) {
             manager.setConnectedServer(server);
         }
@@ -101,6 +110,7 @@ bool OpenVPNConnection::connect(const kavrin::Server& server, VPNConnectionManag
         Log::notice("openvpn command output:\n%s", output.c_str());
         manager.setExtStatus(up ? kavrin::Success : failureStatus(output));
         if (!up) {
+            process->terminate();
             configUtils_.removeConfigs();
         }
         return up;

@@ -1,11 +1,11 @@
 #include "Helper/VPNConnectionManager/PPTPConnection.h"
 
-#include "Helper/Utils/ChildProcess.h"
 #include "Helper/Utils/ClientThread.h"
 #include "Helper/Utils/TrustedProgram.h"
 #include "Helper/VPNConnectionManager/Config/PPPDConfigUtils.h"
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Process/ChildProcess.h"
 
 #include <filesystem>
 #include <memory>
@@ -22,6 +22,7 @@ struct PPTPSession {
     std::string program;
     std::vector<std::string> arguments;
     std::string programFolder;
+    std::chrono::milliseconds attemptLimit{};
     std::unique_ptr<ChildProcess> process;
     bool tunnelUp = false;
 };
@@ -54,8 +55,9 @@ bool runAttempt(PPTPSession& session, const kavrin::Server& server, VPNConnectio
     session.process = launchPppd(session);
     std::string output;
     if (session.process) {
-        session.tunnelUp = session.process->waitForOutput(PPTPConnection::kLinkUpLine) ==
-                           ChildProcess::Outcome::Found;
+        session.tunnelUp =
+            session.process->waitForOutput(PPTPConnection::kLinkUpLine, session.attemptLimit) ==
+            ChildProcess::Outcome::Found;
         output = session.process->output();
     }
     if (session.tunnelUp) {
@@ -91,8 +93,9 @@ bool holdTunnel(ClientThread& worker, PPTPSession& session, VPNConnectionManager
 
 } // namespace
 
-PPTPConnection::PPTPConnection(PPPDConfigUtils& configUtils, Pause pause)
-    : configUtils_(configUtils), pause_(std::move(pause)) {}
+PPTPConnection::PPTPConnection(PPPDConfigUtils& configUtils, Pause pause,
+                               std::chrono::milliseconds attemptLimit)
+    : configUtils_(configUtils), pause_(std::move(pause)), attemptLimit_(attemptLimit) {}
 
 void PPTPConnection::sleepFor(std::chrono::milliseconds duration) {
     std::this_thread::sleep_for(duration);
@@ -108,6 +111,7 @@ bool PPTPConnection::connect(const kavrin::Server& server, VPNConnectionManager&
     session->program = manager.pppdPath().value_or("");
     session->programFolder = std::filesystem::path(session->program).parent_path().string();
     session->arguments = {"file", *configPath};
+    session->attemptLimit = attemptLimit_;
     Log::notice("PPPD folder: %s", session->programFolder.c_str());
 
     PPPDConfigUtils& configUtils = configUtils_;

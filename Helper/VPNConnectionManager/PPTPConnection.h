@@ -15,11 +15,14 @@ public:
     using Pause = std::function<void(std::chrono::milliseconds)>;
     static constexpr int kMaxAttempts = 5;
     static constexpr std::chrono::milliseconds kPauseAfterFailure = std::chrono::seconds(10);
+    // How long one attempt may wait for the link before pppd is stopped.
+    static constexpr std::chrono::milliseconds kAttemptLimit = std::chrono::seconds(60);
     static constexpr const char* kLinkUpLine = "pptp_wait_input: Address added";
     static constexpr const char* kAuthFailedText = "authentication failed";
 
     // `pause` waits between attempts (tests pass one that does not sleep).
-    explicit PPTPConnection(PPPDConfigUtils& configUtils, Pause pause = sleepFor);
+    explicit PPTPConnection(PPPDConfigUtils& configUtils, Pause pause = sleepFor,
+                            std::chrono::milliseconds attemptLimit = kAttemptLimit);
 
     bool connect(const kavrin::Server& server, VPNConnectionManager& manager) override;
 
@@ -28,4 +31,5 @@ private:
 
     PPPDConfigUtils& configUtils_;
     const Pause pause_;
+    const std::chrono::milliseconds attemptLimit_;
 };

@@ -5,7 +5,30 @@
 #include "Helper/VPNConnectionManager/L2TPConnection.h"
 #include "Helper/VPNConnectionManager/OpenVPNConnection.h"
 #include "Helper/VPNConnectionManager/PPTPConnection.h"
+#include "Platform/Log/Log.h"
 #include "Platform/SystemConfiguration/NetworkManager/NetworkManagerBackend.h"
+
+#include <unistd.h>
+
+namespace {
+
+// A helper that was killed or crashed left its connection's files behind, the
+// password among them; a new helper starts idle, so none of them is in use.
+void removeFilesOfEarlierRun() {
+    const auto& folder = OpenVPNConfigUtils::sharedUtils().appSupportDir();
+    if (!folder) {
+        return;
+    }
+    for (const char* name : {OpenVPNConfigUtils::kConfigFilename, OpenVPNConfigUtils::kUPFilename,
+                             PPPDConfigUtils::kConfigFilename}) {
+        const std::string path = *folder + "/" + name;
+        if (unlink(path.c_str()) == 0) {
+            Log::notice("Removed '%s' left by an earlier run", path.c_str());
+        }
+    }
+}
+
+} // namespace
 
 VPNRoads makeProductionRoads() {
     VPNRoads roads;
@@ -23,6 +46,9 @@ VPNRoads makeProductionRoads() {
 // depend on the road libraries, which depend on it. Never released: workers may
 // still run when the process ends.
 VPNConnectionManager& VPNConnectionManager::sharedManager() {
-    static VPNConnectionManager* const manager = new VPNConnectionManager(makeProductionRoads());
+    static VPNConnectionManager* const manager = [] {
+        removeFilesOfEarlierRun();
+        return new VPNConnectionManager(makeProductionRoads());
+    }();
     return *manager;
 }

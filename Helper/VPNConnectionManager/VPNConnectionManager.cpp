@@ -49,6 +49,14 @@ bool VPNConnectionManager::disconnect() {
     return disconnectHoldingOperationLock();
 }
 
+void VPNConnectionManager::disconnectForExit() {
+    operationMutex_.lock();
+    if (isConnected()) {
+        Log::notice("Ending the connection before the helper exits");
+        disconnectHoldingOperationLock();
+    }
+}
+
 bool VPNConnectionManager::disconnectHoldingOperationLock() {
     std::shared_ptr<ClientThread> worker;
     {

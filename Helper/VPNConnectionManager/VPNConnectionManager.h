@@ -39,6 +39,10 @@ public:
     // True at once when not connected; otherwise cancels and joins the worker
     // and answers the success of its teardown.
     bool disconnect();
+    // Ends the live connection as disconnect() does, on the way out of the
+    // process. The operation lock stays taken until the process ends, so no
+    // later Connect brings up a tunnel that nobody would end.
+    void disconnectForExit();
     bool connectToPPTPServer(const kavrin::Server& server);
     bool connectToPPPServer(const kavrin::Server& server);
     bool connectToOpenVPNServer(const kavrin::Server& server);

@@ -1,15 +1,14 @@
 #include "Platform/ServiceManagement/DetachedHelper.h"
 
 #include "Platform/Files/AtomicFile.h"
+#include "Platform/Process/ProgramRun.h"
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -47,31 +46,16 @@ bool isAlive(pid_t pid) {
     return kill(pid, 0) == 0 || errno == EPERM;
 }
 
-[[noreturn]] void execHelper(const fs::path& program, int output) {
-    setsid();
-    const int null = open("/dev/null", O_RDWR);
-    if (null >= 0) {
-        dup2(null, STDIN_FILENO);
-        dup2(output >= 0 ? output : null, STDOUT_FILENO);
-        dup2(output >= 0 ? output : null, STDERR_FILENO);
-    }
-    closefrom(STDERR_FILENO + 1);
-    std::vector<std::string> environment = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "HOME=/root",
-                                            "LANG=C.UTF-8"};
+// The helper's environment: the fixed one, root's home, and the socket folder
+// and log choice passed on.
+std::vector<std::string> helperEnvironment() {
+    std::vector<std::string> environment = {"HOME=/root"};
     for (const char* name : {"KAVRIN_SOCKET_DIR", "KAVRIN_LOG_STDERR"}) {
         if (const char* value = std::getenv(name)) {
             environment.push_back(std::string(name) + "=" + value);
         }
     }
-    std::vector<char*> envp;
-    for (auto& entry : environment) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-    std::string path = program.string();
-    char* argv[] = {path.data(), nullptr};
-    execve(path.c_str(), argv, envp.data());
-    _exit(127);
+    return environment;
 }
 
 } // namespace
@@ -106,45 +90,12 @@ bool startDetachedHelper(const fs::path& program, const fs::path& pidFile,
     fs::create_directories(outputFile.parent_path(), folderError);
     const int output =
         open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-    int pidPipe[2];
-    if (pipe2(pidPipe, O_CLOEXEC) != 0) {
-        error = std::strerror(errno);
-        if (output >= 0) {
-            close(output);
-        }
-        return false;
-    }
-    const pid_t child = fork();
-    if (child < 0) {
-        error = std::strerror(errno);
-        close(pidPipe[0]);
-        close(pidPipe[1]);
-        if (output >= 0) {
-            close(output);
-        }
-        return false;
-    }
-    if (child == 0) {
-        // Fork again so the helper is nobody's child and never a zombie of ours.
-        close(pidPipe[0]);
-        const pid_t helper = fork();
-        if (helper == 0) {
-            execHelper(program, output);
-        }
-        const ssize_t written = write(pidPipe[1], &helper, sizeof helper);
-        _exit(helper > 0 && written == sizeof helper ? 0 : 1);
-    }
-    close(pidPipe[1]);
+    const ChildImage image(program.string(), {}, "", helperEnvironment());
+    const pid_t helper = startDetached(image, error, output);
     if (output >= 0) {
         close(output);
     }
-    pid_t helper = -1;
-    const ssize_t got = read(pidPipe[0], &helper, sizeof helper);
-    close(pidPipe[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (got != sizeof helper || helper <= 0) {
-        error = "could not start " + program.string();
+    if (helper < 0) {
         return false;
     }
     fs::create_directories(pidFile.parent_path(), folderError);

@@ -5,7 +5,7 @@
 #include "Platform/Security/CodeSigning/ExecutableSection.h"
 #include "Platform/Security/CodeSigning/PropertyList.h"
 #include "Platform/ServiceManagement/DetachedHelper.h"
-#include "Platform/ServiceManagement/SystemCommand.h"
+#include "Platform/ServiceManagement/InstallFolder.h"
 #include "Platform/ServiceManagement/SystemdUnits.h"
 #include "Platform/Xpc/XpcSocketIO.h"
 
@@ -50,21 +50,24 @@ bool waitForSocket(const std::string& path) {
 } // namespace
 
 HelperInstaller::HelperInstaller(HelperJobPaths paths, std::string socketDirectory,
-                                 std::string trustAnchorPem, std::string signingCN)
+                                 std::string trustAnchorPem, std::string signingCN,
+                                 SystemCommandRunner runCommand)
     : paths_(std::move(paths)), socketDirectory_(std::move(socketDirectory)),
-      trustAnchorPem_(std::move(trustAnchorPem)), signingCN_(std::move(signingCN)) {}
+      trustAnchorPem_(std::move(trustAnchorPem)), signingCN_(std::move(signingCN)),
+      runCommand_(std::move(runCommand)) {}
 
 std::string HelperInstaller::socketPath(const std::string& label) const {
     return socketDirectory_ + "/" + label;
 }
 
 bool HelperInstaller::install(const std::string& label, const fs::path& bundledHelper,
-                              std::string& error) const {
+                              uid_t installingUser, std::string& error) const {
     // Read once: what is checked is exactly what gets installed.
     std::string bytes;
     std::string launchdList;
     if (!readFile(bundledHelper, bytes, error) || !verify(label, bytes, bundledHelper, error) ||
-        !copyHelper(label, bytes, error) || !checkLaunchdList(label, launchdList, error)) {
+        !checkLaunchdList(label, bytes, launchdList, error) || !copyHelper(label, bytes, error) ||
+        !recordInstallingUser(label, installingUser, error)) {
         return false;
     }
     return paths_.hasSystemd() ? installSystemdJob(label, error)
@@ -93,14 +96,9 @@ bool HelperInstaller::verify(const std::string& label, const std::string& bytes,
 
 bool HelperInstaller::copyHelper(const std::string& label, const std::string& bytes,
                                  std::string& error) const {
-    std::error_code folderError;
-    fs::create_directories(paths_.privilegedHelpersFolder(), folderError);
-    if (folderError) {
-        error = "cannot create " + paths_.privilegedHelpersFolder().string() + ": " +
-                folderError.message();
+    if (!makeInstallFolder(paths_.root(), paths_.privilegedHelpersFolder(), 0755, error)) {
         return false;
     }
-    fs::permissions(paths_.privilegedHelpersFolder(), fs::perms(0755), folderError);
     if (!writeFileAtomic(paths_.installedHelper(label), bytes, 0755, error)) {
         error = "cannot install " + paths_.installedHelper(label).string() + ": " + error;
         return false;
@@ -108,12 +106,11 @@ bool HelperInstaller::copyHelper(const std::string& label, const std::string& by
     return true;
 }
 
-bool HelperInstaller::checkLaunchdList(const std::string& label, std::string& launchdList,
-                                       std::string& error) const {
-    const fs::path installed = paths_.installedHelper(label);
-    const auto section = readExecutableSection(installed, kLaunchdPlistSection, error);
+bool HelperInstaller::checkLaunchdList(const std::string& label, const std::string& bytes,
+                                       std::string& launchdList, std::string& error) const {
+    const auto section = executableSection(bytes, kLaunchdPlistSection, error);
     if (!section) {
-        error = installed.string() + " has no launchd list: " + error;
+        error = "the helper has no launchd list: " + error;
         return false;
     }
     const auto list = parsePropertyList(*section, error);
@@ -121,34 +118,42 @@ bool HelperInstaller::checkLaunchdList(const std::string& label, std::string& la
     const PropertyListValue* services = list ? list->find("MachServices") : nullptr;
     const PropertyListValue* service = services ? services->find(label) : nullptr;
     if (!listedLabel || listedLabel->text != label || !service || !service->boolean) {
-        error = installed.string() + "'s launchd list does not name the service " + label;
+        error = "the helper's launchd list does not name the service " + label;
         return false;
     }
     launchdList = section->substr(0, section->find('\0'));
     return true;
 }
 
+bool HelperInstaller::recordInstallingUser(const std::string& label, uid_t user,
+                                           std::string& error) const {
+    const fs::path record = paths_.installingUserFile(label);
+    return makeInstallFolder(paths_.root(), record.parent_path(), 0755, error) &&
+           writeFileAtomic(record, std::to_string(user) + "\n", 0644, error);
+}
+
 bool HelperInstaller::installSystemdJob(const std::string& label, std::string& error) const {
     const std::string program = paths_.installedHelper(label).string();
-    if (!writeFileAtomic(paths_.socketUnit(label), helperSocketUnit(label, socketPath(label)), 0644,
+    if (!makeInstallFolder(paths_.root(), paths_.socketUnit(label).parent_path(), 0755, error) ||
+        !writeFileAtomic(paths_.socketUnit(label), helperSocketUnit(label, socketPath(label)), 0644,
                          error) ||
         !writeFileAtomic(paths_.serviceUnit(label), helperServiceUnit(label, program), 0644,
                          error)) {
         return false;
     }
     // The next connection starts the new helper; a running older one is stopped.
-    return runSystemCommand({"systemctl", "daemon-reload"}, error) &&
-           runSystemCommand({"systemctl", "enable", "--now", label + ".socket"}, error) &&
-           runSystemCommand({"systemctl", "stop", label + ".service"}, error);
+    return runCommand_({"systemctl", "daemon-reload"}, error) &&
+           runCommand_({"systemctl", "enable", "--now", label + ".socket"}, error) &&
+           runCommand_({"systemctl", "stop", label + ".service"}, error);
 }
 
 bool HelperInstaller::installDetachedJob(const std::string& label, const std::string& launchdList,
                                          std::string& error) const {
     const fs::path program = paths_.installedHelper(label);
     stopDetachedHelper(paths_.pidFile(label), program);
-    std::error_code folderError;
-    fs::create_directories(paths_.jobFile(label).parent_path(), folderError);
-    if (!writeFileAtomic(paths_.jobFile(label), launchdList, 0644, error) ||
+    if (!makeInstallFolder(paths_.root(), paths_.jobFile(label).parent_path(), 0755, error) ||
+        !makeInstallFolder(paths_.root(), paths_.pidFile(label).parent_path(), 0755, error) ||
+        !writeFileAtomic(paths_.jobFile(label), launchdList, 0644, error) ||
         !startDetachedHelper(program, paths_.pidFile(label), paths_.outputFile(label), error)) {
         return false;
     }

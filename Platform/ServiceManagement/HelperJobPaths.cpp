@@ -30,6 +30,10 @@ fs::path HelperJobPaths::outputFile(const std::string& label) const {
     return root_ / "run/kavrin-jobs" / (label + ".log");
 }
 
+fs::path HelperJobPaths::installingUserFile(const std::string& label) const {
+    return root_ / "etc/kavrin/jobs" / (label + ".installer-uid");
+}
+
 bool HelperJobPaths::hasSystemd() const {
     std::error_code error;
     return fs::is_directory(root_ / "run/systemd/system", error);

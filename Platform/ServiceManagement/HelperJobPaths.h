@@ -23,6 +23,9 @@ public:
     // Where that helper's standard output and error go (its log lines when
     // the machine has no log socket).
     std::filesystem::path outputFile(const std::string& label) const;
+    // The uid of the user who installed the helper, in decimal: whom the
+    // helper serves when polkit cannot be asked.
+    std::filesystem::path installingUserFile(const std::string& label) const;
 
     bool hasSystemd() const;
 

@@ -10,9 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+    // Whatever the caller's umask, nothing installed is writable by others.
+    umask(022);
     if (argc != 4 || std::strcmp(argv[1], "bless") != 0) {
         std::fprintf(stderr, "usage: %s bless <label> <helper executable>\n", argv[0]);
         return 2;
@@ -32,8 +35,13 @@ int main(int argc, char** argv) {
     const HelperInstaller installer(root && *root ? HelperJobPaths(root) : HelperJobPaths::system(),
                                     helperSocketDirectory(), kSigningTrustAnchor,
                                     kSigningCertificateCN);
+    // pkexec names the user it ran us for; run directly, the user is whoever ran us.
+    const char* pkexecUid = std::getenv("PKEXEC_UID");
+    const uid_t installingUser = pkexecUid && *pkexecUid
+                                     ? static_cast<uid_t>(std::strtoul(pkexecUid, nullptr, 10))
+                                     : getuid();
     std::string error;
-    if (!installer.install(label, argv[3], error)) {
+    if (!installer.install(label, argv[3], installingUser, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }

@@ -142,7 +142,9 @@ void Storyboard::presentInDialog(StoryboardViewController& source,
     StoryboardViewController* presented = destination.release();
     presented->setParent(dialog);
     presented->presentation_ = dialog;
+    const QSize designed = presented->view()->size();
     layout->addWidget(presented->view());
+    dialog->resize(designed.expandedTo(dialog->sizeHint()));
     const QString title = file_.scene(presented->sceneIdentifier())->title;
     dialog->setWindowTitle(title.isEmpty() ? presented->view()->windowTitle() : title);
     dialog->setWindowModality(kind == SegueKind::Sheet ? Qt::WindowModal : Qt::ApplicationModal);

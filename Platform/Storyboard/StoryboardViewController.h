@@ -41,6 +41,12 @@ public:
 
 protected:
     virtual QWidget* loadView() = 0;
+    // A new view laid out by a Designer form (its outlets set on `form`).
+    template <typename Form> static QWidget* viewFromForm(Form& form) {
+        auto* view = new QWidget();
+        form.setupUi(view);
+        return view;
+    }
     virtual void viewDidLoad() {}
 
 private:

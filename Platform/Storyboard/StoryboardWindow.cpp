@@ -11,8 +11,11 @@ StoryboardWindow::StoryboardWindow() : QWidget(nullptr, Qt::Window) {
     layout->setContentsMargins(0, 0, 0, 0);
 }
 
+// The window takes the size the view was designed at.
 void StoryboardWindow::setContentView(QWidget* view) {
+    const QSize designed = view->size();
     layout()->addWidget(view);
+    resize(designed.expandedTo(sizeHint()));
     if (windowTitle().isEmpty()) {
         setWindowTitle(view->windowTitle());
     }

@@ -134,7 +134,7 @@ void XpcClientConnection::serve() {
             socket = socket_;
             if (generation_ != servedGeneration) {
                 servedGeneration = generation_;
-                frames_ = XpcFrameBuffer();
+                frames_.clear();
             }
             events.swap(queuedEvents_);
             cancelled = cancelled_;
@@ -166,10 +166,9 @@ void XpcClientConnection::serve() {
 
 bool XpcClientConnection::serveReadable(int socket) {
     const std::string bytes = xpcsocket::readSome(socket);
-    if (bytes.empty()) {
+    if (bytes.empty() || !frames_.append(bytes)) {
         return false;
     }
-    frames_.append(bytes);
     for (;;) {
         XpcDictionary message;
         std::string error;

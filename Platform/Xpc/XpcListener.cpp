@@ -1,16 +1,29 @@
 #include "Platform/Xpc/XpcListener.h"
 
+#include "Platform/Log/Log.h"
 #include "Platform/Xpc/XpcListeningSocket.h"
 #include "Platform/Xpc/XpcTerminationSignal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
+
 constexpr auto kTerminationDeliveryBound = std::chrono::seconds(5);
+// How long accepting pauses when the process is out of descriptors or memory.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+// How often peers waiting for admission are looked at.
+constexpr int kAdmissionSweepMilliseconds = 500;
+
+bool outOfResources(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
+
+} // namespace
 
 std::unique_ptr<XpcListener> XpcListener::create(const std::string& socketDirectory,
                                                  const std::string& serviceName,
@@ -37,15 +50,19 @@ void XpcListener::setPeerHandler(PeerHandler handler) {
 
 void XpcListener::run() {
     for (;;) {
-        pollfd watched[2] = {{socket_, POLLIN, 0}, {XpcTerminationSignal::descriptor(), POLLIN, 0}};
-        if (poll(watched, 2, -1) < 0) {
+        const bool paused = std::chrono::steady_clock::now() < pausedUntil_;
+        pollfd watched[2] = {{XpcTerminationSignal::descriptor(), POLLIN, 0}, {socket_, POLLIN, 0}};
+        const int timeout =
+            paused ? static_cast<int>(kAcceptPause.count()) : kAdmissionSweepMilliseconds;
+        if (poll(watched, paused ? 1 : 2, timeout) < 0) {
             continue;
         }
-        if (watched[1].revents != 0) {
+        if (watched[0].revents != 0) {
             announceTermination();
             return;
         }
-        if (watched[0].revents != 0) {
+        cancelOverdueAdmissions();
+        if (!paused && watched[1].revents != 0) {
             accept();
         }
     }
@@ -54,20 +71,51 @@ void XpcListener::run() {
 void XpcListener::accept() {
     const int client = accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) {
+        if (outOfResources(errno)) {
+            pausedUntil_ = std::chrono::steady_clock::now() + kAcceptPause;
+        }
         return;
     }
     auto peer = std::make_shared<XpcSocketPeer>(client);
     std::erase_if(peers_, [](const auto& known) { return known.expired(); });
+    if (!admits(*peer)) {
+        return;
+    }
     peers_.push_back(peer);
     if (handler_) {
-        handler_(peer);
+        std::thread([handler = handler_, peer] { handler(peer); }).detach();
+    }
+}
+
+bool XpcListener::admits(const XpcSocketPeer& peer) {
+    const uid_t uid = peer.credentials().uid;
+    const auto sameUser = static_cast<std::size_t>(
+        std::count_if(peers_.begin(), peers_.end(), [uid](const auto& known) {
+            const auto live = known.lock();
+            return live && live->credentials().uid == uid;
+        }));
+    if (peers_.size() >= kMaxPeers || sameUser >= kMaxPeersPerUser) {
+        Log::notice("Refused a client of uid %u: too many connections", static_cast<unsigned>(uid));
+        return false;
+    }
+    return true;
+}
+
+void XpcListener::cancelOverdueAdmissions() {
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto& known : peers_) {
+        const auto peer = known.lock();
+        if (peer && !peer->isResumed() && now - peer->acceptedAt() > kAdmissionBound) {
+            peer->cancel();
+        }
     }
 }
 
 void XpcListener::announceTermination() {
     const auto deadline = std::chrono::steady_clock::now() + kTerminationDeliveryBound;
     for (const auto& known : peers_) {
-        if (const auto peer = known.lock()) {
+        // A peer still being checked has no handler to tell.
+        if (const auto peer = known.lock(); peer && peer->isResumed()) {
             peer->announceTermination(deadline);
         }
     }

@@ -2,17 +2,26 @@
 
 #include "Platform/Xpc/XpcSocketPeer.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // The service's listening socket: the one systemd hands over by socket
 // activation (LISTEN_PID/LISTEN_FDS, descriptor 3), or else
 // "<socketDirectory>/<name>" in a trusted socket directory.
+// Peers beyond kMaxPeers, or beyond kMaxPeersPerUser of one user, are closed
+// at once; a peer the handler has not resumed within kAdmissionBound is
+// cancelled. When descriptors run out, accepting pauses for a moment.
 class XpcListener {
 public:
     using PeerHandler = std::function<void(const std::shared_ptr<XpcSocketPeer>&)>;
+
+    static constexpr std::size_t kMaxPeers = 256;
+    static constexpr std::size_t kMaxPeersPerUser = 32;
+    static constexpr auto kAdmissionBound = std::chrono::seconds(5);
 
     // Nothing when the socket cannot be had; `error` says why.
     static std::unique_ptr<XpcListener> create(const std::string& socketDirectory,
@@ -21,8 +30,10 @@ public:
     XpcListener(const XpcListener&) = delete;
     XpcListener& operator=(const XpcListener&) = delete;
 
-    // Called on the thread of run() for each new peer, which stays suspended
-    // until the handler resumes it (or is dropped when the handler does not).
+    // Called for each new peer on a thread of that peer's own, so peers are
+    // checked at the same time and a slow check holds up no other. The peer
+    // stays suspended until the handler resumes it (or is dropped when the
+    // handler does not).
     void setPeerHandler(PeerHandler handler);
 
     // Accepts peers until SIGTERM arrives, then delivers TerminationImminent
@@ -32,9 +43,12 @@ public:
 private:
     explicit XpcListener(int socketDescriptor);
     void accept();
+    bool admits(const XpcSocketPeer& peer);
+    void cancelOverdueAdmissions();
     void announceTermination();
 
     const int socket_;
     PeerHandler handler_;
     std::vector<std::weak_ptr<XpcSocketPeer>> peers_;
+    std::chrono::steady_clock::time_point pausedUntil_{};
 };

@@ -50,6 +50,10 @@ int activatedSocket(std::string& error) {
         return -2;
     }
     fcntl(kFirstActivatedDescriptor, F_SETFD, FD_CLOEXEC);
+    if (!xpcsocket::passCredentials(kFirstActivatedDescriptor)) {
+        error = systemError("SO_PASSCRED on the activated socket");
+        return -2;
+    }
     return kFirstActivatedDescriptor;
 }
 
@@ -87,9 +91,11 @@ int boundSocket(const std::string& socketDirectory, const std::string& serviceNa
         return -1;
     }
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    // Anyone may connect: the peer check decides who is served.
+    // Anyone may connect: the peer check decides who is served. Accepted
+    // sockets inherit SO_PASSCRED, so every byte arrives with its sender.
     if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        chmod(address.sun_path, 0666) != 0 || listen(fd, SOMAXCONN) != 0) {
+        chmod(address.sun_path, 0666) != 0 || !xpcsocket::passCredentials(fd) ||
+        listen(fd, SOMAXCONN) != 0) {
         error = systemError(address.sun_path);
         if (fd >= 0) {
             close(fd);

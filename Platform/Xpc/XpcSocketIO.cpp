@@ -7,6 +7,20 @@
 
 namespace xpcsocket {
 
+namespace {
+
+// Descriptors a peer passed along are not wanted: they only use up ours.
+void closeReceivedDescriptors(cmsghdr* header) {
+    const std::size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+    for (std::size_t i = 0; i < count; ++i) {
+        int fd = -1;
+        std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -31,6 +45,40 @@ std::string readSome(int fd) {
         return received > 0 ? std::string(buffer, static_cast<std::size_t>(received))
                             : std::string();
     }
+}
+
+std::string readSomeFrom(int fd, ucred& sender) {
+    char buffer[16384];
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+    for (;;) {
+        iovec vector{buffer, sizeof buffer};
+        msghdr message{};
+        message.msg_iov = &vector;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t received = ::recvmsg(fd, &message, MSG_CMSG_CLOEXEC);
+        if (received < 0 && errno == EINTR) {
+            continue;
+        }
+        sender = {};
+        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+             header = CMSG_NXTHDR(&message, header)) {
+            if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_CREDENTIALS &&
+                header->cmsg_len == CMSG_LEN(sizeof(ucred))) {
+                std::memcpy(&sender, CMSG_DATA(header), sizeof sender);
+            } else if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS) {
+                closeReceivedDescriptors(header);
+            }
+        }
+        return received > 0 ? std::string(buffer, static_cast<std::size_t>(received))
+                            : std::string();
+    }
+}
+
+bool passCredentials(int fd) {
+    const int on = 1;
+    return ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) == 0;
 }
 
 bool unixAddress(const std::string& path, sockaddr_un& address) {

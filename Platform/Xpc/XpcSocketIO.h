@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <sys/socket.h>
 #include <sys/un.h>
 
 // Small blocking socket operations shared by both ends of the channel.
@@ -12,6 +13,14 @@ bool writeAll(int fd, std::string_view bytes);
 
 // Reads what is there (at most one buffer); empty on end of stream or error.
 std::string readSome(int fd);
+
+// Like readSome, on a socket with SO_PASSCRED: `sender` gets the credentials
+// the kernel attached to what was read (the kernel never hands out bytes of
+// two senders in one read); pid 0 when none were attached.
+std::string readSomeFrom(int fd, ucred& sender);
+
+// Asks the kernel to attach the sender's credentials to everything received.
+bool passCredentials(int fd);
 
 // The address of the socket file `path`; false when the path is too long.
 bool unixAddress(const std::string& path, sockaddr_un& address);

@@ -5,6 +5,7 @@
 #include "Platform/Xpc/XpcFrameBuffer.h"
 #include "Platform/Xpc/XpcSocketIO.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -13,7 +14,15 @@
 #include <unistd.h>
 
 XpcSocketPeer::XpcSocketPeer(int socketDescriptor)
-    : socket_(socketDescriptor), wakeDescriptor_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    : socket_(socketDescriptor), wakeDescriptor_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      acceptedAt_(std::chrono::steady_clock::now()) {
+    socklen_t size = sizeof credentials_;
+    if (getsockopt(socket_, SOL_SOCKET, SO_PEERCRED, &credentials_, &size) != 0) {
+        credentials_ = {};
+    }
+    // Normally inherited from the listening socket; set again for sockets from elsewhere.
+    xpcsocket::passCredentials(socket_);
+}
 
 XpcSocketPeer::~XpcSocketPeer() {
     close(socket_);
@@ -27,6 +36,13 @@ void XpcSocketPeer::setEventHandler(XpcEventHandler handler) {
 }
 
 void XpcSocketPeer::resume() {
+    {
+        std::lock_guard lock(stateMutex_);
+        if (cancelled_ || resumed_) {
+            return;
+        }
+        resumed_ = true;
+    }
     std::thread([self = shared_from_this()] { self->serve(); }).detach();
 }
 
@@ -72,8 +88,13 @@ void XpcSocketPeer::serve() {
     XpcFrameBuffer frames;
     for (;;) {
         pollfd watched[2] = {{socket_, POLLIN, 0}, {wakeDescriptor_, POLLIN, 0}};
-        if (poll(watched, 2, -1) < 0) {
+        const int ready = poll(watched, 2, pollTimeout());
+        if (ready < 0) {
             continue;
+        }
+        if (ready == 0 && pollTimeout() == 0) {
+            Log::notice("Ended a peer that sent no message in time");
+            break;
         }
         if (watched[1].revents != 0) {
             std::uint64_t count = 0;
@@ -106,11 +127,20 @@ void XpcSocketPeer::serve() {
 // Reads what arrived and hands over every complete message; false when the
 // peer has gone, was cancelled meanwhile, or sent a frame that cannot be read.
 bool XpcSocketPeer::serveReadable(XpcFrameBuffer& frames) {
-    const std::string bytes = xpcsocket::readSome(socket_);
+    ucred sender{};
+    const std::string bytes = xpcsocket::readSomeFrom(socket_, sender);
     if (bytes.empty()) {
         return false;
     }
-    frames.append(bytes);
+    if (!fromConnectedProcess(sender)) {
+        Log::notice("Ended a peer whose bytes came from another process (pid %d, uid %u)",
+                    static_cast<int>(sender.pid), static_cast<unsigned>(sender.uid));
+        return false;
+    }
+    if (!frames.append(bytes)) {
+        Log::notice("Ended a peer: the helper holds as many unread bytes as it takes");
+        return false;
+    }
     for (;;) {
         XpcEvent event;
         std::string error;
@@ -121,6 +151,7 @@ bool XpcSocketPeer::serveReadable(XpcFrameBuffer& frames) {
             Log::notice("Ended a peer that sent a malformed frame: %s", error.c_str());
             return false;
         case XpcFrameBuffer::Result::Message:
+            messageReceived_ = true;
             break;
         }
         {
@@ -131,4 +162,18 @@ bool XpcSocketPeer::serveReadable(XpcFrameBuffer& frames) {
         }
         deliver(event);
     }
+}
+
+bool XpcSocketPeer::fromConnectedProcess(const ucred& sender) const {
+    return credentials_.pid > 0 && sender.pid == credentials_.pid && sender.uid == credentials_.uid;
+}
+
+// Until the first message: what is left of its bound (0 once over); then none.
+int XpcSocketPeer::pollTimeout() const {
+    if (messageReceived_) {
+        return -1;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        acceptedAt_ + kFirstMessageBound - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }

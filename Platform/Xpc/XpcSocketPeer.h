@@ -3,24 +3,36 @@
 #include "Platform/Xpc/XpcEvent.h"
 #include "Platform/Xpc/XpcPeerConnection.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <sys/socket.h>
 
 // One accepted client of the listener. Once resumed, the peer's messages are
 // read and handed to its event handler one at a time, in order, on a thread
 // of its own; its last event is ConnectionInvalid. A malformed or oversized
-// frame ends this peer only.
+// frame ends this peer only, and so do bytes sent by any process other than
+// the one that connected (a socket inherited or handed on), and a peer whose
+// first message has not come within kFirstMessageBound of its connect.
 class XpcSocketPeer : public XpcPeerConnection, public std::enable_shared_from_this<XpcSocketPeer> {
 public:
+    static constexpr auto kFirstMessageBound = std::chrono::seconds(10);
+
     explicit XpcSocketPeer(int socketDescriptor); // takes ownership
     ~XpcSocketPeer() override;
     XpcSocketPeer(const XpcSocketPeer&) = delete;
     XpcSocketPeer& operator=(const XpcSocketPeer&) = delete;
 
     int socketDescriptor() const { return socket_; }
+    // The process that connected (SO_PEERCRED); pid 0 when unknown.
+    const ucred& credentials() const { return credentials_; }
+    std::chrono::steady_clock::time_point acceptedAt() const { return acceptedAt_; }
+    bool isResumed() const { return resumed_; }
+
     void setEventHandler(XpcEventHandler handler);
+    // Starts serving; does nothing once the peer was cancelled.
     void resume();
 
     void send(const XpcDictionary& message) override;
@@ -33,11 +45,17 @@ public:
 private:
     void serve();
     bool serveReadable(class XpcFrameBuffer& frames);
+    bool fromConnectedProcess(const ucred& sender) const;
+    int pollTimeout() const;
     void deliver(const XpcEvent& event);
     void wake();
 
     const int socket_;
     const int wakeDescriptor_;
+    const std::chrono::steady_clock::time_point acceptedAt_;
+    ucred credentials_{};
+    std::atomic<bool> resumed_ = false;
+    bool messageReceived_ = false; // the serving thread only
     XpcEventHandler handler_;
     std::mutex writeMutex_;
     std::mutex stateMutex_;

@@ -1,8 +1,8 @@
 // Time from a Connect request to its reply through the helper, against the
 // same openvpn command run by hand until "Initialization Sequence Completed",
 // alternately in one run against the test OpenVPN server. Needs root.
-#include "Helper/Utils/ChildProcess.h"
 #include "Helper/VPNConnectionManager/Config/OpenVPNConfigUtils.h"
+#include "Platform/Process/ChildProcess.h"
 #include "tests/support/helper/HelperProcess.h"
 #include "tests/support/openvpn/OpenVPNTestServer.h"
 #include "tests/support/openvpn/SignedHelperClient.h"
@@ -92,8 +92,9 @@ ByHand byHand(OpenVPNConfigUtils& files, const std::string& folder, const kavrin
                          folder);
     const auto launched = Clock::now();
     std::string error;
-    if (!openvpn.launch(error) || openvpn.waitForOutput("Initialization Sequence Completed") !=
-                                      ChildProcess::Outcome::Found) {
+    if (!openvpn.launch(error) ||
+        openvpn.waitForOutput("Initialization Sequence Completed", std::chrono::seconds(60)) !=
+            ChildProcess::Outcome::Found) {
         throw std::runtime_error("openvpn by hand did not come up: " + error);
     }
     const auto up = Clock::now();

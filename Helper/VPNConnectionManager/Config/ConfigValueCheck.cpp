@@ -1,6 +1,7 @@
 #include "Helper/VPNConnectionManager/Config/ConfigValueCheck.h"
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -18,8 +19,9 @@ bool isOneToken(const std::string& value) {
     return true;
 }
 
-bool holdsLineBreak(const std::string& value) {
-    return value.find_first_of("\r\n") != std::string::npos;
+// A NUL would end the value early wherever it is read as a C string.
+bool holdsLineBreakOrNul(const std::string& value) {
+    return value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
 }
 
 } // namespace
@@ -28,10 +30,10 @@ const char* refusedServerField(const kavrin::Server& server) {
     if (!isOneToken(server.dns())) {
         return "dns";
     }
-    if (holdsLineBreak(server.login())) {
+    if (holdsLineBreakOrNul(server.login())) {
         return "login";
     }
-    if (holdsLineBreak(server.password())) {
+    if (holdsLineBreakOrNul(server.password())) {
         return "password";
     }
     return nullptr;

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr char kConfigFilename[] = "cfg";
-constexpr char kUPFilename[] = "up";
 constexpr char kNoDirError[] = "no app support directory";
 
 std::optional<std::string> createdDir(std::optional<std::string> dir) {

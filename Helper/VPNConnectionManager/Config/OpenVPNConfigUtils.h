@@ -10,6 +10,9 @@
 // readable and writable by their owner only.
 class OpenVPNConfigUtils {
 public:
+    static constexpr const char* kConfigFilename = "cfg";
+    static constexpr const char* kUPFilename = "up";
+
     // In the helper's working folder, created on first use.
     static OpenVPNConfigUtils& sharedUtils();
 

@@ -1,13 +1,9 @@
 #include "Platform/Security/Authorization/Authorization.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "Platform/Process/ProgramRun.h"
 
-extern char** environ;
+#include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -16,56 +12,31 @@ constexpr int kPkexecDismissed = 126;
 constexpr int kPkexecNotAuthorized = 127;
 constexpr char kPkexec[] = "/usr/bin/pkexec";
 
-std::string readAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
+// What reaches the program beside the fixed environment: pkexec needs only the
+// system bus it asks polkit on (it clears the rest for the program it runs);
+// the installer, run directly, its install root, socket folder and log choice.
+std::vector<std::string> passedOnEnvironment() {
+    std::vector<std::string> environment;
+    for (const char* name : {"DBUS_SYSTEM_BUS_ADDRESS", "KAVRIN_INSTALL_ROOT", "KAVRIN_SOCKET_DIR",
+                             "KAVRIN_LOG_STDERR"}) {
+        if (const char* value = std::getenv(name)) {
+            environment.push_back(std::string(name) + "=" + value);
         }
-        if (got <= 0) {
-            return text;
-        }
-        text.append(buffer, static_cast<size_t>(got));
     }
+    return environment;
 }
 
 AuthorizedRun spawnAndWait(const std::vector<std::string>& arguments) {
-    AuthorizedRun run;
-    std::vector<std::string> words = arguments;
-    std::vector<char*> argv;
-    for (auto& word : words) {
-        argv.push_back(word.data());
+    const ChildImage image(arguments.front(), {arguments.begin() + 1, arguments.end()}, "",
+                           passedOnEnvironment());
+    const ProgramRun run = runAndWait(image, true);
+    AuthorizedRun outcome;
+    outcome.errorOutput = run.errorOutput;
+    if (!run.startError.empty() || !run.exited) {
+        outcome.errorOutput += run.describe(arguments.front());
     }
-    argv.push_back(nullptr);
-
-    int errorPipe[2];
-    if (pipe2(errorPipe, O_CLOEXEC) != 0) {
-        run.exitStatus = -1;
-        run.errorOutput = std::strerror(errno);
-        return run;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(errorPipe[1]);
-    if (spawned != 0) {
-        close(errorPipe[0]);
-        run.exitStatus = -1;
-        run.errorOutput = words.front() + ": " + std::strerror(spawned);
-        return run;
-    }
-    run.errorOutput = readAll(errorPipe[0]);
-    close(errorPipe[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    outcome.exitStatus = run.startError.empty() && run.exited ? run.exitCode : -1;
+    return outcome;
 }
 
 } // namespace

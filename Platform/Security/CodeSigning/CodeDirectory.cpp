@@ -1,6 +1,6 @@
 #include "Platform/Security/CodeSigning/CodeDirectory.h"
 
-#include <openssl/evp.h>
+#include "Platform/Security/CodeSigning/Sha256.h"
 
 namespace {
 
@@ -18,21 +18,6 @@ bool takeLine(std::string_view& text, std::string_view field, std::string& value
     value.assign(text.substr(field.size(), end - field.size()));
     text.remove_prefix(end + 1);
     return !value.empty();
-}
-
-std::string sha256Hex(std::string_view bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
-        return {};
-    }
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex.push_back(kHex[digest[i] >> 4]);
-        hex.push_back(kHex[digest[i] & 0x0f]);
-    }
-    return hex;
 }
 
 } // namespace

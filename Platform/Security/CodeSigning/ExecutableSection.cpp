@@ -29,16 +29,25 @@ std::optional<std::string> readExecutableSection(const std::string& path, const 
         error = path + ": cannot be read";
         return std::nullopt;
     }
+    auto section = executableSection(file, name, error);
+    if (!section) {
+        error = path + ": " + error;
+    }
+    return section;
+}
+
+std::optional<std::string> executableSection(const std::string& file, const std::string& name,
+                                             std::string& error) {
     if (!inside(file, 0, sizeof(Elf64_Ehdr)) || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0 ||
         file[EI_CLASS] != ELFCLASS64 || file[EI_DATA] != ELFDATA2LSB) {
-        error = path + ": not a 64-bit little-endian ELF file";
+        error = "not a 64-bit little-endian ELF file";
         return std::nullopt;
     }
     const auto header = at<Elf64_Ehdr>(file, 0);
     const std::uint64_t tableSize = std::uint64_t{header.e_shnum} * sizeof(Elf64_Shdr);
     if (header.e_shentsize != sizeof(Elf64_Shdr) || !inside(file, header.e_shoff, tableSize) ||
         header.e_shstrndx >= header.e_shnum) {
-        error = path + ": malformed section table";
+        error = "malformed section table";
         return std::nullopt;
     }
     const auto section = [&](std::uint64_t index) {
@@ -46,7 +55,7 @@ std::optional<std::string> readExecutableSection(const std::string& path, const 
     };
     const auto names = section(header.e_shstrndx);
     if (!inside(file, names.sh_offset, names.sh_size)) {
-        error = path + ": malformed section names";
+        error = "malformed section names";
         return std::nullopt;
     }
     for (std::uint64_t index = 0; index < header.e_shnum; ++index) {
@@ -60,11 +69,11 @@ std::optional<std::string> readExecutableSection(const std::string& path, const 
             continue;
         }
         if (!inside(file, candidate.sh_offset, candidate.sh_size)) {
-            error = path + ": section " + name + " lies outside the file";
+            error = "section " + name + " lies outside the file";
             return std::nullopt;
         }
         return file.substr(candidate.sh_offset, candidate.sh_size);
     }
-    error = path + ": no section " + name;
+    error = "no section " + name;
     return std::nullopt;
 }

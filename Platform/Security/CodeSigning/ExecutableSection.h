@@ -14,3 +14,6 @@ inline constexpr char kLaunchdPlistSection[] = ".kavrin_launchd_plist";
 // such an executable or has no such section.
 std::optional<std::string> readExecutableSection(const std::string& path, const std::string& name,
                                                  std::string& error);
+// The same, of an executable already read into `file`.
+std::optional<std::string> executableSection(const std::string& file, const std::string& name,
+                                             std::string& error);

@@ -1,26 +1,37 @@
 #pragma once
 
+#include "Platform/Security/CodeSigning/FileIdentity.h"
+#include "Platform/Security/PeerProcess/PeerProcess.h"
+
 #include <string>
 #include <sys/types.h>
 
-// The program running at the other end of a Unix socket: the peer's pid from
-// SO_PEERCRED, the bytes of /proc/<pid>/exe and the signature file beside the
-// program's path ("<path>.sig"). The process is pinned by a pidfd (the
-// socket's own when the kernel offers SO_PEERPIDFD, else one opened from the
-// pid) and must still be alive once everything is read, so a pid that was
-// reused meanwhile is never taken for the peer.
+// The program running at the other end of a Unix socket (PeerProcess): the file behind
+// /proc/<pid>/exe and the signature file beside the program's path ("<path>.sig", opened without
+// following a final symlink or waiting on a FIFO, and only when it is a regular file of bounded
+// size). What was read belongs to the peer only when stillAlive() holds afterwards.
 class PeerExecutable {
 public:
-    static bool read(int socket, PeerExecutable& peer, std::string& error);
+    static bool open(int socket, PeerExecutable& peer, std::string& error);
+    PeerExecutable() = default;
+    ~PeerExecutable();
+    PeerExecutable(const PeerExecutable&) = delete;
+    PeerExecutable& operator=(const PeerExecutable&) = delete;
 
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return process_.pid(); }
     const std::string& path() const { return path_; }
-    const std::string& bytes() const { return bytes_; }
-    const std::string& signature() const { return signature_; }
+    // What the two files are, to recognise them again without reading them.
+    const FileIdentity& executableIdentity() const { return executableIdentity_; }
+    const FileIdentity& signatureIdentity() const { return signatureIdentity_; }
+
+    bool readBytes(std::string& executable, std::string& signature, std::string& error) const;
+    bool stillAlive() const { return process_.stillAlive(); }
 
 private:
-    pid_t pid_ = 0;
+    PeerProcess process_;
+    int executable_ = -1;
+    int signature_ = -1;
     std::string path_;
-    std::string bytes_;
-    std::string signature_;
+    FileIdentity executableIdentity_;
+    FileIdentity signatureIdentity_;
 };

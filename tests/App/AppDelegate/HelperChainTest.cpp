@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -126,7 +127,7 @@ protected:
         mainMenu->window().show();
         delegate->applicationDidFinishLaunching();
         const bool ended = QTest::qWaitFor(
-            [this] { return logged("END GETTING STATUS") || !alerts->caught().empty(); },
+            [this] { return logged("END GETTING STATUS") || !chainAlerts().empty(); },
             kChainMilliseconds);
         EXPECT_TRUE(ended) << "the chain neither ended nor showed an alert";
     }
@@ -157,10 +158,22 @@ protected:
         return response->version();
     }
 
+    // The chain's alerts: no web service answers here, so the server menu,
+    // which asks for its list at launch, adds its own alert.
+    std::vector<AlertCatcher::Caught> chainAlerts() const {
+        std::vector<AlertCatcher::Caught> chain;
+        for (const AlertCatcher::Caught& alert : alerts->caught()) {
+            if (alert.text != QStringLiteral("Unable to fetch server list.")) {
+                chain.push_back(alert);
+            }
+        }
+        return chain;
+    }
+
     void expectAlertSaying(const QString& text) {
-        ASSERT_EQ(alerts->caught().size(), 1u);
-        EXPECT_EQ(alerts->caught().front().text, text);
-        EXPECT_TRUE(alerts->caught().front().informativeText.contains(
+        ASSERT_EQ(chainAlerts().size(), 1u);
+        EXPECT_EQ(chainAlerts().front().text, text);
+        EXPECT_TRUE(chainAlerts().front().informativeText.contains(
             QStringLiteral("Quit and reopen Kavrin to try again.")));
         EXPECT_FALSE(view().connectingProgress->isAnimating());
         EXPECT_FALSE(logged("START GETTING STATUS"));
@@ -177,6 +190,30 @@ protected:
 };
 
 using Types = std::vector<kavrin::Type>;
+
+// Quit from the keyboard, with no window manager to offer it: exec() returns 0
+// only through quit; the guard ends the loop with 1 when the shortcut does nothing.
+TEST(MainMenuTest, CtrlQQuitsTheApplication) {
+    AlertCatcher alerts; // the server menu's, as no web service answers here
+    const Bundle bundle{KAVRIN_APP_EXECUTABLE};
+    AppDelegate delegate(bundle,
+                         {HelperJobPaths("/nonexistent"), KAVRIN_INSTALLER, KAVRIN_BUNDLED_HELPER});
+    MainMenu mainMenu(delegate);
+    mainMenu.window().show();
+    QMainWindow& window = mainMenu.window();
+    ASSERT_TRUE(QTest::qWaitFor([&window] {
+        QApplication::setActiveWindow(&window);
+        return window.isActiveWindow() && QApplication::activeModalWidget() == nullptr;
+    }));
+    QTimer::singleShot(0, &mainMenu.window(), [&mainMenu] {
+        QTest::keyClick(mainMenu.window().windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(10000);
+    EXPECT_EQ(QApplication::exec(), 0);
+}
 
 } // namespace
 
@@ -200,7 +237,7 @@ TEST_F(HelperChainTest, ACurrentOrNewerHelperIsAskedItsVersionAndKept) {
         EXPECT_FALSE(logged("Service not found, installing it"));
         EXPECT_FALSE(logged("Upgrading helper"));
         EXPECT_EQ(runningHelperPid(), installedPid) << "the helper was installed again";
-        EXPECT_TRUE(alerts->caught().empty());
+        EXPECT_TRUE(chainAlerts().empty());
         EXPECT_FALSE(view().connectingProgress->isAnimating());
         EXPECT_TRUE(view().menuButton->isEnabled());
     }
@@ -230,7 +267,7 @@ TEST_F(HelperChainTest, AnOlderHelperIsReplacedBeforeThePathsGoOut) {
     ASSERT_TRUE(version);
     EXPECT_EQ(version->majorversion(), 1u);
     EXPECT_EQ(version->minorversion(), 0u);
-    EXPECT_TRUE(alerts->caught().empty());
+    EXPECT_TRUE(chainAlerts().empty());
 }
 
 TEST_F(HelperChainTest, AMissingHelperIsInstalledAndNotAskedItsVersion) {
@@ -244,7 +281,7 @@ TEST_F(HelperChainTest, AMissingHelperIsInstalledAndNotAskedItsVersion) {
     ASSERT_TRUE(job);
     EXPECT_EQ(readFile(job->program), readFile(KAVRIN_BUNDLED_HELPER));
     EXPECT_TRUE(logged("DISCONNECTED"));
-    EXPECT_TRUE(alerts->caught().empty());
+    EXPECT_TRUE(chainAlerts().empty());
 }
 
 TEST_F(HelperChainTest, AFailedInstallationIsLoggedAndShown) {

@@ -213,7 +213,7 @@ TEST_F(EndToEndTest, InstallsTheHelperThenConnectsAndDisconnectsOverUdp) {
         [&] {
             return !menu.servers().isEmpty() &&
                    menu.servers().first().protocol() == VPNProtocol::UDP &&
-                   menu.serversTable->rowCount() == menu.servers().size();
+                   menu.serversTable->model()->rowCount() == menu.servers().size();
         },
         kStepMilliseconds));
     menu.serversTable->selectRow(0);

@@ -1,7 +1,9 @@
 // The confirmation sheets of the screen base: window-modal over the screen's
 // window, the pressed button's return code logged with "Sheet %ld", and
 // "Cancel" changing nothing.
+#include "App/Screens/Account/Exit.h"
 #include "App/Screens/Base/AppEngine.h"
+#include "App/Source/XPCConnection/XPCConnection.h"
 #include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +89,21 @@ TEST(ConfirmationSheets, ExitOnTheExitSheetEndsTheApplicationWithStatus0) {
     QTimer::singleShot(60000, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_TRUE(log.has("Sheet 1000"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ExitScreen, EndsAtOnceWithStatus0WhenTheHelperIsNotConnected) {
+    ASSERT_FALSE(XPCConnection::sharedConnection().isConnected());
+    Exit exit;
+    exit.view()->show();
+    CapturedLog log;
+    QTimer::singleShot(0, &exit, [&exit] { exit.DoExit(exit.BtnExit); });
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(log.has("END DISCONNECTING"));
 }
 
 } // namespace

@@ -44,7 +44,7 @@ bool ConnectWindowWorld::prepareHelper() {
     }
     kavrin::XPCRequest request;
     request.set_type(kavrin::PATHES);
-    request.mutable_pathes()->set_ovpnpath(KAVRIN_OVPN_RESOURCE_DIR "/openvpn");
+    request.mutable_pathes()->set_ovpnpath(ovpnResources_.program());
     request.mutable_pathes()->set_pppdpath("/usr/sbin/pppd");
     std::optional<bool> answered;
     connection.sendRequest(

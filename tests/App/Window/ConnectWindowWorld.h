@@ -3,6 +3,7 @@
 #include "tests/App/Window/DefaultPortWebService.h"
 #include "tests/support/helper/HelperProcess.h"
 #include "tests/support/openvpn/OpenVPNTestServer.h"
+#include "tests/support/openvpn/TrustedOvpnResources.h"
 
 #include <memory>
 
@@ -28,4 +29,6 @@ private:
     DefaultPortWebService webService_;
     std::unique_ptr<OpenVPNTestServer> vpnServer_;
     HelperProcess helper_;
+    // The helper runs only root-owned programs: the build tree may lie anywhere.
+    TrustedOvpnResources ovpnResources_;
 };

@@ -25,7 +25,7 @@ TEST_F(NoCredentialStoreTest, ATypedPasswordIsKeptForTheRunAndTheFailureLoggedOn
     EXPECT_EQ(StoredCredentials::loadPassword(), QStringLiteral("p4ss"));
     EXPECT_FALSE(settingOnDisk(QStringLiteral("password")).isValid());
     int notSaved = 0;
-    for (const std::string& line : logLines) {
+    for (const std::string& line : log.lines()) {
         notSaved += line.find("Password not saved") != std::string::npos ? 1 : 0;
         EXPECT_EQ(line.find("p4ss"), std::string::npos) << line;
     }

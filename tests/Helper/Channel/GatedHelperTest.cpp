@@ -83,8 +83,11 @@ TEST_F(GatedHelperTest, OtherPeersAreAnsweredAtOnceDuringALongConnect) {
     const auto afterConnect = ChannelPeer::response(samePeerStatus);
     ASSERT_TRUE(afterConnect);
     EXPECT_EQ(afterConnect->status().status(), kavrin::CONNECTED);
-    EXPECT_EQ(afterConnect->status().server().SerializeAsString(),
-              connectRequest().connect().SerializeAsString());
+    // Any served peer may ask for Status: it carries the server without its credentials.
+    kavrin::Server expected = connectRequest().connect();
+    expected.set_login("");
+    expected.set_password("");
+    EXPECT_EQ(afterConnect->status().server().SerializeAsString(), expected.SerializeAsString());
 }
 
 TEST_F(GatedHelperTest, ConnectWhileConnectedEndsTheFirstConnectionFirst) {

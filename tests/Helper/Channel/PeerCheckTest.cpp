@@ -1,38 +1,12 @@
 // Only clients signed as the application are served: probes that are not, or
 // whose signature is wrong, get nothing and change nothing.
 #include "tests/Helper/Channel/ChannelPeer.h"
+#include "tests/Helper/Channel/ProbeRunner.h"
 #include "tests/support/helper/HelperProcess.h"
-#include "tests/support/helper/Hex.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Runs a probe executable against the helper; its standard output.
-std::string runProbe(const std::string& probe, const std::string& socketPath,
-                     const std::vector<kavrin::XPCRequest>& requests) {
-    std::string command = probe + " " + socketPath;
-    for (const auto& request : requests) {
-        command += " " + toHex(kavrin::protocol::serialize(request));
-    }
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            output += buffer;
-        }
-        pclose(pipe);
-    }
-    return output;
-}
-
-kavrin::XPCRequest pathesRequest(const std::string& marker) {
-    kavrin::XPCRequest request = ChannelPeer::request(kavrin::PATHES);
-    request.mutable_pathes()->set_ovpnpath("/" + marker + "/openvpn");
-    request.mutable_pathes()->set_pppdpath("/" + marker + "/pppd");
-    return request;
-}
 
 kavrin::XPCRequest connectRequest(const std::string& marker) {
     kavrin::XPCRequest request = ChannelPeer::request(kavrin::CONNECT);
@@ -91,7 +65,8 @@ TEST_F(PeerCheckTest, ProbeSignedAsTheApplicationIsServed) {
     const std::string output =
         runProbe(std::string(KAVRIN_PROBE_DIR) + "/probe_signed", helper.socketPath(),
                  {pathesRequest("signed-probe"), ChannelPeer::request(kavrin::VERSION)});
-    EXPECT_EQ(output, "reply 08011a020800\nreply 0800120408011000\n");
+    // Served: its made-up paths lead to no packaged program, so Pathes answers Fail.
+    EXPECT_EQ(output, "reply 08011a020801\nreply 0800120408011000\n");
     EXPECT_TRUE(helper.waitForLine("OpenVPN binary path: /signed-probe/openvpn", mark));
     EXPECT_EQ(helper.countLines("Refused a client", mark), 0u);
 }

@@ -3,10 +3,13 @@
 #include "tests/Helper/Channel/ChannelPeer.h"
 #include "tests/support/helper/HelperProcess.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace std::string_literals;
@@ -114,6 +117,58 @@ TEST_F(RobustnessTest, ClientsThatStopHalfwayHoldUpNobodyElse) {
         close(fd);
     }
     expectStillServing();
+}
+
+TEST_F(RobustnessTest, ASignatureFileThatIsAFifoFreezesNothing) {
+    const std::string copy = helper.homeDirectory() + "/probe";
+    std::filesystem::copy_file(std::string(KAVRIN_PROBE_DIR) + "/probe_unsigned", copy);
+    ASSERT_EQ(mkfifo((copy + ".sig").c_str(), 0644), 0);
+    const std::size_t mark = helper.lineCount();
+    FILE* probe = popen((copy + " " + helper.socketPath() + " 0800").c_str(), "r");
+    ASSERT_NE(probe, nullptr);
+    EXPECT_TRUE(helper.waitForLine("is not a regular file", mark));
+    pclose(probe);
+    expectStillServing();
+    EXPECT_TRUE(WIFSIGNALED(helper.stop()));
+}
+
+TEST_F(RobustnessTest, IdleConnectionsOfAnotherUserLockNobodyOut) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "holding connections as another user needs root";
+    }
+    constexpr int kIdleConnections = 500;
+    std::filesystem::permissions(std::filesystem::path(helper.homeDirectory()).parent_path(),
+                                 std::filesystem::perms(0755));
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        close(ready[0]);
+        close(release[1]);
+        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) {
+            _exit(1);
+        }
+        int connected = 0;
+        for (int i = 0; i < kIdleConnections; ++i) {
+            connected += connectTo(helper.socketPath()) >= 0; // held until this process ends
+        }
+        [[maybe_unused]] const ssize_t told =
+            write(ready[1], connected == kIdleConnections ? "r" : "f", 1);
+        char byte;
+        [[maybe_unused]] const ssize_t released = read(release[0], &byte, 1);
+        _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 'r') << "the idle connections could not all be made";
+    expectStillServing();
+    close(release[1]);
+    waitpid(holder, nullptr, 0);
+    close(ready[0]);
 }
 
 } // namespace

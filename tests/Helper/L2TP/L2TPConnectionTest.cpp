@@ -203,6 +203,35 @@ TEST_F(L2TPConnectionTest, FailureWhileLockedReleasesTheLock) {
     EXPECT_EQ(services().size(), 1u);
 }
 
+// The values reach NetworkManager's settings and its plug-in's configuration
+// lines: refused as in our own files, before anything is configured.
+TEST_F(L2TPConnectionTest, RefusedValueConfiguresNothing) {
+    struct Case {
+        std::string dns, login, password, field;
+    };
+    const Case cases[] = {
+        {"de.vpn.example\nrequire-mschap", "alice", "pw", "dns"},
+        {"de vpn.example", "alice", "pw", "dns"},
+        {"de.vpn.example", "al\nice", "pw", "login"},
+        {"de.vpn.example", std::string("al\0ice", 6), "pw", "login"},
+        {"de.vpn.example", "alice", "p\rw", "password"},
+        {"de.vpn.example", "alice", std::string("p\0w", 3), "password"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        log.clear();
+        kavrin::Server server = makeL2TPServer(c.login, c.password);
+        server.set_dns(c.dns);
+        backend->scriptStart(kComesUp);
+        EXPECT_FALSE(manager->connectToServer(server));
+        EXPECT_EQ(manager->extStatus(), kavrin::OtherFailed);
+        EXPECT_TRUE(services().empty());
+        EXPECT_TRUE(items().empty());
+        EXPECT_TRUE(backend->startOptions().empty());
+        EXPECT_TRUE(log.mentions("the server's " + c.field + " holds a character"));
+    }
+}
+
 TEST_F(L2TPConnectionTest, StopThatEndsConnectedFailsAndStatusAnswersDisconnectedWithServer) {
     backend->scriptStart(kComesUp);
     backend->scriptStop(
@@ -224,7 +253,9 @@ TEST_F(L2TPConnectionTest, StopThatEndsConnectedFailsAndStatusAnswersDisconnecte
     const kavrin::XPCResponse answer = processor.processRequest(status);
     EXPECT_EQ(answer.status().status(), kavrin::DISCONNECTED);
     ASSERT_TRUE(answer.status().has_server());
-    EXPECT_EQ(answer.status().server().login(), "alice");
+    EXPECT_FALSE(answer.status().server().dns().empty());
+    EXPECT_TRUE(answer.status().server().has_login());
+    EXPECT_EQ(answer.status().server().login(), "");
 }
 
 TEST_F(L2TPConnectionTest, SilentSystemEndsEachWaitAtItsBound) {

@@ -1,7 +1,7 @@
 #include "Helper/VPNConnectionManager/L2TPConnection.h"
 
-#include "Helper/Utils/ChildProcess.h"
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
+#include "Platform/Process/ChildProcess.h"
 #include "Platform/SystemConfiguration/NetworkManager/NetworkManagerBackend.h"
 #include "TunnelSecrets.h"
 #include "tests/Helper/L2TP/L2TPTestSupport.h"
@@ -34,7 +34,7 @@ protected:
         std::ofstream(root / "plugins" / "nm-l2tp-service.name") << "[VPN Connection]\n";
         std::string error;
         ASSERT_TRUE(bus.launch(error)) << error;
-        ASSERT_EQ(bus.waitForOutput("\n"), ChildProcess::Outcome::Found);
+        ASSERT_EQ(bus.waitForOutput("\n", std::chrono::seconds(30)), ChildProcess::Outcome::Found);
         address = bus.output().substr(0, bus.output().find('\n'));
     }
     void TearDown() override {
@@ -47,7 +47,8 @@ protected:
                                               std::vector<std::string>{address, outcome}, "/");
         std::string error;
         ASSERT_TRUE(fake->launch(error)) << error;
-        ASSERT_EQ(fake->waitForOutput("ready\n"), ChildProcess::Outcome::Found);
+        ASSERT_EQ(fake->waitForOutput("ready\n", std::chrono::seconds(30)),
+                  ChildProcess::Outcome::Found);
     }
 
     void makeManager(const fs::path& pluginDirectory) {

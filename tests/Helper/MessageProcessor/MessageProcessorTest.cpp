@@ -1,15 +1,19 @@
 #include "Helper/MessageProcessor/MessageProcessor.h"
+#include "HelperPrograms.h"
 
 #include "Shared/Protocol/MessageCodec.h"
 #include "tests/Helper/VPNConnectionManager/TestRoad.h"
+#include "tests/support/files/TestFolder.h"
 #include "tests/support/log/CapturedLog.h"
 
+#include <filesystem>
 #include <google/protobuf/util/message_differencer.h>
 #include <gtest/gtest.h>
 #include <optional>
 
 namespace {
 
+namespace fs = std::filesystem;
 using google::protobuf::util::MessageDifferencer;
 
 class RecordingPeer : public XpcPeerConnection {
@@ -67,6 +71,15 @@ protected:
         auto connect = request(kavrin::CONNECT);
         *connect.mutable_connect() = server;
         return connect;
+    }
+
+    // What Status answers for `server`: every field but the credentials.
+    static kavrin::Server withoutCredentials(kavrin::Server server) {
+        EXPECT_FALSE(server.login().empty());
+        EXPECT_FALSE(server.password().empty());
+        server.set_login("");
+        server.set_password("");
+        return server;
     }
 
     TestRoads roads_;
@@ -138,22 +151,44 @@ TEST_F(MessageProcessorTest, ExtraKeysAreIgnored) {
     EXPECT_EQ(response->status().status(), kavrin::DISCONNECTED);
 }
 
-TEST_F(MessageProcessorTest, PathesStoresBothTextsAndAlwaysAnswersOk) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"/usr/sbin/openvpn", "/usr/sbin/pppd"},
-        {"", ""},
+// The paths are run as root with arguments of the peer's choosing: only the
+// packaged programs are taken, through any link to them (the application's
+// resources are links), and a refused request changes nothing.
+TEST_F(MessageProcessorTest, PathesTakesOnlyPathsToThePackagedPrograms) {
+    const TestFolder folder;
+    fs::create_symlink(kPppdProgram, folder / "pppd");
+    fs::copy_file(kOpenVPNProgram, folder / "openvpn");
+    const struct {
+        std::string ovpn, pppd;
+        bool taken;
+    } cases[] = {
+        {kOpenVPNProgram, kPppdProgram, true},
+        {kOpenVPNProgram, (folder / "pppd").string(), true},
+        {kOpenVPNProgram, "/usr/bin/rm", false},
+        {kOpenVPNProgram, "/usr/bin/xargs", false},
+        {(folder / "openvpn").string(), kPppdProgram, false},
+        {"/usr/bin/rm", kPppdProgram, false},
+        {kOpenVPNProgram, "pppd", false},
+        {"", "", false},
     };
-    for (const auto& [ovpn, pppd] : cases) {
+    std::string ovpnTaken, pppdTaken;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ovpn + " " + c.pppd);
+        log_.clear();
         auto pathes = request(kavrin::PATHES);
-        pathes.mutable_pathes()->set_ovpnpath(ovpn);
-        pathes.mutable_pathes()->set_pppdpath(pppd);
+        pathes.mutable_pathes()->set_ovpnpath(c.ovpn);
+        pathes.mutable_pathes()->set_pppdpath(c.pppd);
         const auto response = exchange(pathes);
         ASSERT_TRUE(response);
-        EXPECT_EQ(response->pathes().status(), kavrin::OK);
-        EXPECT_EQ(roads_.manager.ovpnPath(), ovpn);
-        EXPECT_EQ(roads_.manager.pppdPath(), pppd);
-        EXPECT_TRUE(log_.has("OpenVPN binary path: " + ovpn));
-        EXPECT_TRUE(log_.has("PPPD binary path: " + pppd));
+        EXPECT_EQ(response->pathes().status(), c.taken ? kavrin::OK : kavrin::FAIL);
+        if (c.taken) {
+            ovpnTaken = c.ovpn;
+            pppdTaken = c.pppd;
+        }
+        EXPECT_EQ(roads_.manager.ovpnPath(), ovpnTaken);
+        EXPECT_EQ(roads_.manager.pppdPath(), pppdTaken);
+        EXPECT_EQ(log_.mentions("Refused the program paths"), !c.taken);
+        EXPECT_TRUE(log_.has("PPPD binary path: " + c.pppd));
     }
 }
 
@@ -174,7 +209,7 @@ TEST_F(MessageProcessorTest, StatusFollowsConnectAndDisconnect) {
     ASSERT_TRUE(status);
     EXPECT_EQ(status->status().status(), kavrin::CONNECTED);
     ASSERT_TRUE(status->status().has_server());
-    EXPECT_TRUE(MessageDifferencer::Equals(status->status().server(), server))
+    EXPECT_TRUE(MessageDifferencer::Equals(status->status().server(), withoutCredentials(server)))
         << status->status().server().DebugString();
 
     const auto disconnect = exchange(request(kavrin::DISCONNECT));
@@ -192,7 +227,7 @@ TEST_F(MessageProcessorTest, StatusCarriesAServerLeftWithoutAWorker) {
     const auto status = exchange(request(kavrin::STATUS));
     ASSERT_TRUE(status);
     EXPECT_EQ(status->status().status(), kavrin::DISCONNECTED);
-    EXPECT_TRUE(MessageDifferencer::Equals(status->status().server(), server));
+    EXPECT_TRUE(MessageDifferencer::Equals(status->status().server(), withoutCredentials(server)));
 }
 
 TEST_F(MessageProcessorTest, FailuresAreAnsweredWithFail) {

@@ -199,6 +199,8 @@ TEST_F(OpenVPNConfigUtilsTest, RefusedValueWritesNothingAndLogsNoSecret) {
         {"vpn.example.net", "us\ner", "secret-5", "login"},
         {"vpn.example.net", "user", "secret\n-6", "password"},
         {"vpn.example.net", "user", "secret\r-7", "password"},
+        {"vpn.example.net", std::string("us\0er", 5), "secret-10", "login"},
+        {"vpn.example.net", "user", std::string("secret\0-11", 10), "password"},
     };
     OpenVPNConfigUtils utils((root / "Kavrin").string());
     for (const auto& c : cases) {

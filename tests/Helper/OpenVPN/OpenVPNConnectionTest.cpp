@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <google/protobuf/util/message_differencer.h>
 
@@ -32,11 +33,12 @@ kavrin::Server server(const std::string& dns) {
     return result;
 }
 
-VPNRoads roadsWith(OpenVPNConfigUtils& utils) {
+VPNRoads roadsWith(OpenVPNConfigUtils& utils,
+                   std::chrono::milliseconds startLimit = OpenVPNConnection::kStartLimit) {
     VPNRoads roads;
     roads.pptp = std::make_unique<FailingRoad>();
     roads.l2tp = std::make_unique<FailingRoad>();
-    roads.openvpn = std::make_unique<OpenVPNConnection>(utils);
+    roads.openvpn = std::make_unique<OpenVPNConnection>(utils, startLimit);
     return roads;
 }
 
@@ -98,6 +100,22 @@ TEST_F(OpenVPNConnectionTest, CompletionSplitAcrossChunksCountsAndDisconnectEnds
     EXPECT_TRUE(log.has("Thread cancelled, disconnecting"));
 }
 
+// An openvpn that never reports the tunnel (one retrying an unreachable
+// server) is stopped at the start limit, and the helper answers again.
+TEST_F(OpenVPNConnectionTest, AnOpenVPNThatNeverComesUpIsStoppedAtTheStartLimit) {
+    VPNConnectionManager bounded(roadsWith(utils, std::chrono::milliseconds(100)));
+    bounded.setOvpnPath(standIn.program());
+    EXPECT_FALSE(bounded.connectToServer(server("silent.test")));
+    EXPECT_EQ(bounded.extStatus(), kavrin::OtherFailed);
+    EXPECT_FALSE(bounded.isConnected());
+    EXPECT_FALSE(workingFilesExist());
+    const auto invocation = linesOf(readFile(root / "invocation"));
+    ASSERT_EQ(invocation.size(), 10u);
+    EXPECT_EQ(kill(std::stoi(invocation[9]), 0), -1);
+    EXPECT_EQ(errno, ESRCH) << "openvpn ended and reaped";
+    EXPECT_TRUE(bounded.disconnect());
+}
+
 TEST_F(OpenVPNConnectionTest, EarlyExitAnswersByWhatOpenVPNPrinted) {
     const std::pair<std::string, kavrin::ExtStatus> cases[] = {
         {"auth-failed.test", kavrin::AuthFailed},
@@ -130,6 +148,12 @@ TEST_F(OpenVPNConnectionTest, ProgramOrScriptThatMayNotRunFailsBeforeStartingAnd
             manager.setOvpnPath(standIn.program());
             fs::permissions(standIn.folder() + "/client.down.sh", fs::perms(0777));
         },
+        [&] {
+            fs::permissions(standIn.folder() + "/client.down.sh", fs::perms(0755));
+            // Root's and closed to others, but not the script built in.
+            std::ofstream(standIn.folder() + "/client.dns.sh", std::ios::app) << "id\n";
+        },
+        [&] { fs::remove(standIn.folder() + "/client.dns.sh"); },
     };
     for (const auto& arrange : cases) {
         arrange();
@@ -143,6 +167,16 @@ TEST_F(OpenVPNConnectionTest, ProgramOrScriptThatMayNotRunFailsBeforeStartingAnd
             return line.rfind("Failed to start openvpn: ", 0) == 0;
         }));
     }
+}
+
+// "cfg" holds the static key: a Connect whose "up" cannot be written leaves
+// neither file.
+TEST_F(OpenVPNConnectionTest, FailedWriteOfUpLeavesNoConfig) {
+    fs::create_directories(root / "Kavrin" / "up" / "in-the-way");
+    EXPECT_FALSE(manager.connectToServer(server("split.test")));
+    EXPECT_EQ(manager.extStatus(), kavrin::OtherFailed);
+    EXPECT_FALSE(fs::exists(root / "Kavrin" / "cfg"));
+    EXPECT_FALSE(fs::exists(root / "invocation")) << "nothing ran";
 }
 
 TEST(OpenVPNConnectionWithoutPathsTest, FailsWithOtherFailedAndLeavesNoFiles) {

@@ -11,6 +11,7 @@
 #include <google/protobuf/util/message_differencer.h>
 #include <iostream>
 #include <memory>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -55,8 +56,12 @@ protected:
         EXPECT_EQ(reply->status().status(), status);
         ASSERT_EQ(reply->status().has_server(), connected != nullptr);
         if (connected != nullptr) {
+            // Status answers the server without its credentials.
+            kavrin::Server expected = *connected;
+            expected.set_login("");
+            expected.set_password("");
             EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(reply->status().server(),
-                                                                           *connected))
+                                                                           expected))
                 << reply->status().server().DebugString();
         }
     }
@@ -144,4 +149,33 @@ TEST_F(OpenVPNEndToEndTest, FailedConnectAnswersWhyAndLeavesNothing) {
         EXPECT_TRUE(onlyTheHelperRuns());
         expectStatus(kavrin::DISCONNECTED, nullptr);
     }
+}
+
+// SIGTERM ends the live tunnel as Disconnect does before the helper ends; the
+// files a killed helper leaves (the password among them) are gone once a new
+// helper has started.
+TEST_F(OpenVPNEndToEndTest, TerminationEndsTheTunnelAndANewHelperRemovesLeftFiles) {
+    const auto pathes = client->pathes(resources.program());
+    ASSERT_TRUE(pathes);
+    ASSERT_EQ(pathes->pathes().status(), kavrin::OK);
+    expectConnectAnswer(OpenVPNTestServer::server(kavrin::UDP), kavrin::OK, kavrin::Success);
+    ASSERT_TRUE(fs::exists(workingDir / "up"));
+    ASSERT_EQ(server->clientNamespacePids().size(), 2u) << "the helper and its openvpn";
+
+    client.reset();
+    const int status = helper.stop();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(server->clientNamespacePids().empty()) << "openvpn outlived the helper";
+    EXPECT_FALSE(workingFilesExist());
+    EXPECT_FALSE(server->clientHasTunnel("tun0"));
+
+    for (const char* name : {"cfg", "up", "ppp_cfg"}) {
+        writeFile(workingDir / name, "left by a killed helper");
+    }
+    ASSERT_TRUE(helper.start());
+    for (const char* name : {"cfg", "up", "ppp_cfg"}) {
+        EXPECT_FALSE(fs::exists(workingDir / name)) << name;
+    }
+    client = std::make_unique<SignedHelperClient>(helper.socketPath());
+    expectStatus(kavrin::DISCONNECTED, nullptr);
 }

@@ -2,18 +2,21 @@
 
 #include "tests/Helper/Utils/RootOwnedFolder.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
-// A stand-in openvpn in a root-owned folder beside copies of the real up and
-// down scripts. The host of the "remote" line in its --config picks what it
-// does; it records its arguments, working folder and pid in "invocation" next
-// to the --cd folder.
+// A stand-in openvpn in a root-owned folder beside copies of the real up, down
+// and DNS scripts (the helper runs no others). The host of the "remote" line in its --config picks
+// what it does; it records its arguments, working folder and pid in "invocation" next to the --cd
+// folder.
 class StandInOpenVPN {
 public:
     StandInOpenVPN() {
         program_ = folder_.write("openvpn", kScript, 0755);
-        for (const char* script : {"client.up.sh", "client.down.sh"}) {
-            folder_.write(script, "#!/bin/sh\nexit 0\n", 0755);
+        for (const char* script : {"client.up.sh", "client.down.sh", "client.dns.sh"}) {
+            std::ifstream original(std::string(KAVRIN_OVPN_RESOURCE_DIR) + "/" + script);
+            folder_.write(script, std::string(std::istreambuf_iterator<char>(original), {}), 0755);
         }
     }
 
@@ -29,6 +32,8 @@ split.test)
     printf 'Initialization Sequence '
     sleep 0.3
     printf 'Completed\n'
+    exec sleep 600 ;;
+silent.test)
     exec sleep 600 ;;
 auth-failed.test)
     echo 'AUTH: Received control message: AUTH_FAILED'

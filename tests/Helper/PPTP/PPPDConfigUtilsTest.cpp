@@ -93,6 +93,9 @@ TEST_F(PPPDConfigUtilsTest, RefusesValuesThatWouldBreakTheFileAndWritesNothing) 
         {"login with line feed", pptpServer("vpn.example.net", "al\nice", "pw")},
         {"login with carriage return", pptpServer("vpn.example.net", "al\rice", "pw")},
         {"password with line feed", pptpServer("vpn.example.net", "alice", "se\ncret")},
+        // Written through a C string, the value would end at the NUL.
+        {"login with NUL", pptpServer("vpn.example.net", std::string("al\0ice", 6), "pw")},
+        {"password with NUL", pptpServer("vpn.example.net", "alice", std::string("se\0cret", 7))},
         {"empty host", pptpServer("", "alice", "pw")},
         {"host with blank", pptpServer("vpn example", "alice", "pw")},
         {"host with tab", pptpServer("vpn\texample", "alice", "pw")},

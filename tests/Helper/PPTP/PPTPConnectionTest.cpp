@@ -1,4 +1,5 @@
 #include "Helper/VPNConnectionManager/PPTPConnection.h"
+#include "Helper/Utils/TrustedProgram.h"
 #include "Helper/VPNConnectionManager/Config/PPPDConfigUtils.h"
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
 #include "tests/Helper/PPTP/PptpServer.h"
@@ -11,6 +12,7 @@
 
 #include <csignal>
 #include <map>
+#include <thread>
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
@@ -139,6 +141,30 @@ TEST_F(PPTPConnectionTest, FiveFailedAttemptsFailAfterFivePausesWithTheLastAttem
         EXPECT_FALSE(configExists());
         expectNoPppdLeft();
     }
+}
+
+// A pppd that never prints and never ends costs each attempt its time limit,
+// and a Disconnect sent meanwhile is answered once the Connect has failed.
+TEST_F(PPTPConnectionTest, ASilentPppdFailsEveryAttemptAtItsLimitAndDisconnectIsAnswered) {
+    scenario("silent\n");
+    VPNConnectionManager bounded(roadsWith(std::make_unique<PPTPConnection>(
+        utils, [this](milliseconds pause) { pauses.push_back(pause); }, milliseconds(100))));
+    bounded.setPppdPath(trustedStandInPppd());
+
+    bool connected = true;
+    std::thread connecting([&] { connected = bounded.connectToServer(pptpServer()); });
+    while (attempts().empty()) {
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    EXPECT_TRUE(bounded.disconnect());
+    connecting.join();
+
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(bounded.extStatus(), kavrin::OtherFailed);
+    EXPECT_EQ(attempts().size(), 5u);
+    EXPECT_FALSE(bounded.isConnected());
+    EXPECT_FALSE(configExists());
+    expectNoPppdLeft();
 }
 
 // Without a program the helper may run, every attempt fails as one whose

@@ -28,7 +28,7 @@ kavrin::XPCRequest request(kavrin::Type type) {
 }
 
 TEST(PPTPThroughHelper, ConnectStatusDisconnect) {
-    HelperProcess helper;
+    HelperProcess helper(KAVRIN_STANDIN_PINNED_HELPER_EXECUTABLE);
     ASSERT_TRUE(helper.start());
     SignedHelperClient client(helper.socketPath());
     const fs::path workingDirectory = fs::path(helper.homeDirectory()) / ".local/share/Kavrin";
@@ -39,6 +39,16 @@ TEST(PPTPThroughHelper, ConnectStatusDisconnect) {
     const auto pathesReply = client.send(pathes);
     ASSERT_TRUE(pathesReply);
     EXPECT_EQ(pathesReply->pathes().status(), kavrin::OK);
+
+    // Programs other than the pinned one are refused and leave the paths as
+    // they were: the Connect below runs the stand-in, not them.
+    for (const char* program : {"/usr/bin/rm", "/usr/bin/xargs"}) {
+        auto refused = pathes;
+        refused.mutable_pathes()->set_pppdpath(program);
+        const auto reply = client.send(refused);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->pathes().status(), kavrin::FAIL) << program;
+    }
 
     auto connect = request(kavrin::CONNECT);
     *connect.mutable_connect() = pptpServer("pptp.example.net", "alice", "pa\"ss\\word");
@@ -52,7 +62,11 @@ TEST(PPTPThroughHelper, ConnectStatusDisconnect) {
     const auto statusReply = client.send(request(kavrin::STATUS));
     ASSERT_TRUE(statusReply);
     EXPECT_EQ(statusReply->status().status(), kavrin::CONNECTED);
-    EXPECT_EQ(statusReply->status().server().SerializeAsString(), server.SerializeAsString());
+    kavrin::Server withoutCredentials = server;
+    withoutCredentials.set_login("");
+    withoutCredentials.set_password("");
+    EXPECT_EQ(statusReply->status().server().SerializeAsString(),
+              withoutCredentials.SerializeAsString());
 
     std::ifstream record(workingDirectory / "pppd-attempt-1");
     std::string key;

@@ -66,8 +66,12 @@ TEST_F(HelperInstallerTest, InstallsStartsAndRecordsTheHelperJob) {
     EXPECT_FALSE(copyJobDictionary(kXPCServiceIdentifier, paths()));
 
     AuthorizedRun run;
+    // As root the installer runs directly, without pkexec: root installed it.
     ASSERT_TRUE(bless(KAVRIN_BUNDLED_HELPER_PATH, run)) << run.errorOutput;
     EXPECT_EQ(run.authorizationStatus, 0);
+    std::ifstream installingUser(paths().installingUserFile(kXPCServiceIdentifier));
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(installingUser)), {}), "0\n");
+    EXPECT_EQ(modeOf(paths().installingUserFile(kXPCServiceIdentifier)), 0644u);
 
     const fs::path installed = paths().installedHelper(kXPCServiceIdentifier);
     EXPECT_EQ(modeOf(installed), 0755u);
@@ -132,4 +136,32 @@ TEST_F(HelperInstallerTest, RefusesHelpersThatAreNotThisBuildsSignedHelper) {
     }
     EXPECT_FALSE(fs::exists(paths().installedHelper(kXPCServiceIdentifier)));
     EXPECT_FALSE(copyJobDictionary(kXPCServiceIdentifier, paths()));
+}
+
+// Whatever umask the caller has, every folder the installer makes is root's
+// alone; a folder on the way that others may change is refused.
+TEST_F(HelperInstallerTest, FoldersAreRootsOnlyUnderAnyUmask) {
+    const mode_t callerMask = umask(0);
+    AuthorizedRun run;
+    const bool installed = bless(KAVRIN_BUNDLED_HELPER_PATH, run);
+    umask(callerMask);
+    ASSERT_TRUE(installed) << run.errorOutput;
+    for (const char* folder :
+         {"usr", "usr/local", "usr/local/libexec", "usr/local/libexec/PrivilegedHelperTools", "etc",
+          "etc/kavrin", "etc/kavrin/jobs", "run", "run/kavrin-jobs"}) {
+        EXPECT_EQ(modeOf(root / folder), 0755u) << folder;
+    }
+    EXPECT_EQ(modeOf(paths().installedHelper(kXPCServiceIdentifier)), 0755u);
+    EXPECT_EQ(modeOf(paths().jobFile(kXPCServiceIdentifier)), 0644u);
+    stopDetachedHelper(paths().pidFile(kXPCServiceIdentifier),
+                       paths().installedHelper(kXPCServiceIdentifier));
+
+    fs::remove(paths().installedHelper(kXPCServiceIdentifier));
+    fs::permissions(root / "usr/local", fs::perms(0777));
+    AuthorizedRun refused;
+    EXPECT_FALSE(bless(KAVRIN_BUNDLED_HELPER_PATH, refused));
+    EXPECT_NE(refused.errorOutput.find("usr/local may be changed by others than root"),
+              std::string::npos)
+        << refused.errorOutput;
+    EXPECT_FALSE(fs::exists(paths().installedHelper(kXPCServiceIdentifier)));
 }

@@ -237,13 +237,15 @@ public:
         while (!pending_.empty() && pending_.begin()->first <= Clock::now()) {
             const Reply reply = pending_.begin()->second;
             pending_.erase(pending_.begin());
-            send(reply.family == AF_INET ? v4 : v6, reply);
+            // Logged before the answer leaves, so a test that has its reply
+            // always finds the line.
             const double held = std::chrono::duration<double, std::milli>(
                                     std::chrono::system_clock::now() - reply.receivedAt)
                                     .count();
             std::fprintf(answers_, "%s %u %.3f\n", textOf(reply.from).c_str(),
                          static_cast<unsigned>(reply.icmp[6] << 8 | reply.icmp[7]), held);
             std::fflush(answers_);
+            send(reply.family == AF_INET ? v4 : v6, reply);
         }
     }
 

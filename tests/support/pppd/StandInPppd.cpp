@@ -8,6 +8,7 @@
 //   split-up     as up, with the link-up line written in two pieces
 //   auth-failed  prints the refusal of the credentials, exits
 //   exit         prints a line, exits
+//   silent       prints nothing and runs until SIGTERM
 // Each attempt leaves "pppd-attempt-<n>" there: its pid and the values read.
 #include "tests/support/files/TestFiles.h"
 #include "tests/support/pppd/PppdOptionReader.h"
@@ -113,6 +114,9 @@ void recordAttempt(const fs::path& folder, int attempt,
 }
 
 int play(const std::string& behaviour, const std::string& host) {
+    if (behaviour == "silent") {
+        stayUp();
+    }
     say("using channel 42\n");
     say("pptp_start_client: connecting to " + host + "\n");
     if (behaviour == "up") {

@@ -1,12 +1,10 @@
-#include "Helper/Utils/ChildProcess.h"
+#include "Platform/Process/ChildProcess.h"
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,14 +15,7 @@ extern "C" {
 
 namespace {
 
-// How long a child may take to end after SIGTERM before it is killed.
-constexpr auto kTerminateGrace = std::chrono::seconds(10);
-constexpr auto kWakeUpGuard = std::chrono::milliseconds(100);
 constexpr size_t kChunkSize = 4096;
-
-// The whole environment a child gets: nothing of the helper's leaks through.
-char* const kEnvironment[] = {const_cast<char*>("PATH=/usr/sbin:/usr/bin:/sbin:/bin"),
-                              const_cast<char*>("LANG=C.UTF-8"), nullptr};
 
 void closeIfOpen(int& fd) {
     if (fd >= 0) {
@@ -33,43 +24,11 @@ void closeIfOpen(int& fd) {
     }
 }
 
-// Spawn settings: stdin and stdout from the pipes, stderr kept, every other
-// descriptor closed, signals back to their defaults and unblocked.
-class SpawnSettings {
-public:
-    SpawnSettings(int stdinFd, int stdoutFd, const std::string& workingDirectory) {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, stdinFd, STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
-        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-        if (!workingDirectory.empty()) {
-            posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
-        }
-        posix_spawnattr_init(&attributes);
-        sigset_t signals;
-        sigemptyset(&signals);
-        posix_spawnattr_setsigmask(&attributes, &signals);
-        sigfillset(&signals);
-        posix_spawnattr_setsigdefault(&attributes, &signals);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    }
-    ~SpawnSettings() {
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    SpawnSettings(const SpawnSettings&) = delete;
-    SpawnSettings& operator=(const SpawnSettings&) = delete;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-};
-
 } // namespace
 
 ChildProcess::ChildProcess(std::string program, std::vector<std::string> arguments,
                            std::string workingDirectory)
-    : program_(std::move(program)), arguments_(std::move(arguments)),
-      workingDirectory_(std::move(workingDirectory)) {}
+    : image_(std::move(program), std::move(arguments), std::move(workingDirectory)) {}
 
 ChildProcess::~ChildProcess() {
     terminate();
@@ -81,7 +40,7 @@ void ChildProcess::setOutputHandler(OutputHandler handler) {
 
 bool ChildProcess::launch(std::string& error) {
     if (reader_.joinable()) {
-        error = program_ + ": already launched";
+        error = image_.program() + ": already launched";
         return false;
     }
     int stdoutPipe[2];
@@ -96,45 +55,51 @@ bool ChildProcess::launch(std::string& error) {
         ::close(stdoutPipe[1]);
         return false;
     }
-    std::vector<char*> argv{const_cast<char*>(program_.c_str())};
-    for (const auto& argument : arguments_) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
+    std::unique_lock guard(mutex_);
+    stdoutFd_ = stdoutPipe[0];
+    stdinFd_ = stdinPipe[1];
+    launched_ = false;
+    launchError_.clear();
+    reader_ = std::thread(&ChildProcess::run, this, stdinPipe[0], stdoutPipe[1]);
+    changed_.wait(guard, [this] { return launched_; });
+    if (launchError_.empty()) {
+        return true;
     }
-    argv.push_back(nullptr);
+    error = launchError_;
+    guard.unlock();
+    reader_.join();
+    closeIfOpen(stdoutFd_);
+    closeIfOpen(stdinFd_);
+    return false;
+}
 
-    pid_t pid = -1;
-    int result;
-    {
-        SpawnSettings settings(stdinPipe[0], stdoutPipe[1], workingDirectory_);
-        result = ::posix_spawn(&pid, program_.c_str(), &settings.actions, &settings.attributes,
-                               argv.data(), kEnvironment);
-    }
-    ::close(stdinPipe[0]);
-    ::close(stdoutPipe[1]);
-    if (result != 0) {
-        error = program_ + ": " + std::strerror(result);
-        ::close(stdinPipe[1]);
-        ::close(stdoutPipe[0]);
-        return false;
-    }
+void ChildProcess::run(int stdinFd, int stdoutFd) {
+    std::string error;
+    const pid_t pid = launchChild(image_, {.input = stdinFd, .output = stdoutFd}, error);
+    ::close(stdinFd);
+    ::close(stdoutFd);
     // The pid stays ours until it is reaped, so the descriptor names this very child.
-    const int pidFd = ::pidfd_open(pid, 0);
-    if (pidFd < 0) {
+    const int pidFd = pid < 0 ? -1 : ::pidfd_open(pid, 0);
+    if (pid >= 0 && pidFd < 0) {
         error = std::string("pidfd_open: ") + std::strerror(errno);
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
-        ::close(stdinPipe[1]);
-        ::close(stdoutPipe[0]);
-        return false;
     }
-    std::lock_guard guard(mutex_);
-    pid_ = pid;
-    pidFd_ = pidFd;
-    stdoutFd_ = stdoutPipe[0];
-    stdinFd_ = stdinPipe[1];
-    running_ = true;
-    reader_ = std::thread(&ChildProcess::readUntilEnd, this);
-    return true;
+    {
+        std::lock_guard guard(mutex_);
+        launched_ = true;
+        if (pidFd < 0) {
+            launchError_ = error;
+        } else {
+            pid_ = pid;
+            pidFd_ = pidFd;
+            running_ = true;
+        }
+        changed_.notify_all();
+    }
+    if (pidFd >= 0) {
+        readUntilEnd();
+    }
 }
 
 void ChildProcess::readUntilEnd() {
@@ -176,8 +141,8 @@ bool ChildProcess::readChunk() {
     {
         std::lock_guard guard(mutex_);
         output_ += chunk;
+        changed_.notify_all();
     }
-    changed_.notify_all();
     if (outputHandler_) {
         outputHandler_(chunk);
     }
@@ -196,14 +161,13 @@ std::string ChildProcess::output() const {
     return output_;
 }
 
-ChildProcess::Outcome ChildProcess::waitForOutput(const std::string& needle) {
+ChildProcess::Outcome ChildProcess::waitForOutput(const std::string& needle,
+                                                  std::chrono::milliseconds limit) {
     std::unique_lock guard(mutex_);
-    const auto settled = [&] {
-        return !running_ || output_.find(needle) != std::string::npos;
-    };
-    // Look again now and then: a wake-up lost by the C library's condition
-    // variable (seen once under load) must not hold a Connect for ever.
-    while (!changed_.wait_for(guard, kWakeUpGuard, settled)) {
+    const bool settled = changed_.wait_for(
+        guard, limit, [&] { return !running_ || output_.find(needle) != std::string::npos; });
+    if (!settled) {
+        return Outcome::TimedOut;
     }
     return running_ ? Outcome::Found : Outcome::Exited;
 }
@@ -213,7 +177,7 @@ bool ChildProcess::isRunning() const {
     return running_;
 }
 
-void ChildProcess::terminate() {
+void ChildProcess::terminate(std::chrono::milliseconds grace) {
     std::lock_guard terminating(terminateMutex_);
     if (!reader_.joinable()) {
         return;
@@ -222,7 +186,7 @@ void ChildProcess::terminate() {
         std::unique_lock guard(mutex_);
         if (running_) {
             signal(SIGTERM);
-            if (!changed_.wait_for(guard, kTerminateGrace, [this] { return !running_; })) {
+            if (!changed_.wait_for(guard, grace, [this] { return !running_; })) {
                 signal(SIGKILL);
                 changed_.wait(guard, [this] { return !running_; });
             }

@@ -1,30 +1,27 @@
-#include "Helper/Utils/ChildProcess.h"
+#include "Platform/Process/ChildProcess.h"
 
-#include "tests/Helper/Utils/RootOwnedFolder.h"
+#include "tests/Platform/Process/ScriptsTest.h"
 
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <poll.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+// glibc 2.36 declares these without C linkage.
+extern "C" {
+#include <sys/pidfd.h>
+}
 
 namespace {
 
-// No child of this test process is left unreaped.
-void expectNoChildLeft() {
-    errno = 0;
-    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
-    EXPECT_EQ(errno, ECHILD);
-}
+// Far beyond what any of these children takes; only a fault reaches it.
+constexpr auto kLimit = std::chrono::seconds(30);
 
-class ChildProcessTest : public ::testing::Test {
-protected:
-    std::string script(const std::string& name, const std::string& body) {
-        return folder_.write(name, "#!/bin/sh\n" + body, 0755);
-    }
-
-    RootOwnedFolder folder_;
-};
+using ChildProcessTest = ScriptsTest;
 
 TEST_F(ChildProcessTest, CollectsOutputAndFindsANeedleSplitAcrossChunks) {
     // The second half is written only once the first has been seen.
@@ -42,9 +39,9 @@ TEST_F(ChildProcessTest, CollectsOutputAndFindsANeedleSplitAcrossChunks) {
     std::string error;
     ASSERT_TRUE(child.launch(error)) << error;
 
-    EXPECT_EQ(child.waitForOutput("Initialization Seq"), ChildProcess::Outcome::Found);
+    EXPECT_EQ(child.waitForOutput("Initialization Seq", kLimit), ChildProcess::Outcome::Found);
     folder_.write("go", "", 0644);
-    EXPECT_EQ(child.waitForOutput("Initialization Sequence Completed"),
+    EXPECT_EQ(child.waitForOutput("Initialization Sequence Completed", kLimit),
               ChildProcess::Outcome::Found);
     EXPECT_TRUE(child.isRunning());
 
@@ -67,7 +64,7 @@ TEST_F(ChildProcessTest, ReportsAnEndedChildWithAllItsOutput) {
     ChildProcess child(program, {}, folder_.path());
     std::string error;
     ASSERT_TRUE(child.launch(error)) << error;
-    EXPECT_EQ(child.waitForOutput("Initialization Sequence Completed"),
+    EXPECT_EQ(child.waitForOutput("Initialization Sequence Completed", kLimit),
               ChildProcess::Outcome::Exited);
     EXPECT_FALSE(child.isRunning());
     EXPECT_NE(child.output().find("AUTH_FAILED"), std::string::npos);
@@ -91,7 +88,7 @@ TEST_F(ChildProcessTest, GivesTheChildOnlyItsArgumentsPipesAndFixedEnvironment) 
     ChildProcess child(program, {"two words", "$HOME;rm -rf /", ""}, folder_.path());
     std::string error;
     ASSERT_TRUE(child.launch(error)) << error;
-    EXPECT_EQ(child.waitForOutput("never printed"), ChildProcess::Outcome::Exited);
+    EXPECT_EQ(child.waitForOutput("never printed", kLimit), ChildProcess::Outcome::Exited);
     ::close(leakedFd);
     ::unsetenv("KAVRIN_CORE_TEST_LEAK");
 
@@ -125,7 +122,7 @@ TEST_F(ChildProcessTest, LaunchFailuresAreReportedAndLeaveNothingRunning) {
         EXPECT_FALSE(child.launch(error)) << c.name;
         EXPECT_FALSE(error.empty()) << c.name;
         EXPECT_FALSE(child.isRunning()) << c.name;
-        EXPECT_EQ(child.waitForOutput("anything"), ChildProcess::Outcome::Exited) << c.name;
+        EXPECT_EQ(child.waitForOutput("anything", kLimit), ChildProcess::Outcome::Exited) << c.name;
     }
     expectNoChildLeft();
 }
@@ -138,9 +135,72 @@ TEST_F(ChildProcessTest, TerminateEndsAChildThatIgnoresSigterm) {
     ChildProcess child(program, {}, folder_.path());
     std::string error;
     ASSERT_TRUE(child.launch(error)) << error;
-    ASSERT_EQ(child.waitForOutput("ready"), ChildProcess::Outcome::Found);
-    child.terminate();
+    ASSERT_EQ(child.waitForOutput("ready", kLimit), ChildProcess::Outcome::Found);
+    child.terminate(std::chrono::milliseconds(50));
     EXPECT_FALSE(child.isRunning());
+    expectNoChildLeft();
+}
+
+TEST_F(ChildProcessTest, AWaitForOutputThatNeverComesEndsAtItsLimitWithTheChildRunning) {
+    ChildProcess child(script("silent", "exec sleep 30\n"), {}, folder_.path());
+    std::string error;
+    ASSERT_TRUE(child.launch(error)) << error;
+    EXPECT_EQ(child.waitForOutput("never printed", std::chrono::milliseconds(50)),
+              ChildProcess::Outcome::TimedOut);
+    EXPECT_TRUE(child.isRunning());
+    child.terminate();
+    expectNoChildLeft();
+}
+
+// The child outlives the thread that launched it: its parent-death signal is
+// tied to the reader thread, not to the caller's.
+TEST_F(ChildProcessTest, TheChildOutlivesTheThreadThatLaunchedIt) {
+    ChildProcess child(script("sleeper", "echo ready\nexec sleep 30\n"), {}, folder_.path());
+    std::thread launcher([&] {
+        std::string error;
+        ASSERT_TRUE(child.launch(error)) << error;
+        ASSERT_EQ(child.waitForOutput("ready", kLimit), ChildProcess::Outcome::Found);
+    });
+    launcher.join();
+    EXPECT_EQ(child.waitForOutput("never printed", std::chrono::milliseconds(200)),
+              ChildProcess::Outcome::TimedOut);
+    child.terminate();
+    expectNoChildLeft();
+}
+
+// A process that ends without stopping its child takes the child with it.
+TEST_F(ChildProcessTest, TheChildEndsWithItsParent) {
+    // It would outlast the wait below by far on its own.
+    const std::string program = script("sleeper", "echo $$\nexec sleep 600\n");
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t parent = ::fork();
+    ASSERT_GE(parent, 0);
+    if (parent == 0) {
+        ::close(report[0]);
+        auto* child = new ChildProcess(program, {}, folder_.path());
+        std::string error;
+        if (child->launch(error) &&
+            child->waitForOutput("\n", kLimit) == ChildProcess::Outcome::Found) {
+            const std::string pid = child->output();
+            (void)!::write(report[1], pid.data(), pid.size());
+        }
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    char buffer[32] = {};
+    const ssize_t length = ::read(report[0], buffer, sizeof buffer - 1);
+    ::close(report[0]);
+    ASSERT_EQ(::waitpid(parent, nullptr, 0), parent);
+    ASSERT_GT(length, 0);
+    const pid_t grandchild = std::stoi(buffer);
+    const int pidFd = ::pidfd_open(grandchild, 0);
+    if (pidFd >= 0) { // gone already when it could not be opened
+        pollfd ended{pidFd, POLLIN, 0};
+        EXPECT_EQ(::poll(&ended, 1, 30000), 1) << "the child outlived its parent";
+        ::pidfd_send_signal(pidFd, SIGKILL, nullptr, 0);
+        ::close(pidFd);
+    }
     expectNoChildLeft();
 }
 
@@ -151,7 +211,7 @@ TEST_F(ChildProcessTest, DroppingTheObjectEndsTheChild) {
         ChildProcess child(program, {}, folder_.path());
         std::string error;
         ASSERT_TRUE(child.launch(error)) << error;
-        ASSERT_EQ(child.waitForOutput("\n"), ChildProcess::Outcome::Found);
+        ASSERT_EQ(child.waitForOutput("\n", kLimit), ChildProcess::Outcome::Found);
         pid = std::stoi(child.output());
     }
     EXPECT_EQ(::kill(pid, 0), -1);

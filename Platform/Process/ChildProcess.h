@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Platform/Process/ChildLaunch.h"
+
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -7,13 +10,17 @@
 #include <thread>
 #include <vector>
 
-// One program run as a child of the helper. It gets an argument list (no
-// shell), a fixed minimal environment, stdin and stdout on pipes, the helper's
-// stderr, and no other descriptor. Its output is collected on a reader thread.
+// One program run as a child. It gets an argument list (no shell), a fixed
+// minimal environment, stdin and stdout on pipes, our stderr, and no other
+// descriptor. It is started by its reader thread, which collects its output
+// and lives exactly as long as it does, so the child's parent-death signal
+// comes when this process ends, not when the thread that launched it ends.
 class ChildProcess {
 public:
     using OutputHandler = std::function<void(const std::string& chunk)>;
-    enum class Outcome { Found, Exited };
+    enum class Outcome { Found, Exited, TimedOut };
+    // How long a child may take to end after SIGTERM before it is killed.
+    static constexpr std::chrono::milliseconds kTerminateGrace{10000};
 
     ChildProcess(std::string program, std::vector<std::string> arguments,
                  std::string workingDirectory);
@@ -28,29 +35,30 @@ public:
     void setOutputHandler(OutputHandler handler);
     // Everything collected so far.
     std::string output() const;
-    // Blocks until the collected output contains `needle` (Found) or the child
+    // Blocks until the collected output contains `needle` (Found), the child
     // has ended and its output has been read (Exited, even when the needle came
-    // with the last output).
-    Outcome waitForOutput(const std::string& needle);
+    // with the last output), or `limit` has passed (TimedOut; the child runs on).
+    Outcome waitForOutput(const std::string& needle, std::chrono::milliseconds limit);
     bool isRunning() const;
-    // SIGTERM, a bounded wait, then SIGKILL; the child is always reaped.
-    void terminate();
+    // SIGTERM, a wait of at most `grace`, then SIGKILL; the child is always reaped.
+    void terminate(std::chrono::milliseconds grace = kTerminateGrace);
 
 private:
+    void run(int stdinFd, int stdoutFd);
     void readUntilEnd();
     bool readChunk();
     void reap();
     void signal(int signalNumber);
 
-    const std::string program_;
-    const std::vector<std::string> arguments_;
-    const std::string workingDirectory_;
+    const ChildImage image_;
     OutputHandler outputHandler_;
 
     std::mutex terminateMutex_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::string output_;
+    bool launched_ = false;
+    std::string launchError_;
     bool running_ = false;
     int pid_ = -1;
     int pidFd_ = -1;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Platform/Security/Polkit/PolkitAuthority.h"
+
+#include <filesystem>
+#include <string>
+
+// Who may drive the helper: root; a process that polkit authorises for the
+// helper's action (by default the active local session's user and
+// administrators); and, only while polkit cannot be asked, the user who
+// installed the helper.
+class PeerAuthorization {
+public:
+    PeerAuthorization(std::string actionId, std::filesystem::path installingUserFile);
+
+    // Whether the process at the other end of `socket` may; `reason` says why not.
+    bool authorize(int socket, std::string& reason);
+
+private:
+    PolkitAuthority polkit_;
+    const std::string actionId_;
+    const std::filesystem::path installingUserFile_;
+};

@@ -1,0 +1,23 @@
+#include "Platform/Security/CodeSigning/VerifiedCodeCache.h"
+
+VerifiedCodeCache& VerifiedCodeCache::shared() {
+    static VerifiedCodeCache cache;
+    return cache;
+}
+
+std::optional<VerifiedCodeCache::Outcome> VerifiedCodeCache::find(const Key& key) const {
+    std::lock_guard lock(mutex_);
+    const auto found = outcomes_.find(key);
+    if (found == outcomes_.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+void VerifiedCodeCache::store(const Key& key, Outcome outcome) {
+    std::lock_guard lock(mutex_);
+    if (outcomes_.size() >= kCapacity) {
+        outcomes_.clear();
+    }
+    outcomes_.insert_or_assign(key, std::move(outcome));
+}

@@ -1,0 +1,57 @@
+#include "Platform/Security/PeerProcess/PeerProcess.h"
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#ifndef SO_PEERPIDFD
+#define SO_PEERPIDFD 77
+#endif
+
+namespace {
+
+int peerPidDescriptor(int socket, pid_t pid) {
+    int pidfd = -1;
+    socklen_t size = sizeof pidfd;
+    if (getsockopt(socket, SOL_SOCKET, SO_PEERPIDFD, &pidfd, &size) == 0) {
+        return pidfd;
+    }
+    if (errno != ENOPROTOOPT) {
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+} // namespace
+
+PeerProcess::~PeerProcess() {
+    if (pidfd_ >= 0) {
+        close(pidfd_);
+    }
+}
+
+bool PeerProcess::open(int socket, PeerProcess& peer, std::string& error) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
+        credentials.pid <= 0) {
+        error = "peer credentials cannot be read";
+        return false;
+    }
+    peer.pidfd_ = peerPidDescriptor(socket, credentials.pid);
+    if (peer.pidfd_ < 0) {
+        error = std::string("peer process cannot be pinned: ") + std::strerror(errno);
+        return false;
+    }
+    peer.pid_ = credentials.pid;
+    peer.uid_ = credentials.uid;
+    return true;
+}
+
+bool PeerProcess::stillAlive() const {
+    pollfd watched{pidfd_, POLLIN, 0};
+    return poll(&watched, 1, 0) == 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+// The process that connected to a Unix socket (SO_PEERCRED), pinned by a
+// pidfd: the socket's own when the kernel offers SO_PEERPIDFD (6.5 on), else
+// one opened from the pid, where a pid reused between the peer's connect and
+// this call cannot be told apart. Whatever is read from /proc/<pid> belongs
+// to the peer when stillAlive() holds afterwards.
+class PeerProcess {
+public:
+    static bool open(int socket, PeerProcess& peer, std::string& error);
+    PeerProcess() = default;
+    ~PeerProcess();
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    uid_t uid() const { return uid_; }
+    // Whether the process has not ended since open().
+    bool stillAlive() const;
+
+private:
+    pid_t pid_ = 0;
+    uid_t uid_ = 0;
+    int pidfd_ = -1;
+};

@@ -1,0 +1,201 @@
+// The account screens against the development web service on its default
+// port (in a network namespace of this test's own) and a private Secret
+// Service: sign-in, the server store, remember-me, sign-up, reset, and a
+// screenshot of every screen.
+#include "App/Data/DataBase.h"
+#include "App/Screens/Account/ForgotPassword.h"
+#include "App/Screens/Account/Login.h"
+#include "App/Screens/Account/Profile.h"
+#include "App/Screens/Account/Signup.h"
+#include "App/Screens/ScreenRegistry.h"
+#include "App/Source/Credentials/CredentialStore.h"
+#include "ChannelSettings.h"
+#include "Platform/Storyboard/Storyboard.h"
+#include "tests/App/Window/AlertCatcher.h"
+#include "tests/App/Window/DefaultPortWebService.h"
+#include "tests/App/Window/Screenshot.h"
+#include "tests/support/log/CapturedLog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QSettings>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMilliseconds = 20000;
+
+class AccountScreens : public testing::Test {
+protected:
+    static void SetUpTestSuite() { webService = new DefaultPortWebService(); }
+    static void TearDownTestSuite() {
+        delete webService;
+        webService = nullptr;
+    }
+
+    void SetUp() override {
+        QSettings().clear();
+        webService->setScenario(QStringLiteral("normal"));
+        QString error;
+        auto file = StoryboardFile::read(QStringLiteral(":/Main.storyboard"), error);
+        ASSERT_TRUE(file) << error.toStdString();
+        ControllerRegistry registry;
+        registry.registerWindowController(QStringLiteral("MainWindowController"), [] {
+            return std::make_unique<StoryboardWindowController>();
+        });
+        registerScreens(registry);
+        storyboard = Storyboard::make(std::move(*file), std::move(registry), error);
+        ASSERT_TRUE(storyboard) << error.toStdString();
+    }
+
+    Login& openLogin() {
+        window = storyboard->showScene(QStringLiteral("ClassicWindow"));
+        return *static_cast<Login*>(window->contentViewController());
+    }
+
+    // The controller of the sheet the screen's window shows now.
+    template <typename Controller> Controller* sheet() {
+        QDialog* dialog = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return (dialog = window->window()->findChild<QDialog*>()) != nullptr; }));
+        return dialog ? dialog->findChild<Controller*>() : nullptr;
+    }
+
+    static std::size_t storedServers() { return DataBase().getAllServers().size(); }
+
+    static DefaultPortWebService* webService;
+    std::unique_ptr<Storyboard> storyboard;
+    StoryboardWindowController* window = nullptr;
+    AlertCatcher alerts;
+    CapturedLog log;
+};
+
+DefaultPortWebService* AccountScreens::webService = nullptr;
+
+QStringList alertTexts(const AlertCatcher& alerts) {
+    QStringList texts;
+    for (const auto& caught : alerts.caught()) {
+        texts << caught.text;
+    }
+    return texts;
+}
+
+TEST_F(AccountScreens, SignInFirstRunStoresTheListThenSignsInAndRemembers) {
+    Login& login = openLogin();
+    EXPECT_TRUE(login.LoginEmainTxt->text().isEmpty());
+    EXPECT_TRUE(login.LoginPasswordSecTxt->text().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([] { return storedServers() > 0; }, kWaitMilliseconds));
+    saveScreenshot(window->window(), QStringLiteral("classic-login"));
+
+    login.LoginEmainTxt->setText(QStringLiteral("kavrin-test"));
+    login.LoginPasswordSecTxt->setText(QStringLiteral("wrong"));
+    login.DoLogin(login.BtnLogin);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !alerts.caught().empty(); }, kWaitMilliseconds));
+    EXPECT_EQ(alertTexts(alerts), QStringList{QStringLiteral("Authentication Fail")});
+
+    // Show, hide, then a new password: the sign-in reads the secure field.
+    login.LoginPasswordSecTxt->setText(QStringLiteral("old"));
+    login.BtnLoginShowPassword->click();
+    EXPECT_EQ(login.LoginPasswordTxt->text(), QStringLiteral("old"));
+    login.BtnLoginShowPassword->click();
+    login.LoginPasswordSecTxt->setText(QStringLiteral("kavrin-test-password"));
+    EXPECT_EQ(login.LoginPasswordTxt->text(), QStringLiteral("old"));
+    login.BtnLoginRememberMe->setChecked(true);
+    login.DoLogin(login.BtnLogin);
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return log.has("Showing scene Home"); }, kWaitMilliseconds));
+    EXPECT_EQ(login.glo()->UserName(), std::optional<std::string>("kavrin-test"));
+    EXPECT_EQ(login.glo()->Password(), std::optional<std::string>("kavrin-test-password"));
+    ASSERT_NE(login.glo()->LoginModel(), nullptr);
+    EXPECT_EQ(login.glo()->LoginModel()->result(), std::optional<std::string>("success"));
+    EXPECT_EQ(QSettings().value(QStringLiteral("UserName")).toString(),
+              QStringLiteral("kavrin-test"));
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("Password")));
+    EXPECT_EQ(CredentialStore(kAppIdentifier).read("Password"),
+              std::optional<std::string>("kavrin-test-password"));
+    EXPECT_EQ(alerts.caught().size(), 1U);
+}
+
+TEST_F(AccountScreens, ASecondRunSendsNoListRequestAndFillsTheSavedCredentials) {
+    {
+        DataBase store;
+        store.createTableNamed();
+        store.insertServer(QTServerElement(nlohmann::json{{"sid", "9999"}, {"country", "Test"}}));
+    }
+    QSettings().setValue(QStringLiteral("UserName"), QStringLiteral("someone@example.org"));
+    ASSERT_TRUE(CredentialStore(kAppIdentifier).write("Password", "kavrin-test-password"));
+    Login& login = openLogin();
+    EXPECT_EQ(login.LoginEmainTxt->text(), QStringLiteral("someone@example.org"));
+    EXPECT_EQ(login.LoginPasswordSecTxt->text(), QStringLiteral("kavrin-test-password"));
+
+    // Remember-me off: the saved values stay; an HTML page is "unavailable".
+    webService->setScenario(QStringLiteral("html-page"));
+    login.LoginEmainTxt->setText(QStringLiteral("other"));
+    login.DoLogin(login.BtnLogin);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !alerts.caught().empty(); }, kWaitMilliseconds));
+    EXPECT_EQ(alertTexts(alerts),
+              QStringList{QStringLiteral("Service unavailable, please try again later.")});
+    EXPECT_EQ(QSettings().value(QStringLiteral("UserName")).toString(),
+              QStringLiteral("someone@example.org"));
+    // A list requested at load went out before the sign-in and would be stored by now.
+    EXPECT_EQ(storedServers(), 1U);
+}
+
+TEST_F(AccountScreens, SignupAndResetShowTheirAnswers) {
+    Login& login = openLogin();
+    login.BtnLoginSignup->click();
+    Signup* signup = sheet<Signup>();
+    ASSERT_NE(signup, nullptr);
+    saveScreenshot(window->window(), QStringLiteral("classic-signup"), signup->view()->window());
+    signup->SignupEmailTxt->setText(QStringLiteral("new@example.org"));
+    signup->SignupUserNameTxt->setText(QStringLiteral("New"));
+    signup->DoSignup(signup->BtnSignup);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !alerts.caught().empty(); }, kWaitMilliseconds));
+    EXPECT_EQ(alertTexts(alerts).last(),
+              QStringLiteral("Signup successfull. Please chack your email."));
+    EXPECT_TRUE(log.has("Signup successfull"));
+    signup->dismissController(nullptr);
+    QPointer<Signup> gone(signup);
+    ASSERT_TRUE(QTest::qWaitFor([&gone] { return gone.isNull(); }));
+
+    login.BtnLoginForgot->click();
+    QPointer<ForgotPassword> forgot(sheet<ForgotPassword>());
+    ASSERT_FALSE(forgot.isNull());
+    saveScreenshot(window->window(), QStringLiteral("classic-forgot"), forgot->view()->window());
+    forgot->TxtEmail->setText(QStringLiteral("kavrin-test@example.org"));
+    const std::size_t before = alerts.caught().size();
+    forgot->DoForgot(forgot->BtnForgot);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return alerts.caught().size() > before; }, kWaitMilliseconds));
+    EXPECT_EQ(alertTexts(alerts).last(), QStringLiteral("Successfull, Please chack your email."));
+    EXPECT_TRUE(QTest::qWaitFor([&forgot] { return forgot.isNull(); }))
+        << "the reset screen stays open after its alert";
+}
+
+TEST_F(AccountScreens, ProfileShowsTheNameAndEveryScreenIsPictured) {
+    Global::sharedInstance().setLoginModel(nullptr);
+    auto emptyProfile = storyboard->instantiateWindowController(QStringLiteral("Profile"));
+    auto* profile = static_cast<Profile*>(emptyProfile->contentViewController());
+    EXPECT_TRUE(profile->UpgradeUserName->text().isEmpty());
+
+    QTLogin login;
+    login.setName(nlohmann::json("Ada Lovelace"));
+    Global::sharedInstance().setLoginModel(std::make_shared<QTLogin>(login));
+    for (const char* scene : {"Home", "Profile", "About", "Exit"}) {
+        auto shown = storyboard->instantiateWindowController(QString::fromUtf8(scene));
+        ASSERT_NE(shown, nullptr) << scene;
+        shown->window()->show();
+        if (QString::fromUtf8(scene) == QLatin1String("Profile")) {
+            EXPECT_EQ(
+                static_cast<Profile*>(shown->contentViewController())->UpgradeUserName->text(),
+                QStringLiteral("Ada Lovelace"));
+        }
+        saveScreenshot(shown->window(), QStringLiteral("classic-%1").arg(scene).toLower());
+    }
+}
+
+} // namespace

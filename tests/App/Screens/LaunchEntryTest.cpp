@@ -1,0 +1,81 @@
+// The built Kavrin started as a user starts it: the entry the command line
+// names, and clear errors for entries it does not have.
+#include "ChannelSettings.h"
+#include "Platform/ServiceManagement/DetachedHelper.h"
+#include "Platform/ServiceManagement/HelperJobPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QProcess>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Finished {
+    int status;
+    QString errors;
+};
+
+Finished runToEnd(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(KAVRIN_APP_EXECUTABLE), arguments);
+    process.waitForFinished(30000);
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+TEST(LaunchEntry, UnknownAndMissingEntriesEndWithStatus2) {
+    const Finished unknown = runToEnd({QStringLiteral("--screen"), QStringLiteral("fancy")});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(unknown.errors.contains(QStringLiteral("unknown screen 'fancy'")))
+        << unknown.errors.toStdString();
+    const Finished allInOne = runToEnd({QStringLiteral("--screen"), QStringLiteral("all-in-one")});
+    EXPECT_EQ(allInOne.status, 2);
+    EXPECT_TRUE(allInOne.errors.contains(QStringLiteral("not available")));
+    EXPECT_EQ(runToEnd({QStringLiteral("--version")}).status, 0);
+}
+
+// As root: the helper chain installs into a folder of the test's own.
+TEST(LaunchEntry, ScreenClassicOpensTheSignInWindow) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "the launch installs the helper, which needs root";
+    }
+    char pattern[] = "/run/kavrin-entry-XXXXXX";
+    const fs::path root = mkdtemp(pattern);
+    fs::permissions(root, fs::perms(0755));
+    fs::create_directories(root / "sock");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("KAVRIN_LOG_STDERR"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("KAVRIN_INSTALL_ROOT"),
+                       QString::fromStdString(root / "system"));
+    environment.insert(QStringLiteral("KAVRIN_SOCKET_DIR"), QString::fromStdString(root / "sock"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setReadChannel(QProcess::StandardError);
+    process.start(QStringLiteral(KAVRIN_APP_EXECUTABLE),
+                  {QStringLiteral("--screen"), QStringLiteral("classic")});
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray output;
+    const QDeadlineTimer deadline(30000);
+    while (!output.contains("Showing scene ClassicWindow") && !deadline.hasExpired() &&
+           process.state() == QProcess::Running) {
+        process.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+        output += process.readAllStandardError();
+    }
+    process.kill();
+    process.waitForFinished();
+    const HelperJobPaths paths(root / "system");
+    stopDetachedHelper(paths.pidFile(kXPCServiceIdentifier),
+                       paths.installedHelper(kXPCServiceIdentifier));
+    fs::remove_all(root);
+    EXPECT_TRUE(output.contains("Showing scene ClassicWindow")) << output.toStdString();
+    EXPECT_FALSE(output.contains("Showing scene ConnectWindow"));
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+// With a real polkitd on a private system bus, a user that a rules file
+// grants the helper's action is served; another user is refused before any
+// of its requests is read, and its requests change nothing.
+#include "tests/Helper/Channel/ProbeRunner.h"
+#include "tests/support/helper/HelperProcess.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t kGrantedUser = 65534; // "nobody", named in the rules file
+constexpr uid_t kOtherUser = 65533;
+constexpr char kPolkitd[] = "/usr/lib/polkit-1/polkitd";
+
+pid_t spawn(const std::vector<std::string>& words, const std::string& busAddress) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", busAddress.c_str(), 1);
+        std::vector<char*> argv;
+        for (const auto& word : words) {
+            argv.push_back(const_cast<char*>(word.c_str()));
+        }
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+bool polkitOwnsItsName(const std::string& busAddress) {
+    const std::string command = "dbus-send --bus=" + busAddress +
+                                " --print-reply --dest=org.freedesktop.DBus / "
+                                "org.freedesktop.DBus.NameHasOwner "
+                                "string:org.freedesktop.PolicyKit1 2>/dev/null | grep -q true";
+    return std::system(command.c_str()) == 0;
+}
+
+class PolkitAuthorizationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0 || !fs::exists(kPolkitd)) {
+            GTEST_SKIP() << "a private polkitd needs root and Debian's polkitd";
+        }
+        root = fs::path(helper.homeDirectory()).parent_path() / "polkit";
+        fs::create_directories(root / "rules");
+        fs::create_directories(root / "actions");
+        fs::copy_file(KAVRIN_POLICY_FILE, root / "actions/org.kavrin.Kavrin.policy");
+        std::ofstream(root / "rules/50-test.rules")
+            << "polkit.addRule(function(action, subject) {\n"
+               "  if (action.id == \"org.kavrin.Kavrin.control-vpn\" && subject.user == "
+               "\"nobody\") return polkit.Result.YES;\n});\n";
+        std::ofstream(root / "bus.conf")
+            << "<busconfig><type>system</type><listen>unix:path=" << (root / "bus").string()
+            << "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/>"
+               "<allow own=\"*\"/><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+               "</policy></busconfig>\n";
+        for (fs::path folder = root; folder != "/"; folder = folder.parent_path()) {
+            fs::permissions(folder, fs::perms(0755));
+            if (folder == fs::path(helper.homeDirectory()).parent_path()) {
+                break;
+            }
+        }
+        fs::permissions(root / "rules/50-test.rules", fs::perms(0644));
+        address = "unix:path=" + (root / "bus").string();
+        bus = spawn({"dbus-daemon", "--nofork", "--config-file=" + (root / "bus.conf").string()},
+                    address);
+        // polkitd reads fixed folders: ours are mounted over them in its own namespace.
+        polkitd = spawn({"unshare", "--mount", "--propagation", "private", "sh", "-c",
+                         "mount --bind \"$0/rules\" /etc/polkit-1/rules.d && mount --bind "
+                         "\"$0/actions\" /usr/share/polkit-1/actions && exec " +
+                             std::string(kPolkitd) + " --no-debug",
+                         root.string()},
+                        address);
+        // Only so that a polkitd that never comes up fails the test instead of hanging it.
+        for (int attempt = 0; attempt < 300 && !polkitOwnsItsName(address); ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(polkitOwnsItsName(address));
+        helper.setEnvironment("DBUS_SYSTEM_BUS_ADDRESS", address);
+        ASSERT_TRUE(helper.start());
+    }
+
+    void TearDown() override {
+        helper.stop();
+        for (const pid_t pid : {polkitd, bus}) {
+            if (pid > 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    }
+
+    HelperProcess helper;
+    fs::path root;
+    std::string address;
+    pid_t bus = -1;
+    pid_t polkitd = -1;
+};
+
+TEST_F(PolkitAuthorizationTest, TheGrantedUserIsServedAndAnotherIsRefusedBeforeAnyRequest) {
+    const std::size_t mark = helper.lineCount();
+    EXPECT_EQ(probeAs(kGrantedUser, helper.socketPath(), {versionRequest()}),
+              "reply 0800120408011000\n");
+    EXPECT_EQ(probeAs(kOtherUser, helper.socketPath(), {pathesRequest("refused-user")}),
+              "no reply\n");
+    EXPECT_TRUE(helper.waitForLine("Refused a client that is not authorized", mark));
+    // The one request served is the granted user's, logged before the refusal.
+    EXPECT_EQ(helper.countLines("Size:", mark), 1u);
+    EXPECT_EQ(helper.countLines("/refused-user/", mark), 0u);
+}
+
+} // namespace

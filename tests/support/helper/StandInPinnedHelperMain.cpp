@@ -1,0 +1,16 @@
+// A test build of KavrinHelper that takes the stand-in pppd, where the tests
+// place it (StandInPppd.h), as the packaged pppd. Otherwise the real helper.
+#include "ChannelSettings.h"
+#include "Helper/HelperService.h"
+#include "Helper/MessageProcessor/MessageProcessor.h"
+#include "Helper/VPNConnectionManager/VPNConnectionManager.h"
+#include "HelperPrograms.h"
+#include "Platform/Log/Log.h"
+
+int main() {
+    Log::open("KavrinHelper", true);
+    MessageProcessor processor(VPNConnectionManager::sharedManager(), kHelperVersionMajor,
+                               kHelperVersionMinor,
+                               ProgramPins{kOpenVPNProgram, KAVRIN_STANDIN_PPPD_PIN});
+    return HelperService(processor).run();
+}
