@@ -61,50 +61,58 @@ protected:
     ConnectWindowWorld* world = nullptr;
 };
 
-TEST_F(HomeWorldTest, ConnectsOverUdpAndDisconnects) {
-    Home screen;
-    screen.view()->show();
-    screen.BtnHomeProtocol->setCurrentText(QStringLiteral("UDP"));
-    screen.HomeDoChangeProtocol(screen.BtnHomeProtocol);
-    CapturedLog log;
-    QTest::mouseClick(screen.BtnConnect, Qt::LeftButton);
-    EXPECT_TRUE(screen.BtnConnect->isHidden());
-    EXPECT_FALSE(screen.ConnectionAnimation->isHidden());
-    EXPECT_FALSE(screen.BtnHomeExit->isEnabled());
-    saveScreenshot(screen.view(), QStringLiteral("home-busy"));
-    ASSERT_TRUE(waitFor([&] { return !screen.BtnConnect->isHidden(); }));
-    EXPECT_TRUE(log.has("current protocol is 3"));
-    EXPECT_TRUE(log.has("CONNECTED"));
-    ASSERT_TRUE(screen.isConnected());
-    EXPECT_TRUE(screen.ConnectionAnimation->isHidden());
-    EXPECT_EQ(screen.HomeConTitleLbl->text(), QStringLiteral("Click 1 to Disconnect"));
-    EXPECT_EQ(screen.HomeConIPLbl->text(), QStringLiteral("Testland"));
-    EXPECT_EQ(textColour(screen.HomeConIPLbl), QColor(0, 255, 0));
-    EXPECT_TRUE(screen.BtnConnect->isEnabled());
-    for (QWidget* control : {static_cast<QWidget*>(screen.BtnHomeProtocol),
-                             static_cast<QWidget*>(screen.BtnHomePurpose),
-                             static_cast<QWidget*>(screen.BtnHomeExit)}) {
-        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+TEST_F(HomeWorldTest, ConnectsOverUdpAndTcpAndDisconnects) {
+    const struct {
+        const char* protocol;
+        int logged;
+    } table[] = {{"UDP", 3}, {"TCP", 2}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.protocol);
+        Home screen;
+        screen.view()->show();
+        screen.BtnHomeProtocol->setCurrentText(QString::fromLatin1(row.protocol));
+        screen.HomeDoChangeProtocol(screen.BtnHomeProtocol);
+        CapturedLog log;
+        QTest::mouseClick(screen.BtnConnect, Qt::LeftButton);
+        EXPECT_TRUE(screen.BtnConnect->isHidden());
+        EXPECT_FALSE(screen.ConnectionAnimation->isHidden());
+        EXPECT_FALSE(screen.BtnHomeExit->isEnabled());
+        saveScreenshot(screen.view(), QStringLiteral("home-busy"));
+        ASSERT_TRUE(waitFor([&] { return !screen.BtnConnect->isHidden(); }));
+        EXPECT_TRUE(log.has("current protocol is " + std::to_string(row.logged)));
+        EXPECT_TRUE(log.has("CONNECTED"));
+        ASSERT_TRUE(screen.isConnected());
+        EXPECT_TRUE(screen.ConnectionAnimation->isHidden());
+        EXPECT_EQ(screen.HomeConTitleLbl->text(), QStringLiteral("Click 1 to Disconnect"));
+        EXPECT_EQ(screen.HomeConIPLbl->text(), QStringLiteral("Testland"));
+        EXPECT_EQ(textColour(screen.HomeConIPLbl), QColor(0, 255, 0));
+        EXPECT_TRUE(screen.BtnConnect->isEnabled());
+        for (QWidget* control : {static_cast<QWidget*>(screen.BtnHomeProtocol),
+                                 static_cast<QWidget*>(screen.BtnHomePurpose),
+                                 static_cast<QWidget*>(screen.BtnHomeExit)}) {
+            EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+        }
+        saveScreenshot(screen.view(), QStringLiteral("home-connected"));
+
+        // A press on the screen itself while the tunnel is up.
+        AlertCatcher alerts;
+        QTest::mouseClick(screen.view(), Qt::LeftButton, {}, QPoint(10, 470));
+        ASSERT_TRUE(waitFor([&] { return !alerts.caught().empty(); }));
+        EXPECT_EQ(alerts.caught().front().text,
+                  QStringLiteral("Please, disconnect the vpn first."));
+        EXPECT_EQ(alerts.caught().front().modality, Qt::WindowModal);
+        EXPECT_TRUE(screen.isConnected());
+
+        log.clear();
+        ASSERT_TRUE(pressAndWait(screen));
+        EXPECT_TRUE(log.has("START DISCONNECTING"));
+        EXPECT_TRUE(log.has("DISCONNECTED"));
+        EXPECT_FALSE(screen.isConnected());
+        EXPECT_EQ(screen.HomeConTitleLbl->text(), QStringLiteral("Click 1 to Connect"));
+        EXPECT_EQ(textColour(screen.HomeConIPLbl), QColor(255, 0, 0));
+        EXPECT_TRUE(screen.BtnHomeExit->isEnabled());
+        EXPECT_TRUE(screen.BtnHomeProtocol->isEnabled());
     }
-    saveScreenshot(screen.view(), QStringLiteral("home-connected"));
-
-    // A press on the screen itself while the tunnel is up.
-    AlertCatcher alerts;
-    QTest::mouseClick(screen.view(), Qt::LeftButton, {}, QPoint(10, 470));
-    ASSERT_TRUE(waitFor([&] { return !alerts.caught().empty(); }));
-    EXPECT_EQ(alerts.caught().front().text, QStringLiteral("Please, disconnect the vpn first."));
-    EXPECT_EQ(alerts.caught().front().modality, Qt::WindowModal);
-    EXPECT_TRUE(screen.isConnected());
-
-    log.clear();
-    ASSERT_TRUE(pressAndWait(screen));
-    EXPECT_TRUE(log.has("START DISCONNECTING"));
-    EXPECT_TRUE(log.has("DISCONNECTED"));
-    EXPECT_FALSE(screen.isConnected());
-    EXPECT_EQ(screen.HomeConTitleLbl->text(), QStringLiteral("Click 1 to Connect"));
-    EXPECT_EQ(textColour(screen.HomeConIPLbl), QColor(255, 0, 0));
-    EXPECT_TRUE(screen.BtnHomeExit->isEnabled());
-    EXPECT_TRUE(screen.BtnHomeProtocol->isEnabled());
 }
 
 TEST_F(HomeWorldTest, AWrongPasswordGivesTheNotConnectedRow) {
