@@ -2,10 +2,20 @@
 # and the main interface. The executable is signed: the helper serves only it.
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
-add_library(kavrin_app STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/Source/AppDelegate.cpp
+# The helper chain, run by the delegate at launch and again by the classic
+# home screen.
+add_library(kavrin_helper_chain STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/Source/HelperChain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Source/HelperChainFailure.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Source/HelperInstallation.cpp
+)
+target_link_libraries(kavrin_helper_chain
+    PUBLIC kavrin_window kavrin_xpc_client kavrin_servicemanagement kavrin_bundle
+    PRIVATE kavrin_log kavrin_channel_settings
+)
+
+add_library(kavrin_app STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/Source/AppDelegate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Source/MainMenu.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Source/MainMenu.ui
     ${CMAKE_CURRENT_LIST_DIR}/Source/LaunchOptions.cpp
@@ -16,7 +26,7 @@ target_include_directories(kavrin_app PUBLIC
     ${CMAKE_CURRENT_BINARY_DIR}/kavrin_app_autogen/include
 )
 target_link_libraries(kavrin_app
-    PUBLIC kavrin_window kavrin_storyboard kavrin_xpc_client kavrin_servicemanagement kavrin_bundle Qt6::Widgets
+    PUBLIC kavrin_helper_chain kavrin_window kavrin_storyboard kavrin_xpc_client Qt6::Widgets
     PRIVATE kavrin_log kavrin_channel_settings
 )
 

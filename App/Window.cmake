@@ -12,6 +12,7 @@ add_library(kavrin_window STATIC
     ${window_source}/Utils/Alert.cpp
     ${window_source}/Utils/FlagCache.cpp
     ${window_source}/Utils/CountryFlag.cpp
+    ${window_source}/Utils/FlagImage.cpp
     ${window_source}/Credentials/CredentialStore.cpp
     ${window_source}/Credentials/StoredCredentials.cpp
     ${window_source}/ViewControllers/ViewController.cpp
@@ -54,4 +55,6 @@ qt_add_resources(kavrin_window kavrin_window_images
         ${CMAKE_CURRENT_LIST_DIR}/Resources/images/reload.svg
         ${CMAKE_CURRENT_LIST_DIR}/Resources/images/chevron.svg
         ${CMAKE_CURRENT_LIST_DIR}/Resources/images/AppIcon.svg
+        ${CMAKE_CURRENT_LIST_DIR}/Resources/images/before-connect.svg
+        ${CMAKE_CURRENT_LIST_DIR}/Resources/images/after-connect.svg
 )

@@ -28,8 +28,6 @@ qt_add_resources(kavrin_main_screen kavrin_main_screen_images
     PREFIX /images
     BASE ${CMAKE_CURRENT_LIST_DIR}/../Resources/images
     FILES
-        ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/before-connect.svg
-        ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/after-connect.svg
         ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/fav-selected.svg
         ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/fav-unselect.svg
         ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/alpha-n.svg

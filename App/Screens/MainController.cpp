@@ -9,9 +9,7 @@
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QMessageBox>
-#include <QPainter>
 #include <QRegularExpression>
-#include <QSvgRenderer>
 #include <QUrl>
 
 #include <cstdlib>
@@ -164,23 +162,4 @@ bool MainController::withStore(const std::function<void(DataBase&)>& call) {
                              .arg(QString::fromUtf8(error.what())));
         return false;
     }
-}
-
-QImage MainController::flagImage(const QString& iso) {
-    // The code comes from the web service: letters only, so it names a file
-    // of the flag folder and nothing else.
-    static const QRegularExpression code(QStringLiteral("^[a-z]{2,3}$"));
-    const QString name = iso.toLower();
-    if (!code.match(name).hasMatch()) {
-        return {};
-    }
-    QSvgRenderer renderer(QStringLiteral("/usr/share/iso-flags-svg/country-4x3/%1.svg").arg(name));
-    if (!renderer.isValid()) {
-        return {};
-    }
-    QImage image(84, 63, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter);
-    return image;
 }

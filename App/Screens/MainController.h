@@ -7,6 +7,7 @@
 #include "App/Screens/AlternateUrlTableModel.h"
 #include "App/Screens/LatencyPass.h"
 #include "App/Screens/SectionedServerTableModel.h"
+#include "App/Source/Utils/FlagImage.h"
 #include "Platform/Storyboard/StoryboardViewController.h"
 #include "Shared/Protocol/Xpc.pb.h"
 #include "ui_MainController.h"
@@ -142,11 +143,9 @@ private:
                            std::function<void(const kavrin::XPCResponse&)> reply);
     void finishHelperRequest(QAbstractButton* pressed);
     std::optional<kavrin::Server> serverToConnect();
-    // The flag of an ISO country code; no image for a code that names none.
-    static QImage flagImage(const QString& iso);
 
     bool connected_ = false;
     AlternateUrlTableModel urlTable_;
     std::unique_ptr<LatencyPass> pass_;
-    SectionedServerTableModel serverTable_{FavServers, RecentServers, AllServers, flagImage};
+    SectionedServerTableModel serverTable_{FavServers, RecentServers, AllServers, flagImageForIso};
 };

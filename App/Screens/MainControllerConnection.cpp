@@ -18,24 +18,6 @@ kavrin::XPCRequest requestOfType(kavrin::Type type) {
     return request;
 }
 
-// The home panel's protocol label names the protocol exactly; anything else
-// names none.
-std::optional<VPNProtocol> protocolOfLabel(const QString& text) {
-    if (text == QStringLiteral("PPTP")) {
-        return VPNProtocol::PPTP;
-    }
-    if (text == QStringLiteral("L2TP")) {
-        return VPNProtocol::L2TP;
-    }
-    if (text == QStringLiteral("TCP")) {
-        return VPNProtocol::TCP;
-    }
-    if (text == QStringLiteral("UDP")) {
-        return VPNProtocol::UDP;
-    }
-    return std::nullopt;
-}
-
 void showConnectImage(QAbstractButton* button, bool connected) {
     if (button) {
         button->setIcon(AppImages::named(connected ? QStringLiteral("after-connect")
@@ -116,7 +98,7 @@ std::optional<kavrin::Server> MainController::serverToConnect() {
         Log::line("Server not selected");
         return std::nullopt;
     }
-    const std::optional<VPNProtocol> protocol = protocolOfLabel(HomeProtocolLbl->text());
+    const std::optional<VPNProtocol> protocol = protocolFromLogText(HomeProtocolLbl->text());
     if (!protocol) {
         Log::notice("Unknown protocol %s", HomeProtocolLbl->text().toUtf8().constData());
         return std::nullopt;

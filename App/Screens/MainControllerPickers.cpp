@@ -1,6 +1,7 @@
 // The home panel's pickers and the settings panel's pickers: each sets its
 // label only; nothing is saved.
 #include "App/Screens/MainController.h"
+#include "App/Source/Utils/FlagImage.h"
 
 #include <QComboBox>
 
@@ -21,7 +22,7 @@ void MainController::SettingSetCountry(QComboBox* sender) {
     SettingServerName->setText(country);
     std::optional<std::string> iso;
     withStore([&](DataBase& store) { iso = store.getSelectedServersFlag(country.toStdString()); });
-    SettingServerFlag->setImage(iso ? flagImage(QString::fromStdString(*iso)) : QImage());
+    SettingServerFlag->setImage(iso ? flagImageForIso(QString::fromStdString(*iso)) : QImage());
 }
 
 void MainController::SettingSetProtocol(QComboBox* sender) {

@@ -1,6 +1,7 @@
 // The server list: refreshed from the web service into the store, and the
 // server chosen for the home panel and the next connect.
 #include "App/Screens/MainController.h"
+#include "App/Source/Utils/FlagImage.h"
 
 #include "App/Source/Connection/RestService.h"
 #include "Platform/Log/Log.h"
@@ -57,5 +58,5 @@ void MainController::chooseServer(const std::string& sid) {
         return;
     }
     ServerName->setText(QString::fromStdString(SelectedServer->at("country")));
-    ServerFlag->setImage(flagImage(QString::fromStdString(SelectedServer->at("iso"))));
+    ServerFlag->setImage(flagImageForIso(QString::fromStdString(SelectedServer->at("iso"))));
 }

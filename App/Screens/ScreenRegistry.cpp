@@ -6,7 +6,7 @@
 #include "App/Screens/Account/Login.h"
 #include "App/Screens/Account/Profile.h"
 #include "App/Screens/Account/Signup.h"
-#include "App/Screens/Home/HomePlaceholder.h"
+#include "App/Screens/Home/Home.h"
 #include "App/Screens/MainController.h"
 #include "App/Screens/Window/MainWindows.h"
 
@@ -35,8 +35,7 @@ void registerScreens(ControllerRegistry& registry) {
     registry.registerViewController(QStringLiteral("Profile"), viewFactory<Profile>());
     registry.registerViewController(QStringLiteral("About"), viewFactory<About>());
     registry.registerViewController(QStringLiteral("Exit"), viewFactory<Exit>());
-    registry.registerViewController(QStringLiteral("HomePlaceholder"),
-                                    viewFactory<HomePlaceholder>());
+    registry.registerViewController(QStringLiteral("Home"), viewFactory<Home>());
     // The all-in-one screen's window has no behaviour of its own.
     registry.registerWindowController(QStringLiteral("AllInOneWindow"),
                                       windowFactory<StoryboardWindowController>());

@@ -30,8 +30,11 @@ add_library(kavrin_screens STATIC
     ${screens_source}/Account/About.ui
     ${screens_source}/Account/Exit.cpp
     ${screens_source}/Account/Exit.ui
-    ${screens_source}/Home/HomePlaceholder.cpp
-    ${screens_source}/Home/HomePlaceholder.ui
+    ${screens_source}/Home/LeadingNumber.cpp
+    ${screens_source}/Home/Home.cpp
+    ${screens_source}/Home/HomeConnection.cpp
+    ${screens_source}/Home/HomeState.cpp
+    ${screens_source}/Home/Home.ui
     ${screens_source}/ScreenRegistry.cpp
 )
 set_target_properties(kavrin_screens PROPERTIES AUTOMOC ON AUTOUIC ON)
@@ -41,7 +44,7 @@ target_include_directories(kavrin_screens PUBLIC
 )
 target_link_libraries(kavrin_screens
     PUBLIC kavrin_storyboard kavrin_url_check kavrin_main_screen kavrin_store kavrin_data_layer
-        kavrin_window kavrin_xpc_client Qt6::Widgets
+        kavrin_window kavrin_xpc_client kavrin_helper_chain Qt6::Widgets
     PRIVATE kavrin_log kavrin_process kavrin_channel_settings kavrin_service_addresses
 )
 qt_add_resources(kavrin_screens kavrin_main_interface

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "App/Source/HelperChainFailure.h"
-#include "App/Source/HelperInstallation.h"
+#include "App/Source/HelperChain.h"
 #include "App/Source/WindowController/MainWindowController.h"
 #include "Platform/Bundle/Bundle.h"
 
@@ -11,8 +10,6 @@
 
 #include <functional>
 #include <string>
-
-class XPCConnection;
 
 // The application's delegate: styles the main window at launch and runs the
 // helper chain (installed? connect, version check or installation, program
@@ -32,17 +29,12 @@ public:
     bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
     void applicationWillTerminate() {}
 
-    bool isServiceInstalled(const std::string& label) const;
-    bool installAndConnect(XPCConnection& connection);
-    bool blessHelperWithLabel(const std::string& label, std::string& error);
-    void checkVersionWithCompletion(std::function<void()> completion);
-    void setPathesWithCompletion(std::function<void()> completion);
+    HelperChain& helperChain() { return chain_; }
 
 private:
     void styleMainWindow();
     void runStatusAfterPathes();
     void chainFailed(HelperChainFailure failure);
 
-    const Bundle& bundle_;
-    HelperInstallation installation_;
+    HelperChain chain_;
 };

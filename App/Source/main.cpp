@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(AppImages::named(QStringLiteral("AppIcon")));
     const Bundle& bundle = Bundle::mainBundle();
     AppDelegate delegate(bundle, HelperInstallation::forBundle(bundle));
+    HelperChain::setSharedChain(&delegate.helperChain());
     ControllerRegistry registry;
     registry.registerWindowController(QStringLiteral("MainWindowController"), [&delegate] {
         return std::make_unique<ConnectWindowScene>(delegate);

@@ -39,6 +39,15 @@ std::optional<VPNProtocol> protocolFromReplyText(const QString& text) {
     return std::nullopt;
 }
 
+std::optional<VPNProtocol> protocolFromLogText(const QString& text) {
+    for (const auto& row : kProtocolTable) {
+        if (text == QLatin1String(row.logText)) {
+            return row.code;
+        }
+    }
+    return std::nullopt;
+}
+
 QString protocolLogText(VPNProtocol protocol) {
     return QString::fromLatin1(rowOf(protocol).logText);
 }

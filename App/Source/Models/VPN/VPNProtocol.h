@@ -16,6 +16,8 @@ std::optional<VPNProtocol> protocolFromReplyText(const QString& text);
 
 // "TCP", "UDP", "PPTP" or "L2TP": the text of the record's log form.
 QString protocolLogText(VPNProtocol protocol);
+// The code whose log form is exactly `text`, as the screens' protocol labels show it.
+std::optional<VPNProtocol> protocolFromLogText(const QString& text);
 
 kavrin::Protocol toXpcProtocol(VPNProtocol protocol);
 VPNProtocol fromXpcProtocol(kavrin::Protocol protocol);

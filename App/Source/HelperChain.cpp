@@ -1,0 +1,154 @@
+#include "App/Source/HelperChain.h"
+
+#include "App/Source/XPCConnection/XPCConnection.h"
+#include "ChannelSettings.h"
+#include "Platform/Log/Log.h"
+#include "Platform/ServiceManagement/HelperJob.h"
+
+namespace {
+
+kavrin::XPCRequest requestOfType(kavrin::Type type) {
+    kavrin::XPCRequest request;
+    request.set_type(type);
+    return request;
+}
+
+bool isOutdated(int major, int minor) {
+    return major < kHelperVersionMajor ||
+           (major == kHelperVersionMajor && minor < kHelperVersionMinor);
+}
+
+std::string installerError(const AuthorizedRun& run) {
+    std::string error = run.errorOutput;
+    while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) {
+        error.pop_back();
+    }
+    if (error.empty()) {
+        error = "the installer ended with status " + std::to_string(run.exitStatus);
+    }
+    return error;
+}
+
+} // namespace
+
+namespace {
+HelperChain* sharedChain_ = nullptr;
+} // namespace
+
+HelperChain::HelperChain(const Bundle& bundle, HelperInstallation installation)
+    : bundle_(bundle), installation_(std::move(installation)) {}
+
+HelperChain* HelperChain::sharedChain() {
+    return sharedChain_;
+}
+
+void HelperChain::setSharedChain(HelperChain* chain) {
+    sharedChain_ = chain;
+}
+
+void HelperChain::run(std::function<void()> pathesSet, Failed failed) {
+    XPCConnection& connection = XPCConnection::sharedConnection();
+    if (isServiceInstalled(kXPCServiceIdentifier)) {
+        if (!connection.connect()) {
+            Log::line("Cannot connect to XPC service");
+            failed(HelperChainFailure::HelperUnreachable);
+            return;
+        }
+        checkVersionWithCompletion([this, pathesSet = std::move(pathesSet),
+                                    failed] { setPathesWithCompletion(pathesSet, failed); },
+                                   failed);
+        return;
+    }
+    Log::line("Service not found, installing it");
+    if (!installAndConnect(connection)) {
+        Log::line("Installation failed");
+        failed(HelperChainFailure::HelperNotInstalled);
+        return;
+    }
+    setPathesWithCompletion(std::move(pathesSet), std::move(failed));
+}
+
+bool HelperChain::isServiceInstalled(const std::string& label) const {
+    return copyJobDictionary(label, installation_.jobPaths).has_value();
+}
+
+bool HelperChain::installAndConnect(XPCConnection& connection) {
+    connection.disconnect();
+    std::string error;
+    if (!blessHelperWithLabel(kXPCServiceIdentifier, error)) {
+        Log::notice("Failed to bless helper: %s", error.c_str());
+        return false;
+    }
+    if (!connection.connect()) {
+        Log::line("Failed to connect after installing helper");
+        return false;
+    }
+    return true;
+}
+
+bool HelperChain::blessHelperWithLabel(const std::string& label, std::string& error) {
+    AuthorizedRun run;
+    if (blessHelper(label, installation_.installer, installation_.bundledHelper, run,
+                    installation_.administratorRights)) {
+        return true;
+    }
+    if (run.authorizationStatus != 0) {
+        Log::notice("Failed to create AuthorizationRef. Error code: %d", run.authorizationStatus);
+        return false;
+    }
+    error = installerError(run);
+    return false;
+}
+
+void HelperChain::checkVersionWithCompletion(std::function<void()> completion, Failed failed) {
+    XPCConnection::sharedConnection().sendRequest(
+        requestOfType(kavrin::VERSION),
+        [this, completion = std::move(completion), failed](const kavrin::XPCResponse& response) {
+            if (response.type() != kavrin::VERSION) {
+                failed(HelperChainFailure::HelperUnreachable);
+                return;
+            }
+            const int major = static_cast<int>(response.version().majorversion());
+            const int minor = static_cast<int>(response.version().minorversion());
+            Log::notice("Latest helper version: %d.%d", kHelperVersionMajor, kHelperVersionMinor);
+            Log::notice("Current helper version: %d.%d", major, minor);
+            if (!isOutdated(major, minor)) {
+                completion();
+                return;
+            }
+            Log::line("Upgrading helper");
+            if (installAndConnect(XPCConnection::sharedConnection())) {
+                completion();
+            } else {
+                Log::line("Upgrading failed");
+                failed(HelperChainFailure::HelperNotInstalled);
+            }
+        },
+        [failed] { failed(HelperChainFailure::HelperUnreachable); });
+}
+
+void HelperChain::setPathesWithCompletion(std::function<void()> completion, Failed failed) {
+    kavrin::XPCRequest request = requestOfType(kavrin::PATHES);
+    kavrin::PathesRequest* pathes = request.mutable_pathes();
+    // A missing program leaves its field unset: the request goes out
+    // incomplete, the helper answers nothing and the failure says so.
+    if (const auto ovpn = bundle_.pathForResource("ovpn/openvpn")) {
+        pathes->set_ovpnpath(*ovpn);
+    }
+    if (const auto pppd = bundle_.pathForResource("pptp/pppd")) {
+        pathes->set_pppdpath(*pppd);
+    }
+    XPCConnection::sharedConnection().sendRequest(
+        request,
+        [this, completion = std::move(completion), failed](const kavrin::XPCResponse& response) {
+            if (response.type() != kavrin::PATHES) {
+                failed(HelperChainFailure::HelperUnreachable);
+            } else if (response.pathes().status() == kavrin::OK) {
+                completion();
+            } else {
+                Log::line("Failed to set OpenVPN path");
+                failed(HelperChainFailure::PathesRefused);
+            }
+        },
+        [failed] { failed(HelperChainFailure::HelperUnreachable); });
+}

@@ -1,0 +1,144 @@
+// The classic home screen against the real helper, real openvpn and the test
+// OpenVPN server: the signed-in account's e-mail and password are the VPN
+// credentials.
+#include "App/Screens/Home/Home.h"
+#include "tests/App/Window/AlertCatcher.h"
+#include "tests/App/Window/ConnectWindowWorld.h"
+#include "tests/App/Window/Screenshot.h"
+#include "tests/support/files/TestFolder.h"
+#include "tests/support/log/CapturedLog.h"
+#include "tests/support/openvpn/OpenVPNTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kReplyMilliseconds = 30000;
+
+bool waitFor(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, kReplyMilliseconds);
+}
+
+class HomeWorldTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "needs root: the helper runs in a network namespace";
+        }
+        setenv("HOME", home.path().c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        world = &ConnectWindowWorld::shared();
+        ASSERT_TRUE(world->prepareHelper());
+        const std::filesystem::path documents = home / "Documents";
+        std::filesystem::create_directories(documents);
+        DataBase store((documents / "Servers.db").string());
+        store.createTableNamed();
+        store.insertServer("1", "Testland", OpenVPNTestServer::kAddress,
+                           std::to_string(OpenVPNTestServer::kPort), "", "1", "1", "1", "1", "0",
+                           "0", "0", "0", "0", "0", "0", "1", "0", "se", "1");
+        Global::sharedInstance().setServerIndex(1);
+        Global::sharedInstance().setUserName("kavrin-test");
+        Global::sharedInstance().setPassword("kavrin-test-password");
+    }
+
+    static QColor textColour(const QLabel* label) {
+        return label->palette().color(QPalette::WindowText);
+    }
+
+    bool pressAndWait(Home& screen) {
+        QTest::mouseClick(screen.BtnConnect, Qt::LeftButton);
+        return waitFor([&] { return !screen.BtnConnect->isHidden(); });
+    }
+
+    TestFolder home;
+    ConnectWindowWorld* world = nullptr;
+};
+
+TEST_F(HomeWorldTest, ConnectsOverUdpAndTcpAndDisconnects) {
+    const struct {
+        const char* protocol;
+        int logged;
+    } table[] = {{"UDP", 3}, {"TCP", 2}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.protocol);
+        Home screen;
+        screen.view()->show();
+        screen.BtnHomeProtocol->setCurrentText(QString::fromLatin1(row.protocol));
+        screen.HomeDoChangeProtocol(screen.BtnHomeProtocol);
+        CapturedLog log;
+        QTest::mouseClick(screen.BtnConnect, Qt::LeftButton);
+        EXPECT_TRUE(screen.BtnConnect->isHidden());
+        EXPECT_FALSE(screen.ConnectionAnimation->isHidden());
+        EXPECT_FALSE(screen.BtnHomeExit->isEnabled());
+        saveScreenshot(screen.view(), QStringLiteral("home-busy"));
+        ASSERT_TRUE(waitFor([&] { return !screen.BtnConnect->isHidden(); }));
+        EXPECT_TRUE(log.has("current protocol is " + std::to_string(row.logged)));
+        EXPECT_TRUE(log.has("CONNECTED"));
+        ASSERT_TRUE(screen.isConnected());
+        EXPECT_TRUE(screen.ConnectionAnimation->isHidden());
+        EXPECT_EQ(screen.HomeConTitleLbl->text(), QStringLiteral("Click 1 to Disconnect"));
+        EXPECT_EQ(screen.HomeConIPLbl->text(), QStringLiteral("Testland"));
+        EXPECT_EQ(textColour(screen.HomeConIPLbl), QColor(0, 255, 0));
+        EXPECT_TRUE(screen.BtnConnect->isEnabled());
+        for (QWidget* control : {static_cast<QWidget*>(screen.BtnHomeProtocol),
+                                 static_cast<QWidget*>(screen.BtnHomePurpose),
+                                 static_cast<QWidget*>(screen.BtnHomeExit)}) {
+            EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+        }
+        saveScreenshot(screen.view(), QStringLiteral("home-connected"));
+
+        // A press on the screen itself while the tunnel is up.
+        AlertCatcher alerts;
+        QTest::mouseClick(screen.view(), Qt::LeftButton, {}, QPoint(10, 470));
+        ASSERT_TRUE(waitFor([&] { return !alerts.caught().empty(); }));
+        EXPECT_EQ(alerts.caught().front().text,
+                  QStringLiteral("Please, disconnect the vpn first."));
+        EXPECT_EQ(alerts.caught().front().modality, Qt::WindowModal);
+        EXPECT_TRUE(screen.isConnected());
+
+        log.clear();
+        ASSERT_TRUE(pressAndWait(screen));
+        EXPECT_TRUE(log.has("START DISCONNECTING"));
+        EXPECT_TRUE(log.has("DISCONNECTED"));
+        EXPECT_FALSE(screen.isConnected());
+        EXPECT_EQ(screen.HomeConTitleLbl->text(), QStringLiteral("Click 1 to Connect"));
+        EXPECT_EQ(textColour(screen.HomeConIPLbl), QColor(255, 0, 0));
+        EXPECT_TRUE(screen.BtnHomeExit->isEnabled());
+        EXPECT_TRUE(screen.BtnHomeProtocol->isEnabled());
+    }
+}
+
+TEST_F(HomeWorldTest, AWrongPasswordGivesTheNotConnectedRow) {
+    Global::sharedInstance().setPassword("wrong");
+    Home screen;
+    screen.view()->show();
+    screen.HomeProtocolLbl->setText(QStringLiteral("UDP"));
+    CapturedLog log;
+    ASSERT_TRUE(pressAndWait(screen));
+    EXPECT_TRUE(log.has("NOT CONNECTED"));
+    EXPECT_FALSE(screen.isConnected());
+    EXPECT_EQ(screen.HomeConTitleLbl->text(), QStringLiteral("Click 1 to Connect"));
+    EXPECT_TRUE(screen.BtnHomeExit->isEnabled());
+}
+
+TEST_F(HomeWorldTest, AHelperKilledMidConnectLeavesTheScreenUsable) {
+    Home screen;
+    screen.view()->show();
+    screen.HomeProtocolLbl->setText(QStringLiteral("UDP"));
+    world->helper().kill();
+    CapturedLog log;
+    ASSERT_TRUE(pressAndWait(screen));
+    EXPECT_FALSE(log.has("NOT CONNECTED"));
+    EXPECT_FALSE(screen.isConnected());
+    EXPECT_TRUE(screen.ConnectionAnimation->isHidden());
+    EXPECT_TRUE(screen.BtnHomeExit->isEnabled());
+}
+
+} // namespace
