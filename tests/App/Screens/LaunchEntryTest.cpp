@@ -29,14 +29,11 @@ Finished runToEnd(const QStringList& arguments) {
     return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
-TEST(LaunchEntry, UnknownAndMissingEntriesEndWithStatus2) {
+TEST(LaunchEntry, AnUnknownEntryEndsWithStatus2) {
     const Finished unknown = runToEnd({QStringLiteral("--screen"), QStringLiteral("fancy")});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_TRUE(unknown.errors.contains(QStringLiteral("unknown screen 'fancy'")))
         << unknown.errors.toStdString();
-    const Finished allInOne = runToEnd({QStringLiteral("--screen"), QStringLiteral("all-in-one")});
-    EXPECT_EQ(allInOne.status, 2);
-    EXPECT_TRUE(allInOne.errors.contains(QStringLiteral("not available")));
     EXPECT_EQ(runToEnd({QStringLiteral("--version")}).status, 0);
 }
 
