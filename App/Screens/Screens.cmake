@@ -28,6 +28,8 @@ add_library(kavrin_screens STATIC
     ${screens_source}/Account/Exit.ui
     ${screens_source}/Home/HomePlaceholder.cpp
     ${screens_source}/Home/HomePlaceholder.ui
+    ${screens_source}/Servers/Servers.cpp
+    ${screens_source}/Servers/Servers.ui
     ${screens_source}/ScreenRegistry.cpp
 )
 set_target_properties(kavrin_screens PROPERTIES AUTOMOC ON AUTOUIC ON)
@@ -36,9 +38,10 @@ target_include_directories(kavrin_screens PUBLIC
     ${CMAKE_CURRENT_BINARY_DIR}/kavrin_screens_autogen/include
 )
 target_link_libraries(kavrin_screens
-    PUBLIC kavrin_storyboard kavrin_store kavrin_data_layer kavrin_window kavrin_xpc_client
+    PUBLIC kavrin_storyboard kavrin_server_sections kavrin_store kavrin_data_layer kavrin_window kavrin_xpc_client
         Qt6::Widgets
-    PRIVATE kavrin_log kavrin_process kavrin_channel_settings kavrin_service_addresses ICU::uc
+    PRIVATE kavrin_log kavrin_process kavrin_channel_settings kavrin_service_addresses
+        kavrin_notification ICU::uc
 )
 qt_add_resources(kavrin_screens kavrin_main_interface
     PREFIX /
@@ -52,4 +55,8 @@ qt_add_resources(kavrin_screens kavrin_screen_images
         ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/remember-off.svg
         ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/remember-on.svg
         ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/flag-unknown.svg
+        ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/alpha-n.svg
+        ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/ping-n.svg
+        ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/fav-selected.svg
+        ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/fav-unselect.svg
 )
