@@ -7,6 +7,7 @@
 #include "App/Screens/Account/Profile.h"
 #include "App/Screens/Account/Signup.h"
 #include "App/Screens/Home/HomePlaceholder.h"
+#include "App/Screens/Ping/Ping.h"
 #include "App/Screens/Servers/Servers.h"
 #include "App/Screens/Window/MainWindows.h"
 
@@ -38,4 +39,5 @@ void registerScreens(ControllerRegistry& registry) {
     registry.registerViewController(QStringLiteral("HomePlaceholder"),
                                     viewFactory<HomePlaceholder>());
     registry.registerViewController(QStringLiteral("Servers"), viewFactory<Servers>());
+    registry.registerViewController(QStringLiteral("Ping"), viewFactory<Ping>());
 }

@@ -30,6 +30,8 @@ add_library(kavrin_screens STATIC
     ${screens_source}/Home/HomePlaceholder.ui
     ${screens_source}/Servers/Servers.cpp
     ${screens_source}/Servers/Servers.ui
+    ${screens_source}/Ping/Ping.cpp
+    ${screens_source}/Ping/Ping.ui
     ${screens_source}/ScreenRegistry.cpp
 )
 set_target_properties(kavrin_screens PROPERTIES AUTOMOC ON AUTOUIC ON)
@@ -38,7 +40,7 @@ target_include_directories(kavrin_screens PUBLIC
     ${CMAKE_CURRENT_BINARY_DIR}/kavrin_screens_autogen/include
 )
 target_link_libraries(kavrin_screens
-    PUBLIC kavrin_storyboard kavrin_server_sections kavrin_store kavrin_data_layer kavrin_window kavrin_xpc_client
+    PUBLIC kavrin_storyboard kavrin_server_sections kavrin_latency_pass kavrin_store kavrin_data_layer kavrin_window kavrin_xpc_client
         Qt6::Widgets
     PRIVATE kavrin_log kavrin_process kavrin_channel_settings kavrin_service_addresses
         kavrin_notification ICU::uc
