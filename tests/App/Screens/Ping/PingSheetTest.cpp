@@ -2,10 +2,10 @@
 // the pass, its progress, one "GetFastestServers", the due time, cancel.
 #include "App/Data/DataBase.h"
 #include "App/Screens/Ping/Ping.h"
-#include "App/Screens/ScreenRegistry.h"
 #include "App/Screens/Servers/Servers.h"
 #include "Platform/Notification/NotificationCenter.h"
 #include "Platform/Storyboard/Storyboard.h"
+#include "tests/App/Screens/ClassicStoryboard.h"
 #include "tests/App/Window/Screenshot.h"
 #include "tests/support/icmp/IcmpTestHosts.h"
 
@@ -36,14 +36,7 @@ protected:
         QFile::remove(QString::fromStdString(DataBase::filePath()));
         DataBase().createTableNamed();
         QString error;
-        auto file = StoryboardFile::read(QStringLiteral(":/Main.storyboard"), error);
-        ASSERT_TRUE(file) << error.toStdString();
-        ControllerRegistry registry;
-        registry.registerWindowController(QStringLiteral("MainWindowController"), [] {
-            return std::make_unique<StoryboardWindowController>();
-        });
-        registerScreens(registry);
-        storyboard = Storyboard::make(std::move(*file), std::move(registry), error);
+        storyboard = makeClassicStoryboard(error);
         ASSERT_TRUE(storyboard) << error.toStdString();
         NotificationCenter::defaultCenter().addObserver(
             &observer, QStringLiteral("GetFastestServers"), nullptr,

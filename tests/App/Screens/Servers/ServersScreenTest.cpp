@@ -3,10 +3,10 @@
 // and the choice of a server; screenshots of what a person sees.
 #include "App/Data/DataBase.h"
 #include "App/Data/Global.h"
-#include "App/Screens/ScreenRegistry.h"
 #include "App/Screens/Servers/Servers.h"
 #include "Platform/Notification/NotificationCenter.h"
 #include "Platform/Storyboard/Storyboard.h"
+#include "tests/App/Screens/ClassicStoryboard.h"
 #include "tests/App/Window/Screenshot.h"
 
 #include <gtest/gtest.h>
@@ -49,14 +49,7 @@ protected:
                                "1", "0", isos[sid - 1], "1");
         }
         QString error;
-        auto file = StoryboardFile::read(QStringLiteral(":/Main.storyboard"), error);
-        ASSERT_TRUE(file) << error.toStdString();
-        ControllerRegistry registry;
-        registry.registerWindowController(QStringLiteral("MainWindowController"), [] {
-            return std::make_unique<StoryboardWindowController>();
-        });
-        registerScreens(registry);
-        storyboard = Storyboard::make(std::move(*file), std::move(registry), error);
+        storyboard = makeClassicStoryboard(error);
         ASSERT_TRUE(storyboard) << error.toStdString();
     }
 
