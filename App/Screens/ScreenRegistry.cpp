@@ -8,6 +8,8 @@
 #include "App/Screens/Account/Signup.h"
 #include "App/Screens/Home/Home.h"
 #include "App/Screens/MainController.h"
+#include "App/Screens/Ping/Ping.h"
+#include "App/Screens/Servers/Servers.h"
 #include "App/Screens/Window/MainWindows.h"
 
 namespace {
@@ -41,4 +43,6 @@ void registerScreens(ControllerRegistry& registry) {
                                       windowFactory<StoryboardWindowController>());
     registry.registerViewController(QStringLiteral("MainController"),
                                     viewFactory<MainController>());
+    registry.registerViewController(QStringLiteral("Servers"), viewFactory<Servers>());
+    registry.registerViewController(QStringLiteral("Ping"), viewFactory<Ping>());
 }

@@ -35,6 +35,10 @@ add_library(kavrin_screens STATIC
     ${screens_source}/Home/HomeConnection.cpp
     ${screens_source}/Home/HomeState.cpp
     ${screens_source}/Home/Home.ui
+    ${screens_source}/Servers/Servers.cpp
+    ${screens_source}/Servers/Servers.ui
+    ${screens_source}/Ping/Ping.cpp
+    ${screens_source}/Ping/Ping.ui
     ${screens_source}/ScreenRegistry.cpp
 )
 set_target_properties(kavrin_screens PROPERTIES AUTOMOC ON AUTOUIC ON)
@@ -43,9 +47,11 @@ target_include_directories(kavrin_screens PUBLIC
     ${CMAKE_CURRENT_BINARY_DIR}/kavrin_screens_autogen/include
 )
 target_link_libraries(kavrin_screens
-    PUBLIC kavrin_storyboard kavrin_url_check kavrin_main_screen kavrin_store kavrin_data_layer
-        kavrin_window kavrin_xpc_client kavrin_helper_chain Qt6::Widgets
+    PUBLIC kavrin_storyboard kavrin_url_check kavrin_main_screen kavrin_server_sections
+        kavrin_latency_pass kavrin_store kavrin_data_layer kavrin_window kavrin_xpc_client
+        kavrin_helper_chain Qt6::Widgets
     PRIVATE kavrin_log kavrin_process kavrin_channel_settings kavrin_service_addresses
+        kavrin_notification
 )
 qt_add_resources(kavrin_screens kavrin_main_interface
     PREFIX /

@@ -41,6 +41,8 @@ void Home::viewDidLoad() {
     connect(BtnHomeAbout, &QPushButton::clicked, this,
             [this] { performSegue(QStringLiteral("AboutSague"), BtnHomeAbout); });
     connect(BtnHomeExit, &QPushButton::clicked, this, [this] { DoExit(BtnHomeExit); });
+    connect(BtnHomeServers, &QPushButton::clicked, this,
+            [this] { performSegue(QStringLiteral("ServersSague"), BtnHomeServers); });
     BtnConnect->setIcon(AppImages::named(QStringLiteral("before-connect")));
     view()->installEventFilter(this);
 }

@@ -1,0 +1,146 @@
+// The latency sheet opened from the server list against the ICMP test hosts:
+// the pass, its progress, one "GetFastestServers", the due time, cancel.
+#include "App/Data/DataBase.h"
+#include "App/Screens/Ping/Ping.h"
+#include "App/Screens/Servers/Servers.h"
+#include "Platform/Notification/NotificationCenter.h"
+#include "Platform/Storyboard/Storyboard.h"
+#include "tests/App/Screens/ClassicStoryboard.h"
+#include "tests/App/Window/Screenshot.h"
+#include "tests/support/icmp/IcmpTestHosts.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr int kPassMilliseconds = 20000;
+
+class PingSheet : public testing::Test {
+protected:
+    void SetUp() override {
+        hosts = IcmpTestHosts::current();
+        if (hosts == nullptr) {
+            GTEST_SKIP() << "the ICMP test hosts need root";
+        }
+        hosts->setPingGroupRange(IcmpTestHosts::kEveryGroup);
+        QSettings().clear();
+        QFile::remove(QString::fromStdString(DataBase::filePath()));
+        DataBase().createTableNamed();
+        QString error;
+        storyboard = makeClassicStoryboard(error);
+        ASSERT_TRUE(storyboard) << error.toStdString();
+        NotificationCenter::defaultCenter().addObserver(
+            &observer, QStringLiteral("GetFastestServers"), nullptr,
+            [this](const Notification& notification) {
+                ++fastest;
+                if (auto* sheet = qobject_cast<Ping*>(notification.object)) {
+                    lastProgress = sheet->PingProgressIndecator->text();
+                }
+            });
+    }
+
+    static void addServer(const std::string& sid, const std::string& dns) {
+        DataBase().insertServer(sid, "Country " + sid, dns, "1194", "", "1", "1", "1", "1", "0",
+                                "0", "0", "0", "0", "0", "0", "1", "0", "de", "1");
+    }
+
+    // The server list from the home scene, switched to ping order: the sheet opens.
+    Servers* openPingOrder() {
+        window = storyboard->showScene(QStringLiteral("Home"));
+        window->contentViewController()->performSegue(QStringLiteral("ServersSague"), nullptr);
+        auto* servers = window->window()->findChild<Servers*>();
+        if (servers != nullptr) {
+            servers->DoSortServers(servers->BtnDoSort);
+        }
+        return servers;
+    }
+
+    Ping* sheet() const { return window->window()->findChild<Ping*>(); }
+
+    static std::int64_t lastPingTime() {
+        return QSettings().value(QStringLiteral("LastPingTime")).toString().toLongLong();
+    }
+
+    IcmpTestHosts* hosts = nullptr;
+    std::unique_ptr<Storyboard> storyboard;
+    StoryboardWindowController* window = nullptr;
+    QObject observer;
+    int fastest = 0;
+    QString lastProgress;
+};
+
+TEST_F(PingSheet, MeasuresThenListsTheAnsweringServersFastestFirst) {
+    hosts->answer(IcmpTestHosts::address(1), "delay 25");
+    hosts->answer(IcmpTestHosts::address(2), "never");
+    hosts->answer(IcmpTestHosts::address(3), "delay 5");
+    addServer("1", IcmpTestHosts::address(1));
+    addServer("2", IcmpTestHosts::address(2));
+    addServer("3", IcmpTestHosts::address(3));
+    const std::int64_t before = QDateTime::currentSecsSinceEpoch();
+
+    Servers* servers = openPingOrder();
+    ASSERT_NE(servers, nullptr);
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_GE(lastPingTime(), before + 3660);
+    EXPECT_LE(lastPingTime(), QDateTime::currentSecsSinceEpoch() + 3660);
+    // The second server never answers: its second of waiting shows a third done.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sheet() && sheet()->PingProgressIndecator->text() == QLatin1String("33%"); },
+        kPassMilliseconds));
+    saveScreenshot(sheet()->view()->window(), QStringLiteral("ping-sheet-during-pass"));
+
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return fastest > 0 && sheet() == nullptr; }, kPassMilliseconds));
+    EXPECT_EQ(fastest, 1);
+    EXPECT_EQ(lastProgress, QStringLiteral("100%"));
+    ASSERT_EQ(servers->numberOfRowsInTableView(), 3);
+    EXPECT_EQ(servers->serverIdAt(1), 3);
+    EXPECT_EQ(servers->serverIdAt(2), 1);
+    saveScreenshot(servers->view()->window(), QStringLiteral("servers-after-pass"));
+}
+
+TEST_F(PingSheet, CancelAtOnceStillSetsTheDueTimeAndPostsOnce) {
+    hosts->answer(IcmpTestHosts::address(4), "never");
+    addServer("4", IcmpTestHosts::address(4));
+    const std::int64_t before = QDateTime::currentSecsSinceEpoch();
+    ASSERT_NE(openPingOrder(), nullptr);
+    ASSERT_NE(sheet(), nullptr);
+
+    sheet()->DoCancelPingProcess(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() == nullptr; }, kPassMilliseconds));
+    EXPECT_EQ(fastest, 1);
+    EXPECT_GE(lastPingTime(), before + 3660);
+}
+
+TEST_F(PingSheet, NoServerToMeasureClosesTheSheet) {
+    ASSERT_NE(openPingOrder(), nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return fastest == 1 && sheet() == nullptr; }, kPassMilliseconds));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (const auto status = IcmpTestHosts::runInsideTestHosts(argc, argv)) {
+        return *status;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The store and the saved values of this run alone.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Kavrin Tests"));
+    QApplication::setApplicationName(QStringLiteral("kavrin-ping-sheet-tests"));
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,152 @@
+// The server-list screen over a store of its own, opened from the home scene
+// as a sheet: sections, favourites, search, order, the end of a latency pass
+// and the choice of a server; screenshots of what a person sees.
+#include "App/Data/DataBase.h"
+#include "App/Data/Global.h"
+#include "App/Screens/Servers/Servers.h"
+#include "Platform/Notification/NotificationCenter.h"
+#include "Platform/Storyboard/Storyboard.h"
+#include "tests/App/Screens/ClassicStoryboard.h"
+#include "tests/App/Window/Screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+class ServersScreen : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // The store and the saved values live under the home folder.
+        home = new QTemporaryDir();
+        qputenv("HOME", home->path().toUtf8());
+    }
+    static void TearDownTestSuite() {
+        delete home;
+        home = nullptr;
+    }
+
+    void SetUp() override {
+        QSettings().clear();
+        QFile::remove(QString::fromStdString(DataBase::filePath()));
+        DataBase store;
+        store.createTableNamed();
+        const char* countries[] = {"Germany", "France", "Japan"};
+        const char* isos[] = {"de", "fr", "jp"};
+        for (int sid = 1; sid <= 3; ++sid) {
+            store.insertServer(std::to_string(sid), countries[sid - 1], "vpn.example", "1194",
+                               std::nullopt, "1", "1", "1", "1", std::nullopt, std::nullopt,
+                               std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                               "1", "0", isos[sid - 1], "1");
+        }
+        QString error;
+        storyboard = makeClassicStoryboard(error);
+        ASSERT_TRUE(storyboard) << error.toStdString();
+    }
+
+    // The screen as the home scene opens it.
+    Servers* open() {
+        home_ = storyboard->showScene(QStringLiteral("Home"));
+        home_->contentViewController()->performSegue(QStringLiteral("ServersSague"), nullptr);
+        sheet = home_->window()->findChild<QDialog*>();
+        return sheet ? sheet->findChild<Servers*>() : nullptr;
+    }
+
+    static QString headerAt(Servers& screen, int row) {
+        QWidget* cell = screen.viewForTableColumn(QStringLiteral("Flags"), row);
+        return screen.isHeader(row) && cell ? cell->findChild<QLabel*>()->text() : QString();
+    }
+
+    static inline QTemporaryDir* home = nullptr;
+    std::unique_ptr<Storyboard> storyboard;
+    StoryboardWindowController* home_ = nullptr;
+    QDialog* sheet = nullptr;
+};
+
+TEST_F(ServersScreen, FavouritesSearchAndFastestChangeTheSections) {
+    Servers* screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->numberOfRowsInTableView(), 4);
+    EXPECT_EQ(headerAt(*screen, 0), QStringLiteral("All Servers"));
+
+    screen->makeFavWithID(2);
+    EXPECT_EQ(screen->numberOfRowsInTableView(), 6);
+    EXPECT_EQ(headerAt(*screen, 0), QStringLiteral("Favourite Servers"));
+    EXPECT_EQ(screen->serverIdAt(1), 2);
+    EXPECT_EQ(headerAt(*screen, 2), QStringLiteral("All Servers"));
+    EXPECT_EQ(screen->AllServers.at(1).at("fav"), "1");
+    saveScreenshot(sheet, QStringLiteral("servers-favourite"));
+
+    screen->TxtServerSearch->setText(QStringLiteral("Atlantis"));
+    EXPECT_EQ(screen->numberOfRowsInTableView(), 1);
+    EXPECT_EQ(headerAt(*screen, 0), QStringLiteral("All Servers"));
+    screen->TxtServerSearch->setText(QStringLiteral("ra"));
+    EXPECT_EQ(screen->numberOfRowsInTableView(), 2); // France alone
+    saveScreenshot(sheet, QStringLiteral("servers-search"));
+
+    DataBase().InsertPing("3", "25.0");
+    DataBase().InsertPing("1", "5.0");
+    NotificationCenter::defaultCenter().post(QStringLiteral("GetFastestServers"));
+    ASSERT_EQ(screen->numberOfRowsInTableView(), 3);
+    EXPECT_EQ(screen->serverIdAt(1), 1);
+    EXPECT_EQ(screen->serverIdAt(2), 3);
+}
+
+TEST_F(ServersScreen, PingOrderShowsTheMeasuredServersWhileNoMeasurementIsDue) {
+    DataBase().InsertPing("2", "7.0");
+    DataBase().SetFav("1");
+    Servers* screen = open();
+    ASSERT_NE(screen, nullptr);
+    const auto later = QDateTime::currentSecsSinceEpoch() + 100;
+    screen->SaveValueswithKey(QStringLiteral("LastPingTime"), QString::number(later));
+
+    screen->DoSortServers(screen->BtnDoSort);
+    EXPECT_EQ(screen->BtnDoSort->property("tag").toInt(), 1);
+    // The favourite section stays above the one measured server.
+    ASSERT_EQ(screen->numberOfRowsInTableView(), 4);
+    EXPECT_EQ(screen->serverIdAt(1), 1);
+    EXPECT_EQ(screen->serverIdAt(3), 2);
+    saveScreenshot(sheet, QStringLiteral("servers-ping-order"));
+
+    screen->DoSortServers(screen->BtnDoSort);
+    EXPECT_EQ(screen->BtnDoSort->property("tag").toInt(), 0);
+    EXPECT_EQ(screen->numberOfRowsInTableView(), 6);
+}
+
+TEST_F(ServersScreen, ChoosingAServerPostsOnceClosesAndHeadsTheRecentSection) {
+    DataBase().SetFav("1");
+    Servers* screen = open();
+    ASSERT_NE(screen, nullptr);
+    QObject observer;
+    int changes = 0;
+    NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("ChangeServer"),
+                                                    nullptr,
+                                                    [&](const Notification&) { ++changes; });
+    QPointer<QDialog> shown(sheet);
+
+    screen->CellSelected(0); // a header: nothing happens
+    EXPECT_EQ(changes, 0);
+    screen->CellSelected(5); // Japan in "All Servers"
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(Global::sharedInstance().ServerIndex(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull() || !shown->isVisible(); }));
+
+    Servers* again = open();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(headerAt(*again, 0), QStringLiteral("Favorite Servers"));
+    EXPECT_EQ(headerAt(*again, 2), QStringLiteral("Recent Servers"));
+    EXPECT_EQ(again->serverIdAt(3), 3);
+    EXPECT_EQ(again->numberOfRowsInTableView(), 8);
+    saveScreenshot(sheet, QStringLiteral("servers-three-sections"));
+}
+
+} // namespace
