@@ -1,5 +1,5 @@
-// Preloaded into the program under measure: at the first expose of a window it
-// lets the event loop settle once, then writes "<monotonic ns> <VmRSS kB>" to
+// Preloaded into the program under measure: once the first exposed window has
+// painted, writes "<monotonic ns> <VmRSS kB>" to
 // the descriptor named by KAVRIN_FIRST_WINDOW_FD and ends the process.
 #include <QCoreApplication>
 #include <QEvent>
@@ -32,16 +32,17 @@ public:
         if (!seen_ && event->type() == QEvent::Expose && qobject_cast<QWindow*>(watched) &&
             static_cast<QWindow*>(watched)->isExposed()) {
             seen_ = true;
-            timespec now;
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            const long long shown = now.tv_sec * 1000000000LL + now.tv_nsec;
-            QTimer::singleShot(0, [shown] { report(shown); });
+            // The window paints while this expose is handled; report after it.
+            QTimer::singleShot(0, [] { report(); });
         }
         return false;
     }
 
 private:
-    static void report(long long shown) {
+    static void report() {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long shown = now.tv_sec * 1000000000LL + now.tv_nsec;
         const char* fd = std::getenv("KAVRIN_FIRST_WINDOW_FD");
         const std::string line =
             std::to_string(shown) + " " + std::to_string(residentKilobytes()) + "\n";
