@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <stdexcept>
 
 namespace {
@@ -62,6 +63,24 @@ double statusLoop(XPCConnection& connection, int count) {
     return std::chrono::duration<double>(Clock::now() - start).count() / count;
 }
 
+// The same requests on the platform connection alone, replies taken on its
+// own thread: what the helper and the socket cost without the application's hop.
+double platformLoop(XpcClientConnection& connection, int count) {
+    XpcDictionary message;
+    message.setData("request", kavrin::protocol::serialize(statusRequest()));
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        std::promise<bool> replied;
+        connection.sendWithReply(message, [&replied](const std::optional<XpcDictionary>& reply) {
+            replied.set_value(reply.has_value());
+        });
+        if (!replied.get_future().get()) {
+            throw std::runtime_error("Status failed");
+        }
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count() / count;
+}
+
 double echoLoop(UnixEcho& echo, int count) {
     const auto start = Clock::now();
     for (int i = 0; i < count; ++i) {
@@ -98,10 +117,15 @@ int main(int argc, char** argv) {
     UnixEcho echo(frameSize("request", kavrin::protocol::serialize(statusRequest())),
                   frameSize("response", kavrin::protocol::serialize(sample)));
     echoLoop(echo, 50);
+    XpcClientConnection platform(helper.socketPath(), {});
+    platform.resume();
+    platformLoop(platform, 50);
 
     std::vector<double> roundTrip;
     std::vector<double> helperUs;
     std::vector<double> echoUs;
+    std::vector<double> platformRatio;
+    std::vector<double> platformUs;
     std::vector<double> newConnection;
     std::vector<double> openUs;
     std::vector<double> newUs;
@@ -116,6 +140,9 @@ int main(int argc, char** argv) {
             client = statusLoop(connection, kMessagesPerRound);
         }
         roundTrip.push_back(client / floor);
+        const double direct = platformLoop(platform, kMessagesPerRound);
+        platformRatio.push_back(direct / floor);
+        platformUs.push_back(direct * 1e6);
         helperUs.push_back(client * 1e6);
         echoUs.push_back(floor * 1e6);
 
@@ -140,6 +167,9 @@ int main(int argc, char** argv) {
     std::printf("Status through XPCConnection %.1f us, Unix echo %.1f us (medians)\n",
                 median(helperUs), median(echoUs));
     printRatios("Status round trip / Unix echo", roundTrip);
+    std::printf("the same on the platform connection without the main-thread hop %.1f us\n",
+                median(platformUs));
+    printRatios("platform connection / Unix echo", platformRatio);
     std::printf("first reply on a new connection %.1f us (first of the run, cold: %.1f us), "
                 "on an open one %.1f us (medians)\n",
                 median(newUs), coldFirst * 1e6, median(openUs));
