@@ -4,6 +4,7 @@
 //   build/bench/launch/launch_bench
 #include "bench/helper/RoundStats.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -45,6 +46,7 @@ Launch launch(const char* program, const std::string& home) {
         setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
         setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
         setenv("KAVRIN_INSTALL_ROOT", (home + "/install").c_str(), 1);
+        setenv("KAVRIN_SOCKET_DIR", (home + "/run").c_str(), 1);
         execl(program, program, static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -60,6 +62,18 @@ Launch launch(const char* program, const std::string& home) {
         throw std::runtime_error(std::string(program) + " showed no window");
     }
     return {(shown - start) / 1e6, resident / 1024.0};
+}
+
+// The application, run as root, installs and starts a helper below `home`;
+// it outlives the application.
+void stopHelpersBelow(const std::string& home) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::error_code error;
+        const auto executable = std::filesystem::read_symlink(entry.path() / "exe", error);
+        if (!error && executable.string().rfind(home + "/", 0) == 0) {
+            kill(std::stoi(entry.path().filename().string()), SIGTERM);
+        }
+    }
 }
 
 } // namespace
@@ -91,6 +105,7 @@ int main() {
         appMiB.push_back(app.residentMiB);
         bareMiB.push_back(bare.residentMiB);
     }
+    stopHelpersBelow(home);
     std::filesystem::remove_all(home);
     std::printf("first window: Kavrin %.1f ms, bare window %.1f ms (medians)\n", median(appMs),
                 median(bareMs));
