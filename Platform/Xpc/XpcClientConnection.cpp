@@ -156,8 +156,10 @@ void XpcClientConnection::serve() {
         if (poll(watched, socket >= 0 ? 2 : 1, -1) < 0) {
             continue;
         }
-        std::uint64_t count = 0;
-        [[maybe_unused]] const ssize_t drained = read(wakeDescriptor_, &count, sizeof count);
+        if (watched[0].revents != 0) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t drained = read(wakeDescriptor_, &count, sizeof count);
+        }
         if (socket >= 0 && watched[1].revents != 0 && !serveReadable(socket)) {
             endConnection(false);
         }
