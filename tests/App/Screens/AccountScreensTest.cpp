@@ -255,7 +255,7 @@ TEST_F(AccountScreens, SignupAndResetRefusalsAndUnreadableReplies) {
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return alerts.caught().size() > before; }, kWaitMilliseconds))
             << name;
-        EXPECT_EQ(alertTexts(alerts).last(), each.expected) << name;
+        EXPECT_EQ(alertTexts(alerts).last().toStdString(), each.expected.toStdString()) << name;
         EXPECT_FALSE(log.has("Signup successfull")) << name;
         ASSERT_FALSE(shown.isNull()) << name << ": a refused screen stays open";
         shown->dismissController(nullptr);

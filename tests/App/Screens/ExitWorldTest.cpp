@@ -1,0 +1,89 @@
+// The exit screen against the real helper: a live tunnel to the test OpenVPN
+// server is taken down before the application ends, and a helper that dies
+// while the Disconnect is out does not keep the application from ending.
+#include "App/Screens/Account/Exit.h"
+#include "App/Screens/MainController.h"
+#include "tests/App/Window/AlertCatcher.h"
+#include "tests/App/Window/ConnectWindowWorld.h"
+#include "tests/support/files/TestFolder.h"
+#include "tests/support/log/CapturedLog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kReplyMilliseconds = 30000;
+// A bound so that a fault fails the test instead of hanging it.
+constexpr int kExitBoundMilliseconds = 60000;
+constexpr int kNoEnd = 99;
+
+class ExitWorldTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "needs root: the helper runs in a network namespace";
+        }
+        setenv("HOME", home.path().c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        world = &ConnectWindowWorld::shared();
+        ASSERT_TRUE(world->prepareHelper());
+    }
+
+    // Presses Exit on the exit screen (after `alsoQueued`) and answers the
+    // status the application's loop ended with.
+    static int exitStatus(const std::function<void()>& alsoQueued = {}) {
+        Exit exit;
+        exit.view()->show();
+        QTimer::singleShot(0, &exit, [&exit] { exit.BtnExit->click(); });
+        if (alsoQueued) {
+            QTimer::singleShot(0, &exit, alsoQueued);
+        }
+        QTimer::singleShot(kExitBoundMilliseconds, [] { QCoreApplication::exit(kNoEnd); });
+        return QApplication::exec();
+    }
+
+    TestFolder home;
+    ConnectWindowWorld* world = nullptr;
+    AlertCatcher alerts;
+    CapturedLog log;
+};
+
+TEST_F(ExitWorldTest, ALiveTunnelIsTakenDownThenTheApplicationEndsWithStatus0) {
+    const std::string tunnel = OpenVPNTestServer::tunnelAddress(kavrin::UDP);
+    {
+        MainController screen;
+        screen.view()->show();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !screen.AllServers.empty(); }, kReplyMilliseconds));
+        screen.chooseServer(screen.AllServers.front().at("sid"));
+        screen.HomeProtocolLbl->setText(QStringLiteral("UDP"));
+        screen.BtnConnect->click();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !screen.BtnConnect->isHidden(); }, kReplyMilliseconds));
+        ASSERT_TRUE(screen.connected());
+    }
+    ASSERT_TRUE(world->vpnServer().clientPings(tunnel)) << "no tunnel to exit from";
+
+    EXPECT_EQ(exitStatus(), 0);
+    EXPECT_TRUE(log.has("END DISCONNECTING"));
+    EXPECT_TRUE(log.has("DISCONNECTED"));
+    EXPECT_FALSE(world->vpnServer().clientPings(tunnel)) << "the tunnel outlived the exit";
+}
+
+TEST_F(ExitWorldTest, AHelperKilledWhileTheDisconnectIsOutStillEndsWithStatus0) {
+    // Stopped, the helper cannot answer before it is killed.
+    ASSERT_EQ(::kill(world->helper().pid(), SIGSTOP), 0);
+    EXPECT_EQ(exitStatus([this] { world->helper().kill(); }), 0);
+    EXPECT_FALSE(log.has("END DISCONNECTING"));
+    EXPECT_FALSE(world->helper().isRunning());
+}
+
+} // namespace
