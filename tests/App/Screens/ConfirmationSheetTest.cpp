@@ -67,6 +67,7 @@ TEST(ConfirmationSheets, CancelLogsSheet1001AndChangesNothing) {
     BareScreen screen;
     QWidget* window = screen.view();
     window->show();
+    OpenedPages opened;
     const struct {
         const char* name;
         std::function<void()> action;
@@ -94,6 +95,7 @@ TEST(ConfirmationSheets, CancelLogsSheet1001AndChangesNothing) {
         EXPECT_TRUE(QTest::qWaitFor([&log] { return log.has("Sheet 1001"); })) << sheet.name;
         EXPECT_FALSE(log.has("Sheet 1000")) << sheet.name;
         EXPECT_FALSE(ended) << sheet.name << " ended the application on Cancel";
+        EXPECT_TRUE(opened.pages.isEmpty()) << sheet.name << " opened a page on Cancel";
         QObject::disconnect(qApp, &QCoreApplication::aboutToQuit, &screen, nullptr);
     }
 }

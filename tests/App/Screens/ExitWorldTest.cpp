@@ -4,8 +4,7 @@
 #include "App/Screens/Account/Exit.h"
 #include "App/Screens/MainController.h"
 #include "tests/App/Window/AlertCatcher.h"
-#include "tests/App/Window/ConnectWindowWorld.h"
-#include "tests/support/files/TestFolder.h"
+#include "tests/App/Window/WorldTest.h"
 #include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +14,6 @@
 #include <QTimer>
 
 #include <csignal>
-#include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -25,18 +22,8 @@ constexpr int kReplyMilliseconds = 30000;
 constexpr int kExitBoundMilliseconds = 60000;
 constexpr int kNoEnd = 99;
 
-class ExitWorldTest : public testing::Test {
+class ExitWorldTest : public WorldTest {
 protected:
-    void SetUp() override {
-        if (geteuid() != 0) {
-            GTEST_SKIP() << "needs root: the helper runs in a network namespace";
-        }
-        setenv("HOME", home.path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        world = &ConnectWindowWorld::shared();
-        ASSERT_TRUE(world->prepareHelper());
-    }
-
     // Presses Exit on the exit screen (after `alsoQueued`) and answers the
     // status the application's loop ended with.
     static int exitStatus(const std::function<void()>& alsoQueued = {}) {
@@ -50,8 +37,6 @@ protected:
         return QApplication::exec();
     }
 
-    TestFolder home;
-    ConnectWindowWorld* world = nullptr;
     AlertCatcher alerts;
     CapturedLog log;
 };
