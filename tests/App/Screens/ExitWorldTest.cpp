@@ -3,6 +3,7 @@
 // while the Disconnect is out does not keep the application from ending.
 #include "App/Screens/Account/Exit.h"
 #include "App/Screens/MainController.h"
+#include "App/Source/XPCConnection/XPCConnection.h"
 #include "tests/App/Window/AlertCatcher.h"
 #include "tests/App/Window/WorldTest.h"
 #include "tests/support/log/CapturedLog.h"
@@ -49,8 +50,12 @@ TEST_F(ExitWorldTest, ALiveTunnelIsTakenDownThenTheApplicationEndsWithStatus0) {
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !screen.AllServers.empty(); }, kReplyMilliseconds));
         screen.chooseServer(screen.AllServers.front().at("sid"));
-        screen.HomeProtocolLbl->setText(QStringLiteral("UDP"));
+        ASSERT_TRUE(screen.SelectedServer);
+        ASSERT_EQ(screen.SelectedServer->at("dns"), std::string(OpenVPNTestServer::kAddress));
+        screen.BtnHomeProtocol->setCurrentText(QStringLiteral("UDP"));
+        screen.HomeDoChangeProtocol(screen.BtnHomeProtocol);
         screen.BtnConnect->click();
+        ASSERT_TRUE(screen.BtnConnect->isHidden()) << "no Connect went out";
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !screen.BtnConnect->isHidden(); }, kReplyMilliseconds));
         ASSERT_TRUE(screen.connected());
@@ -64,7 +69,9 @@ TEST_F(ExitWorldTest, ALiveTunnelIsTakenDownThenTheApplicationEndsWithStatus0) {
 }
 
 TEST_F(ExitWorldTest, AHelperKilledWhileTheDisconnectIsOutStillEndsWithStatus0) {
-    // Stopped, the helper cannot answer before it is killed.
+    // Connected, the screen sends the Disconnect; stopped, the helper cannot
+    // answer it before it is killed.
+    ASSERT_TRUE(XPCConnection::sharedConnection().isConnected());
     ASSERT_EQ(::kill(world->helper().pid(), SIGSTOP), 0);
     EXPECT_EQ(exitStatus([this] { world->helper().kill(); }), 0);
     EXPECT_FALSE(log.has("END DISCONNECTING"));
