@@ -82,6 +82,9 @@ Reply formScenario(const std::string& name, Reply normal) {
     if (name == "json-array") {
         return {200, "application/json", R"(["success"])"};
     }
+    if (name != "capitalised-success" && name != "without-message") {
+        return normal;
+    }
     nlohmann::json reply = nlohmann::json::parse(normal.body, nullptr, false);
     if (!reply.is_object()) {
         return normal;
