@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QSettings>
 #include <QTest>
 
@@ -196,6 +197,131 @@ TEST_F(AccountScreens, ProfileShowsTheNameAndEveryScreenIsPictured) {
         }
         saveScreenshot(shown->window(), QStringLiteral("classic-%1").arg(scene).toLower());
     }
+}
+
+TEST_F(AccountScreens, ACapitalisedSuccessIsARefusal) {
+    webService->setScenario(QStringLiteral("capitalised-success"));
+    Login& login = openLogin();
+    login.LoginEmainTxt->setText(QStringLiteral("kavrin-test"));
+    login.LoginPasswordSecTxt->setText(QStringLiteral("kavrin-test-password"));
+    login.DoLogin(login.BtnLogin);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !alerts.caught().empty(); }, kWaitMilliseconds));
+    EXPECT_EQ(alertTexts(alerts), QStringList{QStringLiteral("Authentication Fail")});
+    EXPECT_TRUE(log.has("server response status Success"));
+    EXPECT_FALSE(log.has("Showing scene Home"));
+}
+
+// Refusals show the service's own words; a reply without them, the fixed text.
+TEST_F(AccountScreens, SignupAndResetRefusalsAndUnreadableReplies) {
+    const QString unreadable =
+        QStringLiteral("The service's answer could not be read. Please try again later.");
+    const struct {
+        const char* scenario;
+        bool signup;
+        const char* email;
+        QString expected;
+    } cases[] = {
+        {"normal", true, "kavrin-test@example.org",
+         QStringLiteral("An account with this e-mail address already exists.")},
+        {"normal", false, "nobody@example.org",
+         QStringLiteral("No account uses this e-mail address.")},
+        {"html-page", true, "new@example.org", unreadable},
+        {"json-array", false, "kavrin-test@example.org", unreadable},
+        {"without-message", true, "kavrin-test@example.org", unreadable},
+        {"without-message", false, "nobody@example.org", unreadable},
+    };
+    openLogin();
+    for (const auto& each : cases) {
+        const std::string name = std::string(each.scenario) + (each.signup ? " signup" : " reset");
+        webService->setScenario(QString::fromUtf8(each.scenario));
+        const std::size_t before = alerts.caught().size();
+        QPointer<AppEngine> shown;
+        if (each.signup) {
+            static_cast<Login*>(window->contentViewController())->BtnLoginSignup->click();
+            Signup* signup = sheet<Signup>();
+            ASSERT_NE(signup, nullptr) << name;
+            shown = signup;
+            signup->SignupEmailTxt->setText(QString::fromUtf8(each.email));
+            signup->SignupUserNameTxt->setText(QStringLiteral("New"));
+            signup->DoSignup(signup->BtnSignup);
+        } else {
+            static_cast<Login*>(window->contentViewController())->BtnLoginForgot->click();
+            ForgotPassword* forgot = sheet<ForgotPassword>();
+            ASSERT_NE(forgot, nullptr) << name;
+            shown = forgot;
+            forgot->TxtEmail->setText(QString::fromUtf8(each.email));
+            forgot->DoForgot(forgot->BtnForgot);
+        }
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return alerts.caught().size() > before; }, kWaitMilliseconds))
+            << name;
+        EXPECT_EQ(alertTexts(alerts).last().toStdString(), each.expected.toStdString()) << name;
+        EXPECT_FALSE(log.has("Signup successfull")) << name;
+        ASSERT_FALSE(shown.isNull()) << name << ": a refused screen stays open";
+        shown->dismissController(nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&shown] { return shown.isNull(); })) << name;
+    }
+}
+
+TEST_F(AccountScreens, APasswordInTheSettingsMovesOnceToTheSecretService) {
+    QSettings().setValue(QStringLiteral("Password"), QStringLiteral("legacy-password"));
+    EXPECT_EQ(CredentialStore(kAppIdentifier).read("Password"), std::nullopt);
+    Login& login = openLogin();
+    EXPECT_EQ(login.LoginPasswordSecTxt->text(), QStringLiteral("legacy-password"));
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("Password")));
+    EXPECT_EQ(CredentialStore(kAppIdentifier).read("Password"),
+              std::optional<std::string>("legacy-password"));
+    // Once moved, the Secret Service's item is the saved value.
+    QSettings().setValue(QStringLiteral("Password"), QStringLiteral("stale"));
+    EXPECT_EQ(login.GetSavedValueWithKey(QStringLiteral("Password")),
+              std::optional<QString>(QStringLiteral("legacy-password")));
+}
+
+TEST_F(AccountScreens, ASixthFavouriteShowsTheApplicationModalAlert) {
+    Login& login = openLogin();
+    ASSERT_NE(login.DB(), nullptr);
+    DataBase& store = *login.DB();
+    store.createTableNamed();
+    for (int sid = 1; sid <= 6; ++sid) {
+        store.insertServer(QTServerElement(
+            nlohmann::json{{"sid", std::to_string(900000 + sid)}, {"country", "Test"}}));
+    }
+    for (int sid = 1; sid <= 5; ++sid) {
+        store.SetFav(std::to_string(900000 + sid));
+    }
+    EXPECT_TRUE(alerts.caught().empty());
+    store.SetFav("900006");
+    ASSERT_EQ(alerts.caught().size(), 1U);
+    const auto& alert = alerts.caught().front();
+    EXPECT_EQ(alert.text, QStringLiteral("You cannot favourite  more than five"));
+    EXPECT_EQ(alert.modality, Qt::ApplicationModal);
+    EXPECT_EQ(alert.window, window->window());
+    EXPECT_EQ(store.GetFavStatus("900006"), 0);
+    EXPECT_EQ(store.GetNumberOfFav(), 5);
+}
+
+// The store's file cannot be opened while the signed-in list arrives: the
+// failure is logged and told, and the screen signs in again once it can.
+TEST_F(AccountScreens, AStoreThatRaisesInAnActionIsCaught) {
+    const QString path = QString::fromStdString(DataBase::filePath());
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(path));
+    Login& login = openLogin();
+    login.LoginEmainTxt->setText(QStringLiteral("kavrin-test"));
+    login.LoginPasswordSecTxt->setText(QStringLiteral("kavrin-test-password"));
+    login.DoLogin(login.BtnLogin);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !alerts.caught().empty(); }, kWaitMilliseconds));
+    EXPECT_TRUE(alertTexts(alerts).last().startsWith(
+        QStringLiteral("The local server list could not be updated")));
+    EXPECT_GT(log.countContaining("Server store failed: "), 0U);
+
+    // The store comes back as another screen's load makes it.
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    DataBase().createTableNamed();
+    const std::size_t alertsBefore = alerts.caught().size();
+    login.DoLogin(login.BtnLogin);
+    ASSERT_TRUE(QTest::qWaitFor([] { return storedServers() > 0; }, kWaitMilliseconds));
+    EXPECT_EQ(alerts.caught().size(), alertsBefore);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // window, the pressed button's return code logged with "Sheet %ld", and
 // "Cancel" changing nothing.
 #include "App/Screens/Account/Exit.h"
+#include "App/Screens/Account/Profile.h"
 #include "App/Screens/Base/AppEngine.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
 #include "tests/support/log/CapturedLog.h"
@@ -10,17 +11,37 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
 class BareScreen : public AppEngine {
 protected:
     QWidget* loadView() override { return new QWidget(); }
+};
+
+// Takes the place of the desktop's browser: records the pages asked for.
+class OpenedPages : public QObject {
+    Q_OBJECT
+public:
+    OpenedPages() {
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+    }
+    ~OpenedPages() override {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    }
+    QList<QUrl> pages;
+
+public slots:
+    void open(const QUrl& url) { pages << url; }
 };
 
 QMessageBox* shownSheet() {
@@ -46,6 +67,7 @@ TEST(ConfirmationSheets, CancelLogsSheet1001AndChangesNothing) {
     BareScreen screen;
     QWidget* window = screen.view();
     window->show();
+    OpenedPages opened;
     const struct {
         const char* name;
         std::function<void()> action;
@@ -73,7 +95,42 @@ TEST(ConfirmationSheets, CancelLogsSheet1001AndChangesNothing) {
         EXPECT_TRUE(QTest::qWaitFor([&log] { return log.has("Sheet 1001"); })) << sheet.name;
         EXPECT_FALSE(log.has("Sheet 1000")) << sheet.name;
         EXPECT_FALSE(ended) << sheet.name << " ended the application on Cancel";
+        EXPECT_TRUE(opened.pages.isEmpty()) << sheet.name << " opened a page on Cancel";
         QObject::disconnect(qApp, &QCoreApplication::aboutToQuit, &screen, nullptr);
+    }
+}
+
+TEST(ConfirmationSheets, ProfileCancelLogsSheet1001AndOpensNoPage) {
+    Profile profile;
+    profile.view()->show();
+    OpenedPages opened;
+    const struct {
+        const char* name;
+        std::function<void()> action;
+        const char* message;
+    } sheets[] = {
+        {"DoAffiliate", [&] { profile.DoAffiliate(profile.BtnAffiliate); },
+         "App will redirect you to website."},
+        {"DoUpgrade", [&] { profile.DoUpgrade(profile.BtnUpgrade); },
+         "Do you really want to exit."},
+    };
+    for (const auto& sheet : sheets) {
+        CapturedLog log;
+        sheet.action();
+        QMessageBox* box = shownSheet();
+        ASSERT_NE(box, nullptr) << sheet.name;
+        EXPECT_EQ(box->text(), QString::fromUtf8(sheet.message)) << sheet.name;
+        EXPECT_EQ(box->windowModality(), Qt::WindowModal) << sheet.name;
+        press(box, QStringLiteral("Cancel"));
+        EXPECT_TRUE(QTest::qWaitFor([&log] { return log.has("Sheet 1001"); })) << sheet.name;
+        EXPECT_TRUE(opened.pages.isEmpty()) << sheet.name << " opened a page on Cancel";
+        EXPECT_TRUE(profile.view()->isVisible()) << sheet.name;
+
+        // OK opens the page: the handler above sees what Cancel must not do.
+        sheet.action();
+        press(shownSheet(), QStringLiteral("OK"));
+        EXPECT_TRUE(QTest::qWaitFor([&opened] { return opened.pages.size() == 1; })) << sheet.name;
+        opened.pages.clear();
     }
 }
 
@@ -107,3 +164,5 @@ TEST(ExitScreen, EndsAtOnceWithStatus0WhenTheHelperIsNotConnected) {
 }
 
 } // namespace
+
+#include "ConfirmationSheetTest.moc"

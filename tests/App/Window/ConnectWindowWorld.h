@@ -18,6 +18,7 @@ public:
 
     DefaultPortWebService& webService() { return webService_; }
     HelperProcess& helper() { return helper_; }
+    const OpenVPNTestServer& vpnServer() const { return *vpnServer_; }
 
     // Starts the helper again if it is gone, connects the shared XPC client
     // and tells the helper where openvpn lies; true once the helper answered.

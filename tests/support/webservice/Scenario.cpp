@@ -24,6 +24,9 @@ constexpr std::array kNames = {"normal",
                                "empty-body",
                                "html-page",
                                "invalid-utf8",
+                               "capitalised-success",
+                               "without-message",
+                               "json-array",
                                "slow"};
 
 constexpr auto kSlowDelay = std::chrono::seconds(2);
@@ -74,6 +77,27 @@ Reply listScenario(const std::string& name, Reply normal) {
     return normal;
 }
 
+// The account forms' replies as a service might change them.
+Reply formScenario(const std::string& name, Reply normal) {
+    if (name == "json-array") {
+        return {200, "application/json", R"(["success"])"};
+    }
+    if (name != "capitalised-success" && name != "without-message") {
+        return normal;
+    }
+    nlohmann::json reply = nlohmann::json::parse(normal.body, nullptr, false);
+    if (!reply.is_object()) {
+        return normal;
+    }
+    if (name == "capitalised-success" && reply.value("result", "") == "success") {
+        reply["result"] = "Success";
+    } else if (name == "without-message") {
+        reply.erase("message");
+    }
+    normal.body = reply.dump();
+    return normal;
+}
+
 } // namespace
 
 bool Scenario::isKnown(const std::string& name) {
@@ -107,6 +131,8 @@ Reply Scenario::apply(RouteKind kind, Reply normal) const {
         return {200, "application/json", "{\"result\":\"caf\xe9\"}"};
     } else if (kind == RouteKind::List) {
         return listScenario(name, std::move(normal));
+    } else if (kind == RouteKind::Form) {
+        return formScenario(name, std::move(normal));
     }
     return normal;
 }

@@ -6,15 +6,13 @@
 #include "tests/App/Window/AlertCatcher.h"
 #include "tests/App/Window/ConnectWindowWorld.h"
 #include "tests/App/Window/Screenshot.h"
-#include "tests/support/files/TestFolder.h"
+#include "tests/App/Window/WorldTest.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 
-#include <cstdlib>
 #include <mutex>
-#include <unistd.h>
 
 namespace {
 
@@ -24,17 +22,8 @@ bool waitFor(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, kReplyMilliseconds);
 }
 
-class MainControllerWorldTest : public testing::Test {
+class MainControllerWorldTest : public WorldTest {
 protected:
-    void SetUp() override {
-        if (geteuid() != 0) {
-            GTEST_SKIP() << "needs root: the helper runs in a network namespace";
-        }
-        setenv("HOME", home.path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        world = &ConnectWindowWorld::shared();
-        ASSERT_TRUE(world->prepareHelper());
-    }
     void TearDown() override {
         if (world != nullptr) {
             world->webService().setScenario(QStringLiteral("normal"));
@@ -55,8 +44,6 @@ protected:
         return texts;
     }
 
-    TestFolder home;
-    ConnectWindowWorld* world = nullptr;
     AlertCatcher alerts;
 };
 

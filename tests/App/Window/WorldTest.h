@@ -1,0 +1,27 @@
+#pragma once
+
+#include "tests/App/Window/ConnectWindowWorld.h"
+#include "tests/support/files/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+// A screen test against the shared world: a home of its own (settings and
+// store) and the helper started and connected before each test.
+class WorldTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "needs root: the helper runs in a network namespace";
+        }
+        setenv("HOME", home.path().c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        world = &ConnectWindowWorld::shared();
+        ASSERT_TRUE(world->prepareHelper());
+    }
+
+    TestFolder home;
+    ConnectWindowWorld* world = nullptr;
+};
