@@ -40,13 +40,8 @@ std::vector<std::string> childEnvironment(const std::map<std::string, std::strin
 HelperProcess::HelperProcess() : HelperProcess(KAVRIN_HELPER_EXECUTABLE) {}
 
 HelperProcess::HelperProcess(std::string executable) : executable_(std::move(executable)) {
-    char pattern[] = "/tmp/kavrin-helper-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    root_ = pattern;
-    socketDirectory_ = root_ + "/run";
-    homeDirectory_ = root_ + "/home";
+    socketDirectory_ = (root_ / "run").string();
+    homeDirectory_ = (root_ / "home").string();
     mkdir(socketDirectory_.c_str(), 0755);
     mkdir(homeDirectory_.c_str(), 0700);
     environment_["KAVRIN_SOCKET_DIR"] = socketDirectory_;
@@ -59,8 +54,6 @@ HelperProcess::~HelperProcess() {
     if (isRunning()) {
         kill();
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
 }
 
 void HelperProcess::setEnvironment(const std::string& name, const std::string& value) {
