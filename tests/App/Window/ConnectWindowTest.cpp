@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QSettings>
 #include <QTest>
@@ -472,7 +473,8 @@ TEST_F(ConnectWindowTest, AHelperKilledMidRequestLeavesTheViewUsable) {
     ASSERT_EQ(::kill(world->helper().pid(), SIGSTOP), 0);
     expectsAlerts = true;
     QTest::mouseClick(view.connectButton, Qt::LeftButton);
-    QTest::qWait(200);
+    // The request is written before the click returns; what the click posted runs here.
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(view.connectingProgress->isAnimating());
     EXPECT_FALSE(view.loginField->isEnabled());
     world->helper().kill();
