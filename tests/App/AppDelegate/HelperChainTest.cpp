@@ -11,6 +11,7 @@
 #include "tests/App/AppDelegate/RecordingRelay.h"
 #include "tests/App/Window/AlertCatcher.h"
 #include "tests/support/files/TestFiles.h"
+#include "tests/support/files/TestFolder.h"
 #include "tests/support/helper/HelperClient.h"
 #include "tests/support/log/CapturedLog.h"
 
@@ -36,18 +37,15 @@ constexpr int kChainMilliseconds = 30000;
 // the relay's folder, the same for every test of this process.
 struct RelayFolder {
     RelayFolder() {
-        char pattern[] = "/tmp/kavrin-relay-XXXXXX";
-        path = mkdtemp(pattern);
-        setenv("KAVRIN_SOCKET_DIR", path.c_str(), 1);
+        setenv("KAVRIN_SOCKET_DIR", folder.path().c_str(), 1);
         XPCConnection::sharedConnection();
     }
-    ~RelayFolder() { fs::remove_all(path); }
-    fs::path path;
+    TestFolder folder;
 };
 
 const fs::path& relayFolder() {
     static const RelayFolder folder;
-    return folder.path;
+    return folder.folder.path();
 }
 
 class HelperChainTest : public testing::Test {
@@ -64,9 +62,8 @@ protected:
     // A temporary root with nothing installed, and the relay in front of its helper socket.
     void prepare() {
         relayFolder();
-        char pattern[] = "/tmp/kavrin-chain-XXXXXX";
-        root = mkdtemp(pattern);
-        fs::permissions(root, fs::perms(0755));
+        rootFolder = std::make_unique<TestFolder>();
+        root = rootFolder->path();
         fs::create_directories(root / "sock");
         // What the installer (run directly, as root) and the helper it starts read.
         setenv("KAVRIN_INSTALL_ROOT", root.c_str(), 1);
@@ -83,7 +80,7 @@ protected:
         if (!root.empty()) {
             stopDetachedHelper(jobPaths().pidFile(kXPCServiceIdentifier),
                                jobPaths().installedHelper(kXPCServiceIdentifier));
-            fs::remove_all(root);
+            rootFolder.reset();
         }
         log.clear();
     }
@@ -180,6 +177,7 @@ protected:
     }
 
     const Bundle bundle{KAVRIN_APP_EXECUTABLE};
+    std::unique_ptr<TestFolder> rootFolder;
     fs::path root;
     pid_t installedPid = -1;
     std::unique_ptr<RecordingRelay> relay;

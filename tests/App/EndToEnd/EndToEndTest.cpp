@@ -12,6 +12,7 @@
 #include "Platform/ServiceManagement/HelperJob.h"
 #include "tests/App/Window/AlertCatcher.h"
 #include "tests/App/Window/DefaultPortWebService.h"
+#include "tests/support/files/TrustedFolder.h"
 #include "tests/support/openvpn/OpenVPNTestServer.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <sched.h>
 #include <unistd.h>
@@ -41,11 +43,9 @@ protected:
         if (geteuid() != 0) {
             GTEST_SKIP() << "installing the helper needs root";
         }
-        // Under /run: root-owned folders all the way up, as the helper's check
-        // of the programs it is given requires.
-        char pattern[] = "/run/kavrin-e2e-XXXXXX";
-        root = mkdtemp(pattern);
-        fs::permissions(root, fs::perms(0755));
+        // The helper runs only programs in trusted folders.
+        folder = std::make_unique<TrustedFolder>();
+        root = folder->path();
         fs::create_directories(root / "sock");
         // Read by the application, the installer and the helper it starts.
         setenv("KAVRIN_INSTALL_ROOT", (root / "system").c_str(), 1);
@@ -56,7 +56,7 @@ protected:
         if (!root.empty()) {
             stopDetachedHelper(jobPaths().pidFile(kXPCServiceIdentifier),
                                jobPaths().installedHelper(kXPCServiceIdentifier));
-            fs::remove_all(root);
+            folder.reset();
         }
     }
 
@@ -73,6 +73,7 @@ protected:
         return Bundle(bundleRoot / "bin/Kavrin");
     }
 
+    std::unique_ptr<TrustedFolder> folder;
     fs::path root;
 };
 

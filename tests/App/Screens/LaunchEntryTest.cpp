@@ -3,6 +3,7 @@
 #include "ChannelSettings.h"
 #include "Platform/ServiceManagement/DetachedHelper.h"
 #include "Platform/ServiceManagement/HelperJobPaths.h"
+#include "tests/support/files/TrustedFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +43,8 @@ TEST(LaunchEntry, ScreenClassicOpensTheSignInWindow) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "the launch installs the helper, which needs root";
     }
-    char pattern[] = "/run/kavrin-entry-XXXXXX";
-    const fs::path root = mkdtemp(pattern);
-    fs::permissions(root, fs::perms(0755));
+    const TrustedFolder folder;
+    const fs::path& root = folder.path();
     fs::create_directories(root / "sock");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -70,7 +70,6 @@ TEST(LaunchEntry, ScreenClassicOpensTheSignInWindow) {
     const HelperJobPaths paths(root / "system");
     stopDetachedHelper(paths.pidFile(kXPCServiceIdentifier),
                        paths.installedHelper(kXPCServiceIdentifier));
-    fs::remove_all(root);
     EXPECT_TRUE(output.contains("Showing scene ClassicWindow")) << output.toStdString();
     EXPECT_FALSE(output.contains("Showing scene ConnectWindow"));
 }

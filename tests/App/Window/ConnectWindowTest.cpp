@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QSettings>
 #include <QTest>
@@ -75,6 +76,7 @@ protected:
                 ADD_FAILURE() << "unexpected alert: " << alert.text.toStdString();
             }
         }
+        world->webService().releaseHeldLists();
         world->webService().setScenario(QStringLiteral("normal"));
         world->webService().setGeneratedServers(0);
     }
@@ -243,14 +245,27 @@ TEST_F(ConnectWindowTest, ChoosingAServerFillsTheServerLine) {
 TEST_F(ConnectWindowTest, ALateListOfAnEarlierProtocolIsIgnored) {
     MainWindow main;
     launchDisconnected(main);
-    world->webService().setScenario(QStringLiteral("slow"));
+    DefaultPortWebService& service = world->webService();
     MenuViewController& menu = openMenu(main.view());
+    const auto pptpLists = [&] {
+        return service.requestedPaths().filter(u"pptp.php").size();
+    };
+    const qsizetype pptpListsBefore = pptpLists();
+    service.holdNextList();
     QTest::mouseClick(menu.reloadButton, Qt::LeftButton); // asks for the PPTP list
-    QTest::qWait(500); // lets the PPTP request reach the service while it is slow
-    world->webService().setScenario(QStringLiteral("normal"));
+    ASSERT_TRUE(waitFor([&] { return service.heldLists() == 1; }));
     chooseProtocol(menu, QStringLiteral("OpenVPN UDP"), VPNProtocol::UDP);
 
-    QTest::qWait(2500); // the PPTP list arrives meanwhile
+    service.releaseHeldLists();
+    // The service logs a request once its reply is out.
+    ASSERT_TRUE(waitFor([&] { return pptpLists() == pptpListsBefore + 1; }));
+    // A later failed list is a barrier: its reply comes after the late one.
+    expectsAlerts = true;
+    service.setScenario(QStringLiteral("server-error"));
+    QTest::mouseClick(menu.reloadButton, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !alerts.caught().empty(); }));
+    EXPECT_EQ(alerts.caught().front().text, QStringLiteral("Unable to fetch server list."));
+
     ASSERT_FALSE(menu.servers().isEmpty());
     for (const ServerInfo& server : menu.servers()) {
         ASSERT_EQ(server.protocol(), VPNProtocol::UDP) << server.description().toStdString();
@@ -354,7 +369,10 @@ TEST_F(ConnectWindowTest, EveryKeystrokeIsStoredAndMissingCredentialsDisableConn
     EXPECT_FALSE(view.connectButton->isEnabled());
     EXPECT_FALSE(view.connectingProgress->isAnimating());
     EXPECT_TRUE(view.menuButton->isEnabled());
-    QTest::qWait(500); // time for a request, had one gone out, to reach the helper
+    const std::optional<kavrin::XPCResponse> status = world->askStatus();
+    ASSERT_TRUE(status.has_value()) << "the helper did not answer";
+    EXPECT_EQ(status->status().status(), kavrin::DISCONNECTED);
+    EXPECT_FALSE(logged("END CONNECTING")) << "a Connect request was answered";
     EXPECT_EQ(world->helper().countLines("Connecting to", helperLines), 0u);
 }
 
@@ -455,7 +473,8 @@ TEST_F(ConnectWindowTest, AHelperKilledMidRequestLeavesTheViewUsable) {
     ASSERT_EQ(::kill(world->helper().pid(), SIGSTOP), 0);
     expectsAlerts = true;
     QTest::mouseClick(view.connectButton, Qt::LeftButton);
-    QTest::qWait(200);
+    // The request is written before the click returns; what the click posted runs here.
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(view.connectingProgress->isAnimating());
     EXPECT_FALSE(view.loginField->isEnabled());
     world->helper().kill();

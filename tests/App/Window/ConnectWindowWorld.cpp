@@ -46,13 +46,33 @@ bool ConnectWindowWorld::prepareHelper() {
     request.set_type(kavrin::PATHES);
     request.mutable_pathes()->set_ovpnpath(ovpnResources_.program());
     request.mutable_pathes()->set_pppdpath("/usr/sbin/pppd");
-    std::optional<bool> answered;
-    connection.sendRequest(
+    const std::optional<kavrin::XPCResponse> response = exchange(request);
+    return response && response->type() == kavrin::PATHES &&
+           response->pathes().status() == kavrin::OK;
+}
+
+std::optional<kavrin::XPCResponse> ConnectWindowWorld::askStatus() {
+    kavrin::XPCRequest request;
+    request.set_type(kavrin::STATUS);
+    return exchange(request);
+}
+
+std::optional<kavrin::XPCResponse> ConnectWindowWorld::exchange(const kavrin::XPCRequest& request) {
+    // Shared with the callbacks, which may still come after a timeout.
+    struct Exchange {
+        bool finished = false;
+        std::optional<kavrin::XPCResponse> answer;
+    };
+    const auto state = std::make_shared<Exchange>();
+    XPCConnection::sharedConnection().sendRequest(
         request,
-        [&answered](const kavrin::XPCResponse& response) {
-            answered =
-                response.type() == kavrin::PATHES && response.pathes().status() == kavrin::OK;
+        [state](const kavrin::XPCResponse& response) {
+            state->answer = response;
+            state->finished = true;
         },
-        [&answered] { answered = false; });
-    return QTest::qWaitFor([&answered] { return answered.has_value(); }, 10000) && *answered;
+        [state] { state->finished = true; });
+    if (!QTest::qWaitFor([&state] { return state->finished; }, 10000)) {
+        return std::nullopt;
+    }
+    return state->answer;
 }

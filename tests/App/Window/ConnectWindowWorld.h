@@ -5,7 +5,10 @@
 #include "tests/support/openvpn/OpenVPNTestServer.h"
 #include "tests/support/openvpn/TrustedOvpnResources.h"
 
+#include "Shared/Protocol/Xpc.pb.h"
+
 #include <memory>
+#include <optional>
 
 // What the connect window talks to in these tests, made once per test process:
 // the development web service on its default port, the test OpenVPN server
@@ -23,9 +26,14 @@ public:
     // Starts the helper again if it is gone, connects the shared XPC client
     // and tells the helper where openvpn lies; true once the helper answered.
     bool prepareHelper();
+    // A Status round trip over the shared XPC client: the helper answers a
+    // client's requests in order, so any request sent before has been answered.
+    // The reply, or none when the helper did not answer.
+    std::optional<kavrin::XPCResponse> askStatus();
 
 private:
     ConnectWindowWorld();
+    static std::optional<kavrin::XPCResponse> exchange(const kavrin::XPCRequest& request);
 
     DefaultPortWebService webService_;
     std::unique_ptr<OpenVPNTestServer> vpnServer_;

@@ -60,6 +60,20 @@ void DefaultPortWebService::setScenario(const QString& name) {
     exchange(QStringLiteral("/__scenario"), &body);
 }
 
+void DefaultPortWebService::holdNextList() {
+    const QByteArray body;
+    exchange(QStringLiteral("/__hold"), &body);
+}
+
+void DefaultPortWebService::releaseHeldLists() {
+    const QByteArray body;
+    exchange(QStringLiteral("/__release"), &body);
+}
+
+int DefaultPortWebService::heldLists() {
+    return exchange(QStringLiteral("/__held"), nullptr).trimmed().toInt();
+}
+
 void DefaultPortWebService::setGeneratedServers(int count) {
     const QByteArray body = QByteArray::number(count);
     exchange(QStringLiteral("/__servers"), &body);

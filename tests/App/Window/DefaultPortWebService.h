@@ -21,6 +21,11 @@ public:
     void setGeneratedServers(int count);
     // The paths of the API requests since the scenario was last set.
     QStringList requestedPaths();
+    // The next server list reply waits until releaseHeldLists().
+    void holdNextList();
+    void releaseHeldLists();
+    // How many server list replies wait now.
+    int heldLists();
 
 private:
     QByteArray exchange(const QString& path, const QByteArray* postBody);

@@ -4,15 +4,11 @@
 #include "Platform/Xpc/XpcFrameBuffer.h"
 #include "Platform/Xpc/XpcSocketIO.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <sys/socket.h>
 #include <unistd.h>
 
 UndecodableReplyServer::UndecodableReplyServer() {
-    char pattern[] = "/tmp/kavrin-undecodable-XXXXXX";
-    directory_ = mkdtemp(pattern);
-    socketPath_ = directory_ + "/service";
+    socketPath_ = (directory_ / "service").string();
     sockaddr_un address;
     xpcsocket::unixAddress(socketPath_, address);
     listening_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -25,7 +21,6 @@ UndecodableReplyServer::~UndecodableReplyServer() {
     shutdown(listening_, SHUT_RDWR);
     thread_.join();
     close(listening_);
-    std::filesystem::remove_all(directory_);
 }
 
 void UndecodableReplyServer::serve() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/files/TestFolder.h"
+
 #include <string>
 #include <thread>
 
@@ -17,7 +19,7 @@ public:
 private:
     void serve();
 
-    std::string directory_;
+    TestFolder directory_;
     std::string socketPath_;
     int listening_ = -1;
     std::thread thread_;

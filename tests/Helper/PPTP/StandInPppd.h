@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 // The stand-in pppd at the path a stand-in-pinned helper takes as the packaged
 // pppd: a root-owned folder under /run that nobody else may write, which the

@@ -1,28 +1,16 @@
 #pragma once
 
-#include <filesystem>
+#include "tests/support/files/TrustedFolder.h"
+
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
-// A fresh folder under /run (root-owned, not writable by others all the way
-// up), as the helper's programs sit in; /tmp would fail the trust check itself.
+// A trusted folder, as the helper's programs sit in; /tmp would fail the
+// trust check itself.
 class RootOwnedFolder {
 public:
-    RootOwnedFolder() {
-        std::string pattern = "/run/kavrin-core-test-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed under /run");
-        }
-        path_ = pattern;
-        ::chmod(path_.c_str(), 0755);
-    }
-    ~RootOwnedFolder() { std::filesystem::remove_all(path_); }
-    RootOwnedFolder(const RootOwnedFolder&) = delete;
-    RootOwnedFolder& operator=(const RootOwnedFolder&) = delete;
-
     const std::string& path() const { return path_; }
 
     // Writes `text` to `name` inside the folder with exactly `mode`.
@@ -41,5 +29,6 @@ public:
     }
 
 private:
-    std::string path_;
+    TrustedFolder folder_;
+    std::string path_ = folder_.path().string();
 };

@@ -8,13 +8,30 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// True once a flock of this process waits for another's: the kernel lists
+// waiting locks in /proc/locks as "-> FLOCK ... <pid> ...".
+bool aLockOfOursWaits() {
+    std::ifstream locks("/proc/locks");
+    const std::string ours = " " + std::to_string(getpid()) + " ";
+    for (std::string line; std::getline(locks, line);) {
+        if (line.find("-> FLOCK") != std::string::npos && line.find(ours) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
 
 class PreferencesTest : public testing::Test {
 protected:
@@ -127,7 +144,11 @@ TEST_F(PreferencesTest, ASecondSessionWaitsForTheLock) {
         EXPECT_TRUE(waiter->lock());
         locked = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!aLockOfOursWaits() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(aLockOfOursWaits()) << "the second session did not wait for the lock";
     EXPECT_FALSE(locked);
     ASSERT_TRUE(holder->unlock());
     second.join();

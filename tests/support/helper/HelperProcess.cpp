@@ -40,27 +40,20 @@ std::vector<std::string> childEnvironment(const std::map<std::string, std::strin
 HelperProcess::HelperProcess() : HelperProcess(KAVRIN_HELPER_EXECUTABLE) {}
 
 HelperProcess::HelperProcess(std::string executable) : executable_(std::move(executable)) {
-    char pattern[] = "/tmp/kavrin-helper-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    root_ = pattern;
-    socketDirectory_ = root_ + "/run";
-    homeDirectory_ = root_ + "/home";
+    socketDirectory_ = (root_ / "run").string();
+    homeDirectory_ = (root_ / "home").string();
     mkdir(socketDirectory_.c_str(), 0755);
     mkdir(homeDirectory_.c_str(), 0700);
     environment_["KAVRIN_SOCKET_DIR"] = socketDirectory_;
     environment_["HOME"] = homeDirectory_;
     environment_["XDG_DATA_HOME"] = homeDirectory_ + "/.local/share";
-    environment_["KAVRIN_LOG_STDERR"] = "1";
+    environment_.insert_or_assign("KAVRIN_LOG_STDERR", std::string("1"));
 }
 
 HelperProcess::~HelperProcess() {
     if (isRunning()) {
         kill();
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
 }
 
 void HelperProcess::setEnvironment(const std::string& name, const std::string& value) {

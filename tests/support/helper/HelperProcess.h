@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/files/TestFolder.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -52,7 +54,7 @@ private:
     int waitForEnd(int signal);
 
     const std::string executable_;
-    std::string root_;
+    TestFolder root_;
     std::string socketDirectory_;
     std::string homeDirectory_;
     std::map<std::string, std::string> environment_;

@@ -25,6 +25,9 @@ ApiRoutes::ApiRoutes(const FixtureData& fixture, const FlagImages& flags)
     : fixture_(fixture), flags_(flags) {}
 
 void ApiRoutes::send(httplib::Response& response, RouteKind kind, Reply normal) const {
+    if (kind == RouteKind::List) {
+        listGate_.pass();
+    }
     const Reply reply = scenario_.apply(kind, std::move(normal));
     response.status = reply.status;
     response.set_content(reply.body, reply.contentType.c_str());
@@ -70,6 +73,17 @@ void ApiRoutes::install(httplib::Server& server) {
     });
     server.Get("/__requests", [this](const httplib::Request&, httplib::Response& response) {
         response.set_content(requests_.pathsAsJson(), kJson);
+    });
+    server.Post("/__hold", [this](const httplib::Request&, httplib::Response& response) {
+        listGate_.holdNext();
+        response.set_content("ok\n", "text/plain");
+    });
+    server.Post("/__release", [this](const httplib::Request&, httplib::Response& response) {
+        listGate_.release();
+        response.set_content("ok\n", "text/plain");
+    });
+    server.Get("/__held", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::to_string(listGate_.held()) + "\n", "text/plain");
     });
 
     server.Get(R"(/openvpnall/webservice/(tcp|udp|pptp|l2tp)\.php)",

@@ -2,6 +2,7 @@
 
 #include "tests/support/webservice/FixtureData.h"
 #include "tests/support/webservice/FlagImages.h"
+#include "tests/support/webservice/ReplyGate.h"
 #include "tests/support/webservice/RequestLog.h"
 #include "tests/support/webservice/Scenario.h"
 
@@ -14,7 +15,8 @@
 // web pages, and the test controls: POST /__scenario (a scenario name), POST
 // /__servers (a count of made-up servers for every protocol list, 0 for the
 // fixture's), GET /__last_request and GET /__requests (the paths since the
-// scenario was last set).
+// scenario was last set); POST /__hold (the next server list waits), POST
+// /__release (held lists go out) and GET /__held (how many wait).
 class ApiRoutes {
 public:
     ApiRoutes(const FixtureData& fixture, const FlagImages& flags);
@@ -27,5 +29,6 @@ private:
     const FlagImages& flags_;
     std::atomic<int> generatedServers_ = 0;
     Scenario scenario_;
+    mutable ReplyGate listGate_;
     RequestLog requests_;
 };

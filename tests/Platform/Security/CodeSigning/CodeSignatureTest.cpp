@@ -2,6 +2,7 @@
 // anchor: what passes, and every way of failing.
 #include "Platform/Security/CodeSigning/CodeSignature.h"
 #include "tests/support/files/TestFiles.h"
+#include "tests/support/files/TestFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,15 +18,12 @@ bool run(const std::string& command) {
 class CodeSignatureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kavrin-signature-XXXXXX";
-        directory = mkdtemp(pattern);
-        executable = directory + "/program";
+        executable = (folder / "program").string();
         std::ofstream(executable, std::ios::binary) << std::string("\x7f"
                                                                    "ELF pretend program\0\1\2",
                                                                    24);
         anchor = readFile(KAVRIN_SIGNING_CERTIFICATE);
     }
-    void TearDown() override { std::filesystem::remove_all(directory); }
 
     // Signs the program as the build does; the signature's bytes.
     std::string sign(const std::string& identifier, const std::string& key = KAVRIN_SIGNING_KEY,
@@ -46,7 +44,8 @@ protected:
                         extensions));
     }
 
-    std::string directory;
+    const TestFolder folder;
+    const std::string directory = folder.path().string();
     std::string executable;
     std::string anchor;
 };
