@@ -5,6 +5,7 @@
 #include "Helper/VPNConnectionManager/L2TPConnection.h"
 #include "Helper/VPNConnectionManager/OpenVPNConnection.h"
 #include "Helper/VPNConnectionManager/PPTPConnection.h"
+#include "Platform/Lifetime/SharedInstance.h"
 #include "Platform/SystemConfiguration/NetworkManager/NetworkManagerBackend.h"
 
 VPNRoads makeProductionRoads() {
@@ -23,6 +24,6 @@ VPNRoads makeProductionRoads() {
 // depend on the road libraries, which depend on it. Never released: workers may
 // still run when the process ends.
 VPNConnectionManager& VPNConnectionManager::sharedManager() {
-    static VPNConnectionManager* const manager = new VPNConnectionManager(makeProductionRoads());
-    return *manager;
+    return SharedInstance<VPNConnectionManager>::current(
+        [] { return new VPNConnectionManager(makeProductionRoads()); });
 }
