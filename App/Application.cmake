@@ -32,7 +32,7 @@ target_link_libraries(kavrin_app
 
 add_executable(Kavrin ${CMAKE_CURRENT_LIST_DIR}/Source/main.cpp)
 target_compile_definitions(Kavrin PRIVATE KAVRIN_APP_VERSION="${PROJECT_VERSION}")
-target_link_libraries(Kavrin PRIVATE kavrin_app kavrin_screens kavrin_storyboard kavrin_log)
+target_link_libraries(Kavrin PRIVATE kavrin_app kavrin_app_shared kavrin_screens kavrin_storyboard kavrin_log)
 set_target_properties(Kavrin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/App)
 kavrin_sign_executable(Kavrin)
 add_dependencies(Kavrin KavrinHelper KavrinHelperInstaller)

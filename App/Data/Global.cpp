@@ -1,8 +1,9 @@
 #include "App/Data/Global.h"
 
+#include "Platform/Lifetime/SharedInstance.h"
+
 Global& Global::sharedInstance() {
-    static Global instance;
-    return instance;
+    return SharedInstance<Global>::current([] { return new Global(); });
 }
 
 std::shared_ptr<QTLogin> Global::LoginModel() const {

@@ -12,6 +12,8 @@
 
 // What the classic screens know about the signed-in account, for the life of
 // the process. Every accessor is atomic on its own; nothing spans two of them.
+template <typename T> class SharedInstance;
+
 class Global {
 public:
     static Global& sharedInstance();
@@ -31,6 +33,7 @@ public:
     void setPassword(std::optional<std::string> value);
 
 private:
+    friend class SharedInstance<Global>;
     Global() = default;
 
     template <typename T> T read(const T& field) const {

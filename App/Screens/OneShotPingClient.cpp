@@ -1,5 +1,7 @@
 #include "App/Screens/OneShotPingClient.h"
 
+#include "Platform/Lifetime/SharedInstance.h"
+
 #include <cstdio>
 
 void OneShotPingClient::pingHostname(const std::string& host, ResultCallback callback) {
@@ -7,8 +9,7 @@ void OneShotPingClient::pingHostname(const std::string& host, ResultCallback cal
 }
 
 OneShotPingClient& OneShotPingClient::sharedInstance() {
-    static OneShotPingClient instance;
-    return instance;
+    return SharedInstance<OneShotPingClient>::current([] { return new OneShotPingClient(); });
 }
 
 void OneShotPingClient::pingHostnameAndResultCallBlock(const std::string& host,

@@ -3,6 +3,7 @@
 // checked at every launch.
 #include "App/Screens/ScreenRegistry.h"
 #include "App/Source/AppDelegate.h"
+#include "App/Source/AppSharedObjects.h"
 #include "App/Source/ConnectWindowScene.h"
 #include "App/Source/HelperInstallation.h"
 #include "App/Source/LaunchOptions.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setDesktopFileName(QStringLiteral("kavrin"));
     QApplication::setWindowIcon(AppImages::named(QStringLiteral("AppIcon")));
+    AppSharedObjects sharedObjects;
     const Bundle& bundle = Bundle::mainBundle();
     AppDelegate delegate(bundle, HelperInstallation::forBundle(bundle));
     HelperChain::setSharedChain(&delegate.helperChain());

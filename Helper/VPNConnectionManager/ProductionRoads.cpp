@@ -5,6 +5,7 @@
 #include "Helper/VPNConnectionManager/L2TPConnection.h"
 #include "Helper/VPNConnectionManager/OpenVPNConnection.h"
 #include "Helper/VPNConnectionManager/PPTPConnection.h"
+#include "Platform/Lifetime/SharedInstance.h"
 #include "Platform/Log/Log.h"
 #include "Platform/SystemConfiguration/NetworkManager/NetworkManagerBackend.h"
 
@@ -31,6 +32,7 @@ void removeFilesOfEarlierRun() {
 } // namespace
 
 VPNRoads makeProductionRoads() {
+    removeFilesOfEarlierRun();
     VPNRoads roads;
     roads.pptp = std::make_unique<PPTPConnection>(PPPDConfigUtils::sharedUtils());
     roads.l2tp = std::make_unique<L2TPConnection>(L2TPConnection::Environment{
@@ -46,9 +48,6 @@ VPNRoads makeProductionRoads() {
 // depend on the road libraries, which depend on it. Never released: workers may
 // still run when the process ends.
 VPNConnectionManager& VPNConnectionManager::sharedManager() {
-    static VPNConnectionManager* const manager = [] {
-        removeFilesOfEarlierRun();
-        return new VPNConnectionManager(makeProductionRoads());
-    }();
-    return *manager;
+    return SharedInstance<VPNConnectionManager>::current(
+        [] { return new VPNConnectionManager(makeProductionRoads()); });
 }

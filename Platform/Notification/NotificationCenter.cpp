@@ -1,5 +1,7 @@
 #include "Platform/Notification/NotificationCenter.h"
 
+#include "Platform/Lifetime/SharedInstance.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
@@ -7,8 +9,7 @@
 #include <algorithm>
 
 NotificationCenter& NotificationCenter::defaultCenter() {
-    static NotificationCenter center;
-    return center;
+    return SharedInstance<NotificationCenter>::current([] { return new NotificationCenter(); });
 }
 
 void NotificationCenter::addObserver(QObject* observer, const QString& name, QObject* object,

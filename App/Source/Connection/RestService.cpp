@@ -6,10 +6,9 @@
 #include "App/Source/Connection/JsonGet.h"
 #include "App/Source/Connection/ServerListReply.h"
 
+#include "Platform/Lifetime/SharedInstance.h"
 #include "Platform/Log/Log.h"
 #include "ServiceAddresses.h"
-
-#include <mutex>
 
 #include <QNetworkAccessManager>
 #include <QTimer>
@@ -40,16 +39,12 @@ QString listMethod(int32_t protocol) {
 
 } // namespace
 
-// Deliberately never destroyed: its network manager would otherwise be torn
-// down after the application object at exit.
 RestService& RestService::sharedService() {
-    static std::once_flag once;
-    static RestService* shared = nullptr;
-    std::call_once(once, [] {
-        shared = new RestService(QString::fromUtf8(kServerHost), QString::fromUtf8(BaseURL));
-    });
-    return *shared;
+    return SharedInstance<RestService>::current([] { return new RestService(); });
 }
+
+RestService::RestService()
+    : RestService(QString::fromUtf8(kServerHost), QString::fromUtf8(BaseURL)) {}
 
 RestService::RestService(QString serverHost, QString baseURL)
     : serverHost_(std::move(serverHost)), baseURL_(std::move(baseURL)),

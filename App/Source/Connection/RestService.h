@@ -31,6 +31,8 @@ public:
     // serverHost: base of the server lists and flags (ends in "openvpnall/");
     // baseURL: base of the form requests (ends in "/").
     RestService(QString serverHost, QString baseURL);
+    // On kServerHost and BaseURL.
+    RestService();
     ~RestService();
     RestService(const RestService&) = delete;
     RestService& operator=(const RestService&) = delete;

@@ -1,12 +1,13 @@
 #include "App/Source/Utils/FlagCache.h"
 
 #include "App/Source/Connection/RestService.h"
+#include "Platform/Lifetime/SharedInstance.h"
 
 #include <QTimer>
 
 FlagCache& FlagCache::shared() {
-    static FlagCache cache(RestService::sharedService());
-    return cache;
+    return SharedInstance<FlagCache>::current(
+        [] { return new FlagCache(RestService::sharedService()); });
 }
 
 FlagCache::FlagCache(RestService& rest) : rest_(rest) {}

@@ -1,5 +1,6 @@
 #include "App/Source/XPCConnection/XPCConnection.h"
 
+#include "Platform/Lifetime/SharedInstance.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Xpc/XpcSocketIO.h"
 #include "Shared/Channel/HelperSocket.h"
@@ -8,8 +9,8 @@
 #include <QMetaObject>
 
 XPCConnection& XPCConnection::sharedConnection() {
-    static XPCConnection shared(helperSocketPath());
-    return shared;
+    return SharedInstance<XPCConnection>::current(
+        [] { return new XPCConnection(helperSocketPath()); });
 }
 
 XPCConnection::XPCConnection(std::string socketPath)

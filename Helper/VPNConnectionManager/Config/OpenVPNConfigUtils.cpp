@@ -4,6 +4,7 @@
 #include "Helper/VPNConnectionManager/Config/ConfigValueCheck.h"
 #include "Helper/VPNConnectionManager/Config/OpenVPNConfigTemplate.h"
 #include "Platform/Files/AtomicFile.h"
+#include "Platform/Lifetime/SharedInstance.h"
 #include "Platform/Log/Log.h"
 
 #include <cerrno>
@@ -44,8 +45,8 @@ const char* transportWord(kavrin::Protocol protocol) {
 } // namespace
 
 OpenVPNConfigUtils& OpenVPNConfigUtils::sharedUtils() {
-    static OpenVPNConfigUtils shared(helperWorkingDirectory());
-    return shared;
+    return SharedInstance<OpenVPNConfigUtils>::current(
+        [] { return new OpenVPNConfigUtils(helperWorkingDirectory()); });
 }
 
 OpenVPNConfigUtils::OpenVPNConfigUtils(std::optional<std::string> appSupportDir)

@@ -3,6 +3,7 @@
 #include "Helper/Utils/HelperPaths.h"
 #include "Helper/VPNConnectionManager/Config/ConfigValueCheck.h"
 #include "Platform/Files/AtomicFile.h"
+#include "Platform/Lifetime/SharedInstance.h"
 #include "Platform/Log/Log.h"
 
 #include <cerrno>
@@ -45,8 +46,8 @@ std::string quotedValue(const std::string& value) {
 } // namespace
 
 PPPDConfigUtils& PPPDConfigUtils::sharedUtils() {
-    static PPPDConfigUtils utils(helperWorkingDirectory());
-    return utils;
+    return SharedInstance<PPPDConfigUtils>::current(
+        [] { return new PPPDConfigUtils(helperWorkingDirectory()); });
 }
 
 PPPDConfigUtils::PPPDConfigUtils(std::optional<std::string> workingDirectory)

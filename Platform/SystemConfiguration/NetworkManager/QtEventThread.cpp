@@ -1,29 +1,35 @@
 #include "Platform/SystemConfiguration/NetworkManager/QtEventThread.h"
 
+#include "Platform/Lifetime/SharedInstance.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 
 #include <future>
-#include <thread>
 
 QtEventThread& QtEventThread::shared() {
-    // Never destroyed: its loop runs until the process ends.
-    static QtEventThread* const instance = new QtEventThread();
-    return *instance;
+    return SharedInstance<QtEventThread>::current([] { return new QtEventThread(); });
 }
 
 QtEventThread::QtEventThread() {
     std::promise<QCoreApplication*> started;
-    std::thread([&started] {
+    thread_ = std::thread([&started] {
         static int argc = 1;
         static char name[] = "KavrinHelper";
         static char* argv[] = {name, nullptr};
-        auto* application = new QCoreApplication(argc, argv);
-        started.set_value(application);
-        application->exec();
-    }).detach();
+        QCoreApplication application(argc, argv);
+        started.set_value(&application);
+        application.exec();
+    });
     application_ = started.get_future().get();
+}
+
+QtEventThread::~QtEventThread() {
+    // Queued, so that it is seen even if the loop has not started yet.
+    QMetaObject::invokeMethod(
+        application_, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    thread_.join();
 }
 
 void QtEventThread::invoke(const std::function<void()>& work) {

@@ -1,0 +1,29 @@
+#include "Platform/SystemConfiguration/NetworkManager/QtEventThread.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <thread>
+
+// The thread owns the process's QCoreApplication: work runs there, and
+// destroying the thread ends the loop and the application, so that a later
+// owner can make another. The second round ends it before any work was posted.
+TEST(QtEventThreadTest, RunsWorkOnItsThreadAndEndsTheApplicationWhenDestroyed) {
+    for (const bool postWork : {true, false}) {
+        {
+            QtEventThread events;
+            if (postWork) {
+                std::thread::id workThread;
+                bool applicationSeen = false;
+                events.invoke([&] {
+                    workThread = std::this_thread::get_id();
+                    applicationSeen = QCoreApplication::instance() != nullptr;
+                });
+                EXPECT_NE(workThread, std::this_thread::get_id());
+                EXPECT_TRUE(applicationSeen);
+            }
+        }
+        EXPECT_EQ(QCoreApplication::instance(), nullptr);
+    }
+}
