@@ -199,9 +199,12 @@ TEST(MainMenuTest, CtrlQQuitsTheApplication) {
     MainMenu mainMenu(delegate);
     mainMenu.window().show();
     QMainWindow& window = mainMenu.window();
-    ASSERT_TRUE(QTest::qWaitFor([&window] {
+    // The menu's failed list brings its alert up once at launch: press after it
+    // has gone, or the key would land on the alert.
+    ASSERT_TRUE(QTest::qWaitFor([&window, &alerts] {
         QApplication::setActiveWindow(&window);
-        return window.isActiveWindow() && QApplication::activeModalWidget() == nullptr;
+        return !alerts.caught().empty() && window.isActiveWindow() &&
+               QApplication::activeModalWidget() == nullptr;
     }));
     QTimer::singleShot(0, &mainMenu.window(), [&mainMenu] {
         QTest::keyClick(mainMenu.window().windowHandle(), Qt::Key_Q, Qt::ControlModifier);
