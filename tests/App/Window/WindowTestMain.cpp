@@ -1,17 +1,35 @@
-// Widget tests run on the offscreen platform with test-mode user settings.
+// Widget tests run on the offscreen platform with test-mode user settings in
+// a home of this process's own, so test programs running side by side never
+// share a settings file.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QStandardPaths>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    std::string home =
+        (std::filesystem::temp_directory_path() / "kavrin-test-home-XXXXXX").string();
+    if (mkdtemp(home.data()) == nullptr) {
+        return 1;
+    }
+    setenv("HOME", home.c_str(), 1);
     QStandardPaths::setTestModeEnabled(true);
-    QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Kavrin Tests"));
-    QApplication::setApplicationName(QStringLiteral("kavrin-window-tests"));
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        QApplication application(argc, argv);
+        QApplication::setOrganizationName(QStringLiteral("Kavrin Tests"));
+        QApplication::setApplicationName(QStringLiteral("kavrin-window-tests"));
+        testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return result;
 }
