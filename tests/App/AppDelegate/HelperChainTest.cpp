@@ -4,6 +4,7 @@
 #include "App/Source/AppDelegate.h"
 #include "App/Source/MainMenu.h"
 #include "App/Source/ViewControllers/ConnectViewController.h"
+#include "App/Source/ViewControllers/MenuViewController.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
 #include "ChannelSettings.h"
 #include "Platform/ServiceManagement/DetachedHelper.h"
@@ -199,11 +200,14 @@ TEST(MainMenuTest, CtrlQQuitsTheApplication) {
     MainMenu mainMenu(delegate);
     mainMenu.window().show();
     QMainWindow& window = mainMenu.window();
-    // The menu's failed list brings its alert up once at launch: press after it
-    // has gone, or the key would land on the alert.
-    ASSERT_TRUE(QTest::qWaitFor([&window, &alerts] {
+    // The menu asks for its list at launch; when no web service answers, its
+    // alert comes up. Press once the list is settled and no alert is up, or the
+    // key would land on the alert.
+    const MenuViewController& menu = *mainMenu.windowController().viewController()->menuController;
+    ASSERT_TRUE(QTest::qWaitFor([&window, &alerts, &menu] {
         QApplication::setActiveWindow(&window);
-        return !alerts.caught().empty() && window.isActiveWindow() &&
+        const bool listSettled = !alerts.caught().empty() || !menu.servers().isEmpty();
+        return listSettled && window.isActiveWindow() &&
                QApplication::activeModalWidget() == nullptr;
     }));
     QTimer::singleShot(0, &mainMenu.window(), [&mainMenu] {
