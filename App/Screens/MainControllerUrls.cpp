@@ -1,12 +1,12 @@
 // The settings panel's alternate URL table: add, remove and its row cells.
+#include "App/Screens/AlternateUrlCell.h"
 #include "App/Screens/Base/UrlCheck.h"
 #include "App/Screens/MainController.h"
 #include "Platform/Log/Log.h"
 
-#include <QHBoxLayout>
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPushButton>
 
 void MainController::setUpUrlList() {
     showInRowsOfFixedHeight(UrlList, urlTable_);
@@ -64,21 +64,6 @@ void MainController::reloadUrlList() {
     }
 }
 
-// A text field with the URL and the row's remove button, which carries the
-// URL as its alternate title.
 QWidget* MainController::makeUrlCell(const QString& url) {
-    auto* cell = new QWidget;
-    cell->setObjectName(QStringLiteral("UrlCell"));
-    auto* layout = new QHBoxLayout(cell);
-    layout->setContentsMargins(8, 6, 8, 6);
-    auto* text = new QLineEdit(url, cell);
-    text->setReadOnly(true);
-    text->setFrame(false);
-    auto* remove = new QPushButton(QStringLiteral("Remove"), cell);
-    remove->setProperty(kAlternateTitle, url);
-    remove->setCursor(Qt::PointingHandCursor);
-    layout->addWidget(text, 1);
-    layout->addWidget(remove);
-    connect(remove, &QPushButton::clicked, this, [this, remove] { SettingRemoveURL(remove); });
-    return cell;
+    return makeAlternateUrlCell(url, [this](QAbstractButton* remove) { SettingRemoveURL(remove); });
 }
