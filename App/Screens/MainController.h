@@ -126,7 +126,6 @@ private:
     void passEnded() override;
     void readUrls(DataBase& store);
     void reloadUrlList();
-    QWidget* makeUrlCell(const QString& url);
     void showPanel(QWidget* panel);
     void colourTitles(const QList<QPointer<QWidget>>& buttons, const QColor& colour);
     void signInReply(const QString& text);

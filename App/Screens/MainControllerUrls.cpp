@@ -1,6 +1,5 @@
 // The settings panel's alternate URL table: add, remove and its row cells.
-#include "App/Screens/AlternateUrlCell.h"
-#include "App/Screens/Base/UrlCheck.h"
+#include "App/Screens/AlternateUrls.h"
 #include "App/Screens/MainController.h"
 #include "Platform/Log/Log.h"
 
@@ -18,21 +17,13 @@ void MainController::setUpUrlList() {
 
 void MainController::DoAddNewURL(QObject*) {
     const QString text = SettingNewURL->text();
-    if (text.isEmpty()) {
-        SettingsURlError->setText(QStringLiteral("Alternate URL is empty"));
-        return;
-    }
-    if (!isAcceptableAlternateUrl(text)) {
-        SettingsURlError->setText(QStringLiteral("Alternate URL is not in correct format"));
+    const QString error = alternateUrlEntryError(text);
+    if (!error.isEmpty()) {
+        SettingsURlError->setText(error);
         return;
     }
     withStore([this, &text](DataBase& store) {
-        // A URL stored already is refused by the store: the list stays as it is.
-        try {
-            store.InsertURL(text.toStdString());
-        } catch (const StoreError& error) {
-            Log::notice("Error is %s", error.what());
-        }
+        insertAlternateUrl(store, text);
         readUrls(store);
     });
     reloadUrlList();
@@ -51,19 +42,10 @@ void MainController::SettingRemoveURL(QAbstractButton* sender) {
 }
 
 void MainController::readUrls(DataBase& store) {
-    URLs.clear();
-    for (const std::string& url : store.GetUrls()) {
-        URLs << QString::fromStdString(url);
-    }
+    URLs = readAlternateUrls(store);
 }
 
 void MainController::reloadUrlList() {
-    urlTable_.setUrls(URLs);
-    for (int row = 0; row < URLs.size(); ++row) {
-        UrlList->setIndexWidget(urlTable_.index(row, 0), makeUrlCell(URLs.at(row)));
-    }
-}
-
-QWidget* MainController::makeUrlCell(const QString& url) {
-    return makeAlternateUrlCell(url, [this](QAbstractButton* remove) { SettingRemoveURL(remove); });
+    showAlternateUrls(UrlList, urlTable_, URLs,
+                      [this](QAbstractButton* remove) { SettingRemoveURL(remove); });
 }

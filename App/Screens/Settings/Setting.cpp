@@ -1,6 +1,7 @@
 #include "App/Screens/Settings/Setting.h"
 
 #include "App/Screens/AlternateUrlCell.h"
+#include "App/Screens/AlternateUrls.h"
 #include "App/Source/Utils/FlagImage.h"
 #include "Platform/Log/Log.h"
 
@@ -18,7 +19,7 @@ QWidget* Setting::loadView() {
 
 void Setting::viewDidLoad() {
     AppEngine::viewDidLoad();
-    withStore([this](DataBase& store) { readUrls(store); });
+    withStore([this](DataBase& store) { URLs = readAlternateUrls(store); });
     fillServerPicker();
     UrlList->setModel(&urlTable_);
     UrlList->horizontalHeader()->setStretchLastSection(true);
@@ -90,22 +91,14 @@ void Setting::SettingSetPurpose(QComboBox* sender) {
 
 void Setting::DoAddNewURL(QObject*) {
     const QString text = SettingNewURL->text();
-    if (text.isEmpty()) {
-        SettingsURlError->setText(QStringLiteral("Alternate URL is empty"));
-        return;
-    }
-    if (!validateUrl(text)) {
-        SettingsURlError->setText(QStringLiteral("Alternate URL is not in correct format"));
+    const QString error = alternateUrlEntryError(text);
+    if (!error.isEmpty()) {
+        SettingsURlError->setText(error);
         return;
     }
     withStore([this, &text](DataBase& store) {
-        // A URL stored already is refused by the store: the list stays as it is.
-        try {
-            store.InsertURL(text.toStdString());
-        } catch (const StoreError& error) {
-            Log::notice("Error is %s", error.what());
-        }
-        readUrls(store);
+        insertAlternateUrl(store, text);
+        URLs = readAlternateUrls(store);
     });
     reloadUrlList();
     SettingNewURL->clear();
@@ -117,24 +110,12 @@ void Setting::SettingRemoveURL(QAbstractButton* sender) {
     Log::notice("%s", url.toUtf8().constData());
     withStore([this, &url](DataBase& store) {
         store.DeleteURL(url.toStdString());
-        readUrls(store);
+        URLs = readAlternateUrls(store);
     });
     reloadUrlList();
 }
 
-void Setting::readUrls(DataBase& store) {
-    URLs.clear();
-    for (const std::string& url : store.GetUrls()) {
-        URLs << QString::fromStdString(url);
-    }
-}
-
 void Setting::reloadUrlList() {
-    urlTable_.setUrls(URLs);
-    for (int row = 0; row < URLs.size(); ++row) {
-        UrlList->setIndexWidget(urlTable_.index(row, 0),
-                                makeAlternateUrlCell(URLs.at(row), [this](QAbstractButton* remove) {
-                                    SettingRemoveURL(remove);
-                                }));
-    }
+    showAlternateUrls(UrlList, urlTable_, URLs,
+                      [this](QAbstractButton* remove) { SettingRemoveURL(remove); });
 }

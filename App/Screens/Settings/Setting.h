@@ -31,7 +31,6 @@ protected:
 private:
     void fillServerPicker();
     void showFlagOf(const QString& country);
-    void readUrls(DataBase& store);
     void reloadUrlList();
 
     QStringList URLs;
