@@ -3,6 +3,8 @@
 // the alternate URL list.
 #include "App/Screens/Settings/Setting.h"
 #include "App/Screens/Home/Home.h"
+#include "Platform/Storyboard/Storyboard.h"
+#include "tests/App/Screens/ClassicStoryboard.h"
 #include "tests/App/Window/Screenshot.h"
 #include "tests/support/files/TestFolder.h"
 #include "tests/support/log/CapturedLog.h"
@@ -11,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QSettings>
 
@@ -210,6 +213,19 @@ TEST_F(SettingTest, RemovingARowDeletesExactlyItsUrl) {
     shown.SettingNewURL->setText(QStringLiteral("nope"));
     shown.DoAddNewURL(nullptr);
     saveScreenshot(shown.view(), QStringLiteral("setting"));
+}
+
+TEST_F(SettingTest, HomesSettingsButtonOpensTheScreenAsASheet) {
+    QString error;
+    std::unique_ptr<Storyboard> storyboard = makeClassicStoryboard(error);
+    ASSERT_TRUE(storyboard) << error.toStdString();
+    StoryboardWindowController* window = storyboard->showScene(QStringLiteral("Home"));
+    auto* home = qobject_cast<Home*>(window->contentViewController());
+    ASSERT_NE(home, nullptr);
+    home->BtnHomeSettings->click();
+    auto* sheet = window->window()->findChild<QDialog*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_NE(sheet->findChild<Setting*>(), nullptr);
 }
 
 } // namespace
