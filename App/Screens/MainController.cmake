@@ -13,6 +13,8 @@ add_library(kavrin_main_screen STATIC
     ${main_screen}/MainControllerServerTable.cpp
     ${main_screen}/MainControllerLatency.cpp
     ${main_screen}/AlternateUrlTableModel.cpp
+    ${main_screen}/AlternateUrlCell.cpp
+    ${main_screen}/AlternateUrls.cpp
     ${main_screen}/MainController.ui
 )
 set_target_properties(kavrin_main_screen PROPERTIES AUTOMOC ON AUTOUIC ON)

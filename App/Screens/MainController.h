@@ -4,6 +4,7 @@
 #include "App/Data/QTLogin.h"
 #include "App/Data/QTServer.h"
 #include "App/Data/ServerRow.h"
+#include "App/Screens/AlternateUrlCell.h"
 #include "App/Screens/AlternateUrlTableModel.h"
 #include "App/Screens/LatencyPass.h"
 #include "App/Screens/SectionedServerTableModel.h"
@@ -72,7 +73,7 @@ public:
     // check; a row's remove button names its URL by its alternate title.
     void DoAddNewURL(QObject* sender);
     void SettingRemoveURL(QAbstractButton* sender);
-    static constexpr const char* kAlternateTitle = "alternateTitle";
+    static constexpr const char* kAlternateTitle = kAlternateUrlProperty;
 
     // Connection control.
     void updateStatus();
@@ -125,7 +126,6 @@ private:
     void passEnded() override;
     void readUrls(DataBase& store);
     void reloadUrlList();
-    QWidget* makeUrlCell(const QString& url);
     void showPanel(QWidget* panel);
     void colourTitles(const QList<QPointer<QWidget>>& buttons, const QColor& colour);
     void signInReply(const QString& text);

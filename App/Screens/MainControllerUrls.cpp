@@ -1,12 +1,11 @@
 // The settings panel's alternate URL table: add, remove and its row cells.
-#include "App/Screens/Base/UrlCheck.h"
+#include "App/Screens/AlternateUrls.h"
 #include "App/Screens/MainController.h"
 #include "Platform/Log/Log.h"
 
-#include <QHBoxLayout>
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPushButton>
 
 void MainController::setUpUrlList() {
     showInRowsOfFixedHeight(UrlList, urlTable_);
@@ -18,21 +17,13 @@ void MainController::setUpUrlList() {
 
 void MainController::DoAddNewURL(QObject*) {
     const QString text = SettingNewURL->text();
-    if (text.isEmpty()) {
-        SettingsURlError->setText(QStringLiteral("Alternate URL is empty"));
-        return;
-    }
-    if (!isAcceptableAlternateUrl(text)) {
-        SettingsURlError->setText(QStringLiteral("Alternate URL is not in correct format"));
+    const QString error = alternateUrlEntryError(text);
+    if (!error.isEmpty()) {
+        SettingsURlError->setText(error);
         return;
     }
     withStore([this, &text](DataBase& store) {
-        // A URL stored already is refused by the store: the list stays as it is.
-        try {
-            store.InsertURL(text.toStdString());
-        } catch (const StoreError& error) {
-            Log::notice("Error is %s", error.what());
-        }
+        insertAlternateUrl(store, text);
         readUrls(store);
     });
     reloadUrlList();
@@ -51,34 +42,10 @@ void MainController::SettingRemoveURL(QAbstractButton* sender) {
 }
 
 void MainController::readUrls(DataBase& store) {
-    URLs.clear();
-    for (const std::string& url : store.GetUrls()) {
-        URLs << QString::fromStdString(url);
-    }
+    URLs = readAlternateUrls(store);
 }
 
 void MainController::reloadUrlList() {
-    urlTable_.setUrls(URLs);
-    for (int row = 0; row < URLs.size(); ++row) {
-        UrlList->setIndexWidget(urlTable_.index(row, 0), makeUrlCell(URLs.at(row)));
-    }
-}
-
-// A text field with the URL and the row's remove button, which carries the
-// URL as its alternate title.
-QWidget* MainController::makeUrlCell(const QString& url) {
-    auto* cell = new QWidget;
-    cell->setObjectName(QStringLiteral("UrlCell"));
-    auto* layout = new QHBoxLayout(cell);
-    layout->setContentsMargins(8, 6, 8, 6);
-    auto* text = new QLineEdit(url, cell);
-    text->setReadOnly(true);
-    text->setFrame(false);
-    auto* remove = new QPushButton(QStringLiteral("Remove"), cell);
-    remove->setProperty(kAlternateTitle, url);
-    remove->setCursor(Qt::PointingHandCursor);
-    layout->addWidget(text, 1);
-    layout->addWidget(remove);
-    connect(remove, &QPushButton::clicked, this, [this, remove] { SettingRemoveURL(remove); });
-    return cell;
+    showAlternateUrls(UrlList, urlTable_, URLs,
+                      [this](QAbstractButton* remove) { SettingRemoveURL(remove); });
 }

@@ -10,6 +10,7 @@
 #include "App/Screens/MainController.h"
 #include "App/Screens/Ping/Ping.h"
 #include "App/Screens/Servers/Servers.h"
+#include "App/Screens/Settings/Setting.h"
 #include "App/Screens/Window/MainWindows.h"
 
 namespace {
@@ -44,5 +45,6 @@ void registerScreens(ControllerRegistry& registry) {
     registry.registerViewController(QStringLiteral("MainController"),
                                     viewFactory<MainController>());
     registry.registerViewController(QStringLiteral("Servers"), viewFactory<Servers>());
+    registry.registerViewController(QStringLiteral("Setting"), viewFactory<Setting>());
     registry.registerViewController(QStringLiteral("Ping"), viewFactory<Ping>());
 }

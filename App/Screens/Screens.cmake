@@ -37,6 +37,8 @@ add_library(kavrin_screens STATIC
     ${screens_source}/Home/Home.ui
     ${screens_source}/Servers/Servers.cpp
     ${screens_source}/Servers/Servers.ui
+    ${screens_source}/Settings/Setting.cpp
+    ${screens_source}/Settings/Setting.ui
     ${screens_source}/Ping/Ping.cpp
     ${screens_source}/Ping/Ping.ui
     ${screens_source}/ScreenRegistry.cpp

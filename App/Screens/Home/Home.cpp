@@ -43,6 +43,8 @@ void Home::viewDidLoad() {
     connect(BtnHomeExit, &QPushButton::clicked, this, [this] { DoExit(BtnHomeExit); });
     connect(BtnHomeServers, &QPushButton::clicked, this,
             [this] { performSegue(QStringLiteral("ServersSague"), BtnHomeServers); });
+    connect(BtnHomeSettings, &QPushButton::clicked, this,
+            [this] { performSegue(QStringLiteral("SettingSague"), BtnHomeSettings); });
     BtnConnect->setIcon(AppImages::named(QStringLiteral("before-connect")));
     view()->installEventFilter(this);
 }
