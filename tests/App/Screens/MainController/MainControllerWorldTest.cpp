@@ -15,6 +15,8 @@
 
 #include <mutex>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int kReplyMilliseconds = 30000;
@@ -175,6 +177,9 @@ TEST_F(MainControllerWorldTest, ExitEndsWithStatus1AndLeavesTheTunnelUp) {
 
     EXPECT_EXIT(
         {
+            // Only this thread lives on in the child: a wait for a reply
+            // would never end, so the child is bounded.
+            alarm(kReplyMilliseconds / 1000);
             ConnectWindowWorld::abandon();
             QTest::mouseClick(screen.BtnExit, Qt::LeftButton);
         },
