@@ -26,6 +26,10 @@ void ConnectWindowWorld::tearDown() {
     instance().reset();
 }
 
+void ConnectWindowWorld::abandon() {
+    static_cast<void>(instance().release());
+}
+
 ConnectWindowWorld::ConnectWindowWorld() : vpnServer_(std::make_unique<OpenVPNTestServer>()) {
     helper_.setCommandPrefix(vpnServer_->clientNamespaceCommand());
     qputenv("KAVRIN_SOCKET_DIR", QByteArray::fromStdString(helper_.socketDirectory()));

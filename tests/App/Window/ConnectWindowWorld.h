@@ -18,6 +18,9 @@ class ConnectWindowWorld {
 public:
     static ConnectWindowWorld& shared();
     static void tearDown();
+    // Lets go of the world without taking it down: a forked child's exit must
+    // not stop the helper and namespaces its parent still uses.
+    static void abandon();
 
     DefaultPortWebService& webService() { return webService_; }
     HelperProcess& helper() { return helper_; }

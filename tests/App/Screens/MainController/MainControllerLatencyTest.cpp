@@ -1,6 +1,7 @@
 // The all-in-one screen's latency pass against the ICMP test hosts: the
 // round-trip order measures the servers the table lists, and a search stops
-// a running pass whose late events then change nothing.
+// a running pass, and so does a refresh; late events of a stopped pass
+// change nothing.
 #include "App/Screens/MainController.h"
 #include "tests/App/Window/Screenshot.h"
 #include "tests/support/files/TestFolder.h"
@@ -108,4 +109,42 @@ TEST_F(MainControllerLatencyTest, SearchStopsThePassAndItsLateEventsAreNotStored
     EXPECT_EQ(pingOf("2"), "0.0");
     EXPECT_EQ(pingOf("1"), "40.0") << "the stopped pass stored nothing";
     EXPECT_EQ(hosts->requestsTo(IcmpTestHosts::address(24)).size(), 1u);
+}
+
+TEST_F(MainControllerLatencyTest, RefreshStopsThePassBeforeItsStoreGoes) {
+    hosts->answer(IcmpTestHosts::address(26), "never");
+    hosts->answer(IcmpTestHosts::address(27), "delay 0");
+    hosts->answer(IcmpTestHosts::address(28), "never");
+    addServer("1", 26);
+    addServer("2", 27);
+    addServer("3", 28);
+    store->InsertPing("1", "40");
+    store->InsertPing("2", "50");
+    MainController screen;
+    screen.view()->show();
+    screen.HomeGetServer(nullptr);
+
+    QTest::mouseClick(screen.BtnDoSort, Qt::LeftButton);
+    ASSERT_TRUE(
+        runUntil([&] { return !hosts->requestsTo(IcmpTestHosts::address(26)).empty(); }, 10000));
+    // No web service answers here: the refresh only swaps the store object.
+    screen.DoRefreshServers(nullptr);
+    EXPECT_TRUE(screen.PingView->isHidden());
+
+    // A second screen's pass over the third server only ends by its own
+    // time-out, after the stopped pass's request would have timed out too; a
+    // pass still running would then have stored its time-out and moved on.
+    MainController other;
+    other.view();
+    other.HomeGetServer(nullptr);
+    other.TxtServerSearch->setText(QStringLiteral("Country 3"));
+    QTest::mouseClick(other.BtnDoSort, Qt::LeftButton);
+    ASSERT_FALSE(other.PingView->isHidden());
+    ASSERT_TRUE(runUntil([&] { return other.PingView->isHidden(); }, 20000));
+    EXPECT_EQ(pingOf("3"), "0.0");
+    EXPECT_EQ(pingOf("1"), "40.0") << "the stopped pass stored nothing";
+    EXPECT_EQ(pingOf("2"), "50.0");
+    EXPECT_TRUE(hosts->requestsTo(IcmpTestHosts::address(27)).empty());
+    EXPECT_EQ(hosts->requestsTo(IcmpTestHosts::address(26)).size(), 1u);
+    EXPECT_EQ(listedSids(screen), (std::vector<std::string>{"1", "2", "3"}));
 }

@@ -1,6 +1,7 @@
 // The all-in-one main screen against real peers: the development web service
 // for sign-in, sign-up and the server list, and the real helper with real
-// openvpn and the test OpenVPN server for Connect and Disconnect.
+// openvpn and the test OpenVPN server for Connect, Disconnect and an exit that
+// leaves the tunnel up.
 #include "App/Screens/MainController.h"
 #include "Platform/Log/Log.h"
 #include "tests/App/Window/AlertCatcher.h"
@@ -13,6 +14,8 @@
 #include <QTest>
 
 #include <mutex>
+
+#include <unistd.h>
 
 namespace {
 
@@ -157,6 +160,39 @@ TEST_F(MainControllerWorldTest, ConnectsOverUdpDisablesNavigationAndDisconnects)
     EXPECT_FALSE(screen.connected());
     EXPECT_TRUE(screen.BtnHome->isEnabled());
     EXPECT_TRUE(alertTexts().empty());
+}
+
+TEST_F(MainControllerWorldTest, ExitEndsWithStatus1AndLeavesTheTunnelUp) {
+    const std::string tunnel = OpenVPNTestServer::tunnelAddress(kavrin::UDP);
+    MainController screen;
+    loadRefreshed(screen);
+    screen.chooseServer(screen.AllServers.front().at("sid"));
+    ASSERT_TRUE(screen.SelectedServer);
+    screen.BtnHomeProtocol->setCurrentText(QStringLiteral("UDP"));
+    screen.HomeDoChangeProtocol(screen.BtnHomeProtocol);
+    QTest::mouseClick(screen.BtnConnect, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !screen.BtnConnect->isHidden(); }));
+    ASSERT_TRUE(screen.connected());
+    ASSERT_TRUE(world->vpnServer().clientPings(tunnel)) << "no tunnel to exit from";
+
+    EXPECT_EXIT(
+        {
+            // Only this thread lives on in the child: a wait for a reply
+            // would never end, so the child is bounded.
+            alarm(kReplyMilliseconds / 1000);
+            ConnectWindowWorld::abandon();
+            QTest::mouseClick(screen.BtnExit, Qt::LeftButton);
+        },
+        testing::ExitedWithCode(1), "");
+
+    const std::optional<kavrin::XPCResponse> status = world->askStatus();
+    ASSERT_TRUE(status.has_value()) << "the helper did not answer";
+    EXPECT_EQ(status->status().status(), kavrin::CONNECTED);
+    EXPECT_TRUE(world->vpnServer().clientPings(tunnel)) << "the exit took the tunnel down";
+
+    QTest::mouseClick(screen.BtnConnect, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !screen.BtnConnect->isHidden(); }));
+    EXPECT_FALSE(screen.connected());
 }
 
 TEST_F(MainControllerWorldTest, AHelperThatNeverAnswersLeavesTheButtonUsable) {
