@@ -3,9 +3,8 @@
 // credentials.
 #include "App/Screens/Home/Home.h"
 #include "tests/App/Window/AlertCatcher.h"
-#include "tests/App/Window/ConnectWindowWorld.h"
 #include "tests/App/Window/Screenshot.h"
-#include "tests/support/files/TestFolder.h"
+#include "tests/App/Window/WorldTest.h"
 #include "tests/support/log/CapturedLog.h"
 #include "tests/support/openvpn/OpenVPNTestServer.h"
 
@@ -15,9 +14,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <cstdlib>
-#include <unistd.h>
-
 namespace {
 
 constexpr int kReplyMilliseconds = 30000;
@@ -26,16 +22,13 @@ bool waitFor(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, kReplyMilliseconds);
 }
 
-class HomeWorldTest : public testing::Test {
+class HomeWorldTest : public WorldTest {
 protected:
     void SetUp() override {
-        if (geteuid() != 0) {
-            GTEST_SKIP() << "needs root: the helper runs in a network namespace";
+        WorldTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        setenv("HOME", home.path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        world = &ConnectWindowWorld::shared();
-        ASSERT_TRUE(world->prepareHelper());
         const std::filesystem::path documents = home / "Documents";
         std::filesystem::create_directories(documents);
         DataBase store((documents / "Servers.db").string());
@@ -56,9 +49,6 @@ protected:
         QTest::mouseClick(screen.BtnConnect, Qt::LeftButton);
         return waitFor([&] { return !screen.BtnConnect->isHidden(); });
     }
-
-    TestFolder home;
-    ConnectWindowWorld* world = nullptr;
 };
 
 TEST_F(HomeWorldTest, ConnectsOverUdpAndTcpAndDisconnects) {
