@@ -4,7 +4,6 @@
 #include "App/Data/QTLogin.h"
 #include "App/Data/QTServer.h"
 #include "App/Data/ServerRow.h"
-#include "App/Screens/AlternateUrlCell.h"
 #include "App/Screens/AlternateUrlTableModel.h"
 #include "App/Screens/LatencyPass.h"
 #include "App/Screens/SectionedServerTableModel.h"
@@ -73,7 +72,6 @@ public:
     // check; a row's remove button names its URL by its alternate title.
     void DoAddNewURL(QObject* sender);
     void SettingRemoveURL(QAbstractButton* sender);
-    static constexpr const char* kAlternateTitle = kAlternateUrlProperty;
 
     // Connection control.
     void updateStatus();

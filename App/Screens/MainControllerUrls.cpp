@@ -1,4 +1,5 @@
 // The settings panel's alternate URL table: add, remove and its row cells.
+#include "App/Screens/AlternateUrlCell.h"
 #include "App/Screens/AlternateUrls.h"
 #include "App/Screens/MainController.h"
 #include "Platform/Log/Log.h"
@@ -32,7 +33,7 @@ void MainController::DoAddNewURL(QObject*) {
 }
 
 void MainController::SettingRemoveURL(QAbstractButton* sender) {
-    const QString url = sender->property(kAlternateTitle).toString();
+    const QString url = sender->property(kAlternateUrlProperty).toString();
     Log::notice("%s", url.toUtf8().constData());
     withStore([this, &url](DataBase& store) {
         store.DeleteURL(url.toStdString());

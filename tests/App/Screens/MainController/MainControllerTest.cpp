@@ -1,6 +1,7 @@
 // The all-in-one main screen: load step, panels, button states and the
 // connect button's refusals, against a real store file in a folder of its own.
 #include "App/Screens/MainController.h"
+#include "App/Screens/AlternateUrlCell.h"
 #include "Platform/Log/Log.h"
 #include "tests/App/Window/AlertCatcher.h"
 #include "tests/App/Window/Screenshot.h"
@@ -288,7 +289,7 @@ TEST_F(MainControllerTest, AlternateUrlsAreCheckedAddedOnceAndRemovedByTheirRow)
     QWidget* first = screen.UrlList->indexWidget(screen.UrlList->model()->index(0, 0));
     auto* remove = first->findChild<QPushButton*>();
     ASSERT_NE(remove, nullptr);
-    EXPECT_EQ(remove->property(MainController::kAlternateTitle).toString(), stored);
+    EXPECT_EQ(remove->property(kAlternateUrlProperty).toString(), stored);
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_EQ(storedUrls(home).join(' ').toStdString(), added.toStdString());
     EXPECT_EQ(shownUrls(screen).join(' ').toStdString(), added.toStdString());
