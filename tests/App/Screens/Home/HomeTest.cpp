@@ -4,8 +4,8 @@
 // their own.
 #include "App/Screens/Home/Home.h"
 #include "App/Source/HelperChain.h"
+#include "tests/App/Screens/ScreenStoreTest.h"
 #include "tests/App/Window/Screenshot.h"
-#include "tests/support/files/TestFolder.h"
 #include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -21,48 +21,15 @@
 
 namespace {
 
-class HomeTest : public testing::Test {
+class HomeTest : public ScreenStoreTest {
 protected:
-    static void SetUpTestSuite() {
-        // Saved values and the store both live below this home.
-        home = new TestFolder();
-        setenv("HOME", home->path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        // No helper listens here, whatever runs on the machine.
-        setenv("KAVRIN_SOCKET_DIR", home->path().c_str(), 1);
-    }
-    static void TearDownTestSuite() { delete home; }
-
     void SetUp() override {
-        QSettings().clear();
         Global::sharedInstance().setServerIndex(0);
         Global::sharedInstance().setUserName(std::nullopt);
         Global::sharedInstance().setPassword(std::nullopt);
-        const std::filesystem::path documents = *home / "Documents";
-        std::filesystem::remove_all(documents);
-        std::filesystem::create_directories(documents);
-        DataBase store((documents / "Servers.db").string());
-        store.createTableNamed();
-        const struct {
-            const char* sid;
-            const char* country;
-            const char* iso;
-        } rows[] = {{"1", "Sweden", "se"}, {"7", "Japan", "jp"}, {"9", "Chile", "cl"}};
-        for (const auto& row : rows) {
-            store.insertServer(row.sid, row.country, "127.0.0.1", "1194udp", "", "1", "1", "1", "1",
-                               "0", "0", "0", "0", "0", "0", "0", "1", "0", row.iso, "1");
-        }
+        startWith({{"1", "Sweden", "se"}, {"7", "Japan", "jp"}, {"9", "Chile", "cl"}});
     }
-
-    static std::optional<QString> saved(const char* key) {
-        const QVariant value = QSettings().value(QString::fromLatin1(key));
-        return value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
-    }
-
-    static TestFolder* home;
 };
-
-TestFolder* HomeTest::home = nullptr;
 
 TEST_F(HomeTest, StartUpPicksTheServerFromTheSavedDefault) {
     const struct {

@@ -5,8 +5,8 @@
 #include "App/Screens/Home/Home.h"
 #include "Platform/Storyboard/Storyboard.h"
 #include "tests/App/Screens/ClassicStoryboard.h"
+#include "tests/App/Screens/ScreenStoreTest.h"
 #include "tests/App/Window/Screenshot.h"
-#include "tests/support/files/TestFolder.h"
 #include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -21,49 +21,22 @@
 
 namespace {
 
-class SettingTest : public testing::Test {
+class SettingTest : public ScreenStoreTest {
 protected:
-    static void SetUpTestSuite() {
-        home = new TestFolder();
-        setenv("HOME", home->path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        setenv("KAVRIN_SOCKET_DIR", home->path().c_str(), 1);
-    }
-    static void TearDownTestSuite() { delete home; }
-
     void SetUp() override {
-        QSettings().clear();
-        const std::filesystem::path documents = *home / "Documents";
-        std::filesystem::remove_all(documents);
-        std::filesystem::create_directories(documents);
-        DataBase store((documents / "Servers.db").string());
-        store.createTableNamed();
         // Two servers of one country, the second with another flag.
-        const struct {
-            const char* sid;
-            const char* country;
-            const char* iso;
-        } rows[] = {{"1", "Sweden", "se"},
-                    {"4", "Japan", "jp"},
-                    {"7", "Japan", "cl"},
-                    {"9", "Chile", "cl"}};
-        for (const auto& row : rows) {
-            store.insertServer(row.sid, row.country, "127.0.0.1", "1194udp", "", "1", "1", "1", "1",
-                               "0", "0", "0", "0", "0", "0", "0", "1", "0", row.iso, "1");
-        }
+        startWith({{"1", "Sweden", "se"},
+                   {"4", "Japan", "jp"},
+                   {"7", "Japan", "cl"},
+                   {"9", "Chile", "cl"}});
+        DataBase store(storeFile().string());
         store.InsertURL("https://one.example.com");
         store.InsertURL("https://two.example.com");
     }
 
-    static std::optional<QString> saved(const char* key) {
-        const QVariant value = QSettings().value(QString::fromLatin1(key));
-        return value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
-    }
-
     static QStringList storedUrls() {
         QStringList urls;
-        for (const std::string& url :
-             DataBase((*home / "Documents" / "Servers.db").string()).GetUrls()) {
+        for (const std::string& url : DataBase(storeFile().string()).GetUrls()) {
             urls << QString::fromStdString(url);
         }
         return urls;
@@ -73,11 +46,7 @@ protected:
         QWidget* cell = screen.UrlList->indexWidget(screen.UrlList->model()->index(row, 0));
         return cell ? cell->findChild<QAbstractButton*>() : nullptr;
     }
-
-    static TestFolder* home;
 };
-
-TestFolder* SettingTest::home = nullptr;
 
 TEST_F(SettingTest, LoadingShowsTheSavedDefaultServerWhereverItIs) {
     const struct {
