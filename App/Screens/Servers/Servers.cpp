@@ -19,9 +19,8 @@ namespace {
 constexpr int kRowHeight = 30;
 constexpr int kFavColumn = 3;
 
-QString text(const ServerRow& row, const std::string& key) {
-    const auto found = row.find(key);
-    return found == row.end() ? QStringLiteral("(null)") : QString::fromStdString(found->second);
+QString text(const ServerRow& row, std::string_view key) {
+    return QString::fromStdString(row.shown(key));
 }
 
 // Leading decimal digits with an optional sign; 0 when there are none.
@@ -128,7 +127,10 @@ ServerSections Servers::sections() const {
 }
 
 int Servers::numberOfRowsInTableView() {
-    ServerList->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    // Setting the height walks every row: only when it is not 30 already.
+    if (ServerList->verticalHeader()->defaultSectionSize() != kRowHeight) {
+        ServerList->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    }
     return static_cast<int>(sections().numberOfRows());
 }
 
