@@ -11,13 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDateTime>
 #include <QDialog>
 #include <QFile>
 #include <QSettings>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -128,19 +125,3 @@ TEST_F(PingSheet, NoServerToMeasureClosesTheSheet) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (const auto status = IcmpTestHosts::runInsideTestHosts(argc, argv)) {
-        return *status;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The store and the saved values of this run alone.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Kavrin Tests"));
-    QApplication::setApplicationName(QStringLiteral("kavrin-ping-sheet-tests"));
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
