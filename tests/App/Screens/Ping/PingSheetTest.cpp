@@ -4,16 +4,13 @@
 #include "App/Screens/Ping/Ping.h"
 #include "App/Screens/Servers/Servers.h"
 #include "Platform/Notification/NotificationCenter.h"
-#include "Platform/Storyboard/Storyboard.h"
-#include "tests/App/Screens/ClassicStoryboard.h"
+#include "tests/App/Screens/IcmpScreenTest.h"
 #include "tests/App/Window/Screenshot.h"
-#include "tests/support/icmp/IcmpTestHosts.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QDialog>
-#include <QFile>
 #include <QSettings>
 #include <QTest>
 
@@ -21,20 +18,13 @@ namespace {
 
 constexpr int kPassMilliseconds = 20000;
 
-class PingSheet : public testing::Test {
+class PingSheet : public IcmpScreenTest {
 protected:
     void SetUp() override {
-        hosts = IcmpTestHosts::current();
-        if (hosts == nullptr) {
-            GTEST_SKIP() << "the ICMP test hosts need root";
+        IcmpScreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        hosts->setPingGroupRange(IcmpTestHosts::kEveryGroup);
-        QSettings().clear();
-        QFile::remove(QString::fromStdString(DataBase::filePath()));
-        DataBase().createTableNamed();
-        QString error;
-        storyboard = makeClassicStoryboard(error);
-        ASSERT_TRUE(storyboard) << error.toStdString();
         NotificationCenter::defaultCenter().addObserver(
             &observer, QStringLiteral("GetFastestServers"), nullptr,
             [this](const Notification& notification) {
@@ -43,11 +33,6 @@ protected:
                     lastProgress = sheet->PingProgressIndecator->text();
                 }
             });
-    }
-
-    static void addServer(const std::string& sid, const std::string& dns) {
-        DataBase().insertServer(sid, "Country " + sid, dns, "1194", "", "1", "1", "1", "1", "0",
-                                "0", "0", "0", "0", "0", "0", "1", "0", "de", "1");
     }
 
     // The server list from the home scene, switched to ping order: the sheet opens.
@@ -67,8 +52,6 @@ protected:
         return QSettings().value(QStringLiteral("LastPingTime")).toString().toLongLong();
     }
 
-    IcmpTestHosts* hosts = nullptr;
-    std::unique_ptr<Storyboard> storyboard;
     StoryboardWindowController* window = nullptr;
     QObject observer;
     int fastest = 0;
@@ -79,9 +62,9 @@ TEST_F(PingSheet, MeasuresThenListsTheAnsweringServersFastestFirst) {
     hosts->answer(IcmpTestHosts::address(1), "delay 25");
     hosts->answer(IcmpTestHosts::address(2), "never");
     hosts->answer(IcmpTestHosts::address(3), "delay 5");
-    addServer("1", IcmpTestHosts::address(1));
-    addServer("2", IcmpTestHosts::address(2));
-    addServer("3", IcmpTestHosts::address(3));
+    addServer("1", "Country 1", IcmpTestHosts::address(1));
+    addServer("2", "Country 2", IcmpTestHosts::address(2));
+    addServer("3", "Country 3", IcmpTestHosts::address(3));
     const std::int64_t before = QDateTime::currentSecsSinceEpoch();
 
     Servers* servers = openPingOrder();
@@ -107,7 +90,7 @@ TEST_F(PingSheet, MeasuresThenListsTheAnsweringServersFastestFirst) {
 
 TEST_F(PingSheet, CancelAtOnceStillSetsTheDueTimeAndPostsOnce) {
     hosts->answer(IcmpTestHosts::address(4), "never");
-    addServer("4", IcmpTestHosts::address(4));
+    addServer("4", "Country 4", IcmpTestHosts::address(4));
     const std::int64_t before = QDateTime::currentSecsSinceEpoch();
     ASSERT_NE(openPingOrder(), nullptr);
     ASSERT_NE(sheet(), nullptr);

@@ -7,15 +7,12 @@
 #include "App/Screens/Home/Home.h"
 #include "App/Screens/Ping/Ping.h"
 #include "App/Screens/Servers/Servers.h"
-#include "Platform/Storyboard/Storyboard.h"
-#include "tests/App/Screens/ClassicStoryboard.h"
+#include "tests/App/Screens/IcmpScreenTest.h"
 #include "tests/App/Window/Screenshot.h"
-#include "tests/support/icmp/IcmpTestHosts.h"
 
 #include <gtest/gtest.h>
 
 #include <QDialog>
-#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QSettings>
@@ -43,30 +40,20 @@ const std::vector<TestServer> kServers = {
     {14, "Kenya", "delay 15"},
 };
 
-class ServerChoiceWorld : public testing::Test {
+class ServerChoiceWorld : public IcmpScreenTest {
 protected:
     void SetUp() override {
-        hosts = IcmpTestHosts::current();
-        if (hosts == nullptr) {
-            GTEST_SKIP() << "the ICMP test hosts need root";
+        IcmpScreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        hosts->setPingGroupRange(IcmpTestHosts::kEveryGroup);
-        QSettings().clear();
-        QFile::remove(QString::fromStdString(DataBase::filePath()));
-        DataBase store;
-        store.createTableNamed();
         for (const TestServer& server : kServers) {
             const std::string host = IcmpTestHosts::address(server.sid);
             hosts->answer(host, server.behaviour);
-            store.insertServer(std::to_string(server.sid), server.country, host, "1194", "", "1",
-                               "1", "1", "1", "0", "0", "0", "0", "0", "0", "0", "1", "0", "se",
-                               "1");
+            addServer(std::to_string(server.sid), server.country, host);
         }
         Global::sharedInstance().setServerIndex(0);
         QSettings().setValue(QStringLiteral("DefaultServer"), QStringLiteral("11"));
-        QString error;
-        storyboard = makeClassicStoryboard(error);
-        ASSERT_TRUE(storyboard) << error.toStdString();
     }
 
     // The row of the table that shows server `sid` first; -1 when none does.
@@ -99,9 +86,6 @@ protected:
         }
         return rows;
     }
-
-    IcmpTestHosts* hosts = nullptr;
-    std::unique_ptr<Storyboard> storyboard;
 };
 
 TEST_F(ServerChoiceWorld, FromHomeThroughFavouritesSearchAndAPassToTheFastestServer) {
