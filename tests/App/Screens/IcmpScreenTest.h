@@ -32,11 +32,11 @@ protected:
         ASSERT_TRUE(storyboard) << error.toStdString();
     }
 
-    // A free server of `country` reached at `dns`.
+    // A free server of `country` (flag `iso`) reached at `dns`.
     static void addServer(const std::string& sid, const std::string& country,
-                          const std::string& dns) {
+                          const std::string& dns, const std::string& iso = "de") {
         DataBase().insertServer(sid, country, dns, "1194", "", "1", "1", "1", "1", "0", "0", "0",
-                                "0", "0", "0", "0", "1", "0", "de", "1");
+                                "0", "0", "0", "0", "1", "0", iso, "1");
     }
 
     IcmpTestHosts* hosts = nullptr;

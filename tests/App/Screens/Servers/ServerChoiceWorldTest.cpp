@@ -29,15 +29,16 @@ constexpr int kFavColumn = 3;
 struct TestServer {
     int sid;
     const char* country;
+    const char* iso;
     const char* behaviour; // how its host answers pings
 };
 
 // Ascending sid is the store's order; 12 never answers.
 const std::vector<TestServer> kServers = {
-    {11, "Sweden", "delay 30"},
-    {12, "Japan", "never"},
-    {13, "Chile", "delay 4"},
-    {14, "Kenya", "delay 15"},
+    {11, "Sweden", "se", "delay 30"},
+    {12, "Japan", "jp", "never"},
+    {13, "Chile", "cl", "delay 4"},
+    {14, "Kenya", "ke", "delay 15"},
 };
 
 class ServerChoiceWorld : public IcmpScreenTest {
@@ -50,7 +51,7 @@ protected:
         for (const TestServer& server : kServers) {
             const std::string host = IcmpTestHosts::address(server.sid);
             hosts->answer(host, server.behaviour);
-            addServer(std::to_string(server.sid), server.country, host);
+            addServer(std::to_string(server.sid), server.country, host, server.iso);
         }
         Global::sharedInstance().setServerIndex(0);
         QSettings().setValue(QStringLiteral("DefaultServer"), QStringLiteral("11"));
