@@ -2,9 +2,13 @@
 // OpenVPN server: the signed-in account's e-mail and password are the VPN
 // credentials.
 #include "App/Screens/Home/Home.h"
+#include "App/Source/Utils/AppImages.h"
+#include "App/Source/XPCConnection/XPCConnection.h"
+#include "Platform/Lifetime/SharedInstance.h"
 #include "tests/App/Window/AlertCatcher.h"
 #include "tests/App/Window/Screenshot.h"
 #include "tests/App/Window/WorldTest.h"
+#include "tests/support/helper/HelperProcess.h"
 #include "tests/support/log/CapturedLog.h"
 #include "tests/support/openvpn/OpenVPNTestServer.h"
 
@@ -13,6 +17,10 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +57,31 @@ protected:
         QTest::mouseClick(screen.BtnConnect, Qt::LeftButton);
         return waitFor([&] { return !screen.BtnConnect->isHidden(); });
     }
+
+    static bool showsImage(const QAbstractButton* button, const char* name) {
+        const QSize size(48, 48);
+        return button->icon().pixmap(size).toImage() ==
+               AppImages::named(QString::fromLatin1(name)).pixmap(size).toImage();
+    }
+
+    // The row "Connect, Ok" (or "Disconnect, Fail"): only the connect button
+    // may be pressed.
+    static void expectConnectedRow(Home& screen, const QString& country) {
+        EXPECT_TRUE(screen.isConnected());
+        EXPECT_TRUE(showsImage(screen.BtnConnect, "after-connect"));
+        EXPECT_EQ(screen.HomeConTitleLbl->text(), QStringLiteral("Click 1 to Disconnect"));
+        EXPECT_EQ(screen.HomeConIPLbl->text(), country);
+        EXPECT_EQ(textColour(screen.HomeConIPLbl), QColor(0, 255, 0));
+        EXPECT_TRUE(screen.BtnConnect->isEnabled());
+        EXPECT_FALSE(screen.BtnConnect->isHidden());
+        EXPECT_TRUE(screen.ConnectionAnimation->isHidden());
+        for (QWidget* control : {static_cast<QWidget*>(screen.BtnHomeProtocol),
+                                 static_cast<QWidget*>(screen.BtnHomePurpose),
+                                 static_cast<QWidget*>(screen.BtnHomeServers),
+                                 static_cast<QWidget*>(screen.BtnHomeExit)}) {
+            EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+        }
+    }
 };
 
 TEST_F(HomeWorldTest, ConnectsOverUdpAndTcpAndDisconnects) {
@@ -72,16 +105,7 @@ TEST_F(HomeWorldTest, ConnectsOverUdpAndTcpAndDisconnects) {
         EXPECT_TRUE(log.has("current protocol is " + std::to_string(row.logged)));
         EXPECT_TRUE(log.has("CONNECTED"));
         ASSERT_TRUE(screen.isConnected());
-        EXPECT_TRUE(screen.ConnectionAnimation->isHidden());
-        EXPECT_EQ(screen.HomeConTitleLbl->text(), QStringLiteral("Click 1 to Disconnect"));
-        EXPECT_EQ(screen.HomeConIPLbl->text(), QStringLiteral("Testland"));
-        EXPECT_EQ(textColour(screen.HomeConIPLbl), QColor(0, 255, 0));
-        EXPECT_TRUE(screen.BtnConnect->isEnabled());
-        for (QWidget* control : {static_cast<QWidget*>(screen.BtnHomeProtocol),
-                                 static_cast<QWidget*>(screen.BtnHomePurpose),
-                                 static_cast<QWidget*>(screen.BtnHomeExit)}) {
-            EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
-        }
+        expectConnectedRow(screen, QStringLiteral("Testland"));
         saveScreenshot(screen.view(), QStringLiteral("home-connected"));
 
         // A press on the screen itself while the tunnel is up.
@@ -129,6 +153,48 @@ TEST_F(HomeWorldTest, AHelperKilledMidConnectLeavesTheScreenUsable) {
     EXPECT_FALSE(screen.isConnected());
     EXPECT_TRUE(screen.ConnectionAnimation->isHidden());
     EXPECT_TRUE(screen.BtnHomeExit->isEnabled());
+}
+
+// A test build of the helper whose tunnel comes up through a gate and whose
+// teardown fails: the real service, processor and manager answer Disconnect
+// with Fail (the production roads' teardowns cannot fail on this machine).
+TEST_F(HomeWorldTest, ADisconnectAnsweredFailKeepsTheScreenConnected) {
+    HelperProcess gated(KAVRIN_GATED_HELPER_EXECUTABLE);
+    const std::string gate = gated.homeDirectory() + "/gate";
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    gated.setEnvironment("KAVRIN_TEST_GATE_DIR", gated.homeDirectory());
+    ASSERT_TRUE(gated.start());
+    SharedInstance<XPCConnection> connection(gated.socketPath());
+
+    Home screen;
+    screen.view()->show();
+    screen.HomeProtocolLbl->setText(QStringLiteral("UDP"));
+    const std::size_t mark = gated.lineCount();
+    QTest::mouseClick(screen.BtnConnect, Qt::LeftButton);
+    ASSERT_TRUE(gated.waitForLine("Gate road waiting", mark));
+    const int fd = open(gate.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "f", 1), 1);
+    close(fd);
+    ASSERT_TRUE(waitFor([&] { return !screen.BtnConnect->isHidden(); }));
+    ASSERT_TRUE(screen.isConnected());
+
+    CapturedLog log;
+    ASSERT_TRUE(pressAndWait(screen));
+    EXPECT_TRUE(log.has("START DISCONNECTING"));
+    EXPECT_TRUE(log.has("NOT DISCONNECTED"));
+    EXPECT_TRUE(gated.waitForLine("Gate road torn down", mark));
+    expectConnectedRow(screen, QStringLiteral("Testland"));
+
+    // Still connected, so the next press asks for Disconnect again; the
+    // helper holds no tunnel any more and answers Ok.
+    log.clear();
+    ASSERT_TRUE(pressAndWait(screen));
+    EXPECT_TRUE(log.has("START DISCONNECTING"));
+    EXPECT_TRUE(log.has("DISCONNECTED"));
+    EXPECT_FALSE(log.has("NOT DISCONNECTED"));
+    EXPECT_FALSE(screen.isConnected());
+    EXPECT_TRUE(showsImage(screen.BtnConnect, "before-connect"));
 }
 
 } // namespace
