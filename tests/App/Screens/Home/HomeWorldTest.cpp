@@ -2,9 +2,9 @@
 // OpenVPN server: the signed-in account's e-mail and password are the VPN
 // credentials.
 #include "App/Screens/Home/Home.h"
-#include "App/Source/Utils/AppImages.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
 #include "Platform/Lifetime/SharedInstance.h"
+#include "tests/App/Screens/Home/HomeRows.h"
 #include "tests/App/Window/AlertCatcher.h"
 #include "tests/App/Window/Screenshot.h"
 #include "tests/App/Window/WorldTest.h"
@@ -49,38 +49,9 @@ protected:
         Global::sharedInstance().setPassword("kavrin-test-password");
     }
 
-    static QColor textColour(const QLabel* label) {
-        return label->palette().color(QPalette::WindowText);
-    }
-
     bool pressAndWait(Home& screen) {
         QTest::mouseClick(screen.BtnConnect, Qt::LeftButton);
         return waitFor([&] { return !screen.BtnConnect->isHidden(); });
-    }
-
-    static bool showsImage(const QAbstractButton* button, const char* name) {
-        const QSize size(48, 48);
-        return button->icon().pixmap(size).toImage() ==
-               AppImages::named(QString::fromLatin1(name)).pixmap(size).toImage();
-    }
-
-    // The row "Connect, Ok" (or "Disconnect, Fail"): only the connect button
-    // may be pressed.
-    static void expectConnectedRow(Home& screen, const QString& country) {
-        EXPECT_TRUE(screen.isConnected());
-        EXPECT_TRUE(showsImage(screen.BtnConnect, "after-connect"));
-        EXPECT_EQ(screen.HomeConTitleLbl->text(), QStringLiteral("Click 1 to Disconnect"));
-        EXPECT_EQ(screen.HomeConIPLbl->text(), country);
-        EXPECT_EQ(textColour(screen.HomeConIPLbl), QColor(0, 255, 0));
-        EXPECT_TRUE(screen.BtnConnect->isEnabled());
-        EXPECT_FALSE(screen.BtnConnect->isHidden());
-        EXPECT_TRUE(screen.ConnectionAnimation->isHidden());
-        for (QWidget* control : {static_cast<QWidget*>(screen.BtnHomeProtocol),
-                                 static_cast<QWidget*>(screen.BtnHomePurpose),
-                                 static_cast<QWidget*>(screen.BtnHomeServers),
-                                 static_cast<QWidget*>(screen.BtnHomeExit)}) {
-            EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
-        }
     }
 };
 
@@ -105,7 +76,7 @@ TEST_F(HomeWorldTest, ConnectsOverUdpAndTcpAndDisconnects) {
         EXPECT_TRUE(log.has("current protocol is " + std::to_string(row.logged)));
         EXPECT_TRUE(log.has("CONNECTED"));
         ASSERT_TRUE(screen.isConnected());
-        expectConnectedRow(screen, QStringLiteral("Testland"));
+        HomeRows::expectConnected(screen, QStringLiteral("Testland"));
         saveScreenshot(screen.view(), QStringLiteral("home-connected"));
 
         // A press on the screen itself while the tunnel is up.
@@ -123,7 +94,7 @@ TEST_F(HomeWorldTest, ConnectsOverUdpAndTcpAndDisconnects) {
         EXPECT_TRUE(log.has("DISCONNECTED"));
         EXPECT_FALSE(screen.isConnected());
         EXPECT_EQ(screen.HomeConTitleLbl->text(), QStringLiteral("Click 1 to Connect"));
-        EXPECT_EQ(textColour(screen.HomeConIPLbl), QColor(255, 0, 0));
+        EXPECT_EQ(HomeRows::textColour(screen.HomeConIPLbl), QColor(255, 0, 0));
         EXPECT_TRUE(screen.BtnHomeExit->isEnabled());
         EXPECT_TRUE(screen.BtnHomeProtocol->isEnabled());
     }
@@ -184,7 +155,7 @@ TEST_F(HomeWorldTest, ADisconnectAnsweredFailKeepsTheScreenConnected) {
     EXPECT_TRUE(log.has("START DISCONNECTING"));
     EXPECT_TRUE(log.has("NOT DISCONNECTED"));
     EXPECT_TRUE(gated.waitForLine("Gate road torn down", mark));
-    expectConnectedRow(screen, QStringLiteral("Testland"));
+    HomeRows::expectConnected(screen, QStringLiteral("Testland"));
 
     // Still connected, so the next press asks for Disconnect again; the
     // helper holds no tunnel any more and answers Ok.
@@ -194,7 +165,7 @@ TEST_F(HomeWorldTest, ADisconnectAnsweredFailKeepsTheScreenConnected) {
     EXPECT_TRUE(log.has("DISCONNECTED"));
     EXPECT_FALSE(log.has("NOT DISCONNECTED"));
     EXPECT_FALSE(screen.isConnected());
-    EXPECT_TRUE(showsImage(screen.BtnConnect, "before-connect"));
+    EXPECT_TRUE(HomeRows::showsImage(screen.BtnConnect, "before-connect"));
 }
 
 } // namespace
