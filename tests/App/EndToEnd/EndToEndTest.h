@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <memory>
 #include <sched.h>
 #include <string>
@@ -38,6 +40,10 @@ protected:
     }
 
     void TearDown() override {
+        if (HasFailure()) {
+            std::ifstream helperLog(jobPaths().outputFile(kXPCServiceIdentifier));
+            std::cerr << "The installed helper's output:\n" << helperLog.rdbuf() << "\n";
+        }
         if (!root.empty()) {
             stopDetachedHelper(jobPaths().pidFile(kXPCServiceIdentifier),
                                jobPaths().installedHelper(kXPCServiceIdentifier));
