@@ -8,7 +8,7 @@
 #include "tests/App/Window/AlertCatcher.h"
 #include "tests/App/Window/Screenshot.h"
 #include "tests/App/Window/WorldTest.h"
-#include "tests/support/helper/HelperProcess.h"
+#include "tests/support/helper/GatedHelperProcess.h"
 #include "tests/support/log/CapturedLog.h"
 #include "tests/support/openvpn/OpenVPNTestServer.h"
 
@@ -17,10 +17,6 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -130,10 +126,8 @@ TEST_F(HomeWorldTest, AHelperKilledMidConnectLeavesTheScreenUsable) {
 // teardown fails: the real service, processor and manager answer Disconnect
 // with Fail (the production roads' teardowns cannot fail on this machine).
 TEST_F(HomeWorldTest, ADisconnectAnsweredFailKeepsTheScreenConnected) {
-    HelperProcess gated(KAVRIN_GATED_HELPER_EXECUTABLE);
-    const std::string gate = gated.homeDirectory() + "/gate";
-    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
-    gated.setEnvironment("KAVRIN_TEST_GATE_DIR", gated.homeDirectory());
+    GatedHelperProcess gated;
+    ASSERT_TRUE(gated.hasGate());
     ASSERT_TRUE(gated.start());
     SharedInstance<XPCConnection> connection(gated.socketPath());
 
@@ -143,10 +137,7 @@ TEST_F(HomeWorldTest, ADisconnectAnsweredFailKeepsTheScreenConnected) {
     const std::size_t mark = gated.lineCount();
     QTest::mouseClick(screen.BtnConnect, Qt::LeftButton);
     ASSERT_TRUE(gated.waitForLine("Gate road waiting", mark));
-    const int fd = open(gate.c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, "f", 1), 1);
-    close(fd);
+    ASSERT_TRUE(gated.openGate('f'));
     ASSERT_TRUE(waitFor([&] { return !screen.BtnConnect->isHidden(); }));
     ASSERT_TRUE(screen.isConnected());
 
