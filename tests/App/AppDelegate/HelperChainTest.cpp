@@ -134,16 +134,6 @@ protected:
     ConnectViewController& view() { return *mainMenu->windowController().viewController(); }
 
     bool logged(const std::string& text) const { return log.mentions(text); }
-    // The lines among `wanted` that were logged, in the order they were.
-    std::vector<std::string> loggedOf(const std::vector<std::string>& wanted) {
-        std::vector<std::string> found;
-        for (const std::string& line : log.lines()) {
-            if (std::find(wanted.begin(), wanted.end(), line) != wanted.end()) {
-                found.push_back(line);
-            }
-        }
-        return found;
-    }
 
     std::optional<kavrin::VersionResponse> versionOfRunningHelper() {
         HelperClient client(helperSocket());
@@ -237,7 +227,7 @@ TEST_F(HelperChainTest, ACurrentOrNewerHelperIsAskedItsVersionAndKept) {
 
         EXPECT_EQ(relay->requestTypes(), (Types{kavrin::VERSION, kavrin::PATHES, kavrin::STATUS}));
         EXPECT_EQ(
-            loggedOf({"Latest helper version: 1.0", c.current, "DISCONNECTED"}),
+            log.linesAmong({"Latest helper version: 1.0", c.current, "DISCONNECTED"}),
             (std::vector<std::string>{"Latest helper version: 1.0", c.current, "DISCONNECTED"}));
         EXPECT_FALSE(logged("Service not found, installing it"));
         EXPECT_FALSE(logged("Upgrading helper"));
@@ -252,7 +242,7 @@ TEST_F(HelperChainTest, AnOlderHelperIsReplacedBeforeThePathsGoOut) {
     installBeforehand(KAVRIN_HELPER_0_9);
     launch();
 
-    EXPECT_EQ(loggedOf({"Current helper version: 0.9", "Upgrading helper", "DISCONNECTED"}),
+    EXPECT_EQ(log.linesAmong({"Current helper version: 0.9", "Upgrading helper", "DISCONNECTED"}),
               (std::vector<std::string>{"Current helper version: 0.9", "Upgrading helper",
                                         "DISCONNECTED"}));
     const auto requests = relay->requests();
@@ -336,7 +326,7 @@ TEST_F(HelperChainTest, AFailedInstallationIsLoggedAndShown) {
         expected.push_back("Installation failed");
         std::vector<std::string> wanted = expected;
         wanted.push_back("Failed to bless helper: ");
-        EXPECT_EQ(loggedOf(wanted), expected);
+        EXPECT_EQ(log.linesAmong(wanted), expected);
         expectAlertSaying(QStringLiteral("Unable to install the Kavrin helper."));
         EXPECT_TRUE(relay->requestTypes().empty());
         EXPECT_FALSE(fs::exists(jobPaths().installedHelper(kXPCServiceIdentifier)));
@@ -355,7 +345,7 @@ TEST_F(HelperChainTest, AnOlderHelperThatCannotBeReplacedEndsTheChain) {
     const std::vector<std::string> expected = {
         "Upgrading helper", "Failed to bless helper: " + unsignedHelper.string() + " is not signed",
         "Upgrading failed"};
-    EXPECT_EQ(loggedOf(expected), expected);
+    EXPECT_EQ(log.linesAmong(expected), expected);
     EXPECT_EQ(relay->requestTypes(), (Types{kavrin::VERSION}));
     expectAlertSaying(QStringLiteral("Unable to install the Kavrin helper."));
 }

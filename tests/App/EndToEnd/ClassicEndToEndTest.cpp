@@ -141,16 +141,6 @@ protected:
         });
     }
 
-    std::vector<std::string> loggedOf(const std::vector<std::string>& wanted) const {
-        std::vector<std::string> found;
-        for (const std::string& line : log.lines()) {
-            if (std::find(wanted.begin(), wanted.end(), line) != wanted.end()) {
-                found.push_back(line);
-            }
-        }
-        return found;
-    }
-
     CapturedLog log;
     AlertCatcher alerts;
     std::unique_ptr<OpenVPNTestServer> vpnServer;
@@ -177,7 +167,7 @@ TEST_F(ClassicEndToEndTest, SignInChooseSetDefaultsConnectAndDisconnect) {
     const std::vector<std::string> chain = {"Service not found, installing it",
                                             "Showing scene Home", "Latest helper version: 1.0",
                                             "Current helper version: 1.0"};
-    EXPECT_EQ(loggedOf(chain), chain);
+    EXPECT_EQ(log.linesAmong(chain), chain);
     EXPECT_FALSE(log.has("Upgrading helper"));
 
     pickFirstServer(home);
