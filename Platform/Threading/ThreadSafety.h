@@ -12,7 +12,6 @@
 #define CAPABILITY(name) KAVRIN_THREAD_ANNOTATION(capability(name))
 #define SCOPED_CAPABILITY KAVRIN_THREAD_ANNOTATION(scoped_lockable)
 #define GUARDED_BY(mutex) KAVRIN_THREAD_ANNOTATION(guarded_by(mutex))
-#define PT_GUARDED_BY(mutex) KAVRIN_THREAD_ANNOTATION(pt_guarded_by(mutex))
 #define REQUIRES(...) KAVRIN_THREAD_ANNOTATION(requires_capability(__VA_ARGS__))
 #define EXCLUDES(...) KAVRIN_THREAD_ANNOTATION(locks_excluded(__VA_ARGS__))
 #define ACQUIRE(...) KAVRIN_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
