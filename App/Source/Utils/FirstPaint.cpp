@@ -19,20 +19,21 @@ bool anyWindowExposed() {
                        [](const QWindow* window) { return window->isExposed(); });
 }
 
-// Watches the application's events until the first expose, then hands the
-// waiting work to the event loop. A window paints while its expose event is
-// handled, so work queued from the filter runs after the paint.
+// Holds work while no window is on screen and watches the application's
+// events for the next expose, then hands the work to the event loop. A window
+// paints while its expose event is handled, so work queued from the filter
+// runs after the paint.
 class FirstExposeWatcher : public QObject {
 public:
-    explicit FirstExposeWatcher(QCoreApplication* application) : QObject(application) {
-        application->installEventFilter(this);
-    }
+    using QObject::QObject;
 
     void add(QObject* context, std::function<void()> work) {
-        if (exposed_ || anyWindowExposed()) {
-            exposed();
+        if (anyWindowExposed()) {
             QTimer::singleShot(0, context, std::move(work));
             return;
+        }
+        if (waiting_.empty()) {
+            QCoreApplication::instance()->installEventFilter(this);
         }
         waiting_.push_back({context, std::move(work)});
     }
@@ -40,7 +41,14 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Expose && watched->isWindowType() &&
             static_cast<QWindow*>(watched)->isExposed()) {
-            exposed();
+            QCoreApplication::instance()->removeEventFilter(this);
+            QTimer::singleShot(0, this, [work = std::exchange(waiting_, {})] {
+                for (const Work& next : work) {
+                    if (next.context) {
+                        next.run();
+                    }
+                }
+            });
         }
         return false;
     }
@@ -51,22 +59,6 @@ private:
         std::function<void()> run;
     };
 
-    void exposed() {
-        if (exposed_) {
-            return;
-        }
-        exposed_ = true;
-        QCoreApplication::instance()->removeEventFilter(this);
-        QTimer::singleShot(0, this, [this] {
-            for (Work& work : std::exchange(waiting_, {})) {
-                if (work.context) {
-                    work.run();
-                }
-            }
-        });
-    }
-
-    bool exposed_ = false;
     std::vector<Work> waiting_;
 };
 
