@@ -39,10 +39,9 @@ QWidget* ConnectViewController::loadView() {
     menuController = new MenuViewController(this);
     pinImageLeading = std::make_unique<EdgeConstraint>(pinImage, EdgeConstraint::Edge::Leading);
     pinImageBottom = std::make_unique<EdgeConstraint>(pinImage, EdgeConstraint::Edge::Bottom);
-    mapImage->setPixmap(AppImages::named(QStringLiteral("world_map"))
-                            .pixmap(mapImage->size(), root->devicePixelRatioF()));
-    pinImage->setPixmap(AppImages::named(QStringLiteral("pin"))
-                            .pixmap(pinImage->size(), root->devicePixelRatioF()));
+    mapImage->setPixmap(
+        AppImages::pixmapNamed(QStringLiteral("world_map"), root->devicePixelRatioF()));
+    pinImage->setPixmap(AppImages::pixmapNamed(QStringLiteral("pin"), root->devicePixelRatioF()));
     menuButton->setIcon(AppImages::named(QStringLiteral("menu")));
     flagImage->setCornerRadius(flagImage->width() / 2.0);
     connect(menuButton, &QPushButton::clicked, this, &ConnectViewController::menuButtonClicked);
