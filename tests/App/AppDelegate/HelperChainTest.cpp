@@ -180,6 +180,28 @@ protected:
 
 using Types = std::vector<kavrin::Type>;
 
+// Runs `atPaint` when the first widget of the process paints, while the
+// window's expose is handled.
+class FirstPaintWitness : public QObject {
+public:
+    explicit FirstPaintWitness(std::function<void()> atPaint) : atPaint_(std::move(atPaint)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!painted && event->type() == QEvent::Paint && watched->isWidgetType()) {
+            painted = true;
+            atPaint_();
+        }
+        return false;
+    }
+
+    bool painted = false;
+
+private:
+    std::function<void()> atPaint_;
+};
+
 // Quit from the keyboard, with no window manager to offer it: exec() returns 0
 // only through quit; the guard ends the loop with 1 when the shortcut does nothing.
 TEST(MainMenuTest, CtrlQQuitsTheApplication) {
@@ -263,6 +285,42 @@ TEST_F(HelperChainTest, AnOlderHelperIsReplacedBeforeThePathsGoOut) {
     EXPECT_EQ(version->majorversion(), 1u);
     EXPECT_EQ(version->minorversion(), 0u);
     EXPECT_TRUE(chainAlerts().empty());
+}
+
+// The window is on screen before the chain takes its first step, installed
+// helper or not, and the chain then runs to the status request.
+TEST_F(HelperChainTest, TheWindowPaintsBeforeTheChainStarts) {
+    struct Case {
+        bool installed;
+        Types requests;
+    };
+    for (const Case& c : {Case{true, {kavrin::VERSION, kavrin::PATHES, kavrin::STATUS}},
+                          Case{false, {kavrin::PATHES, kavrin::STATUS}}}) {
+        SCOPED_TRACE(c.installed ? "installed helper" : "no helper");
+        cleanUp();
+        prepare();
+        if (c.installed) {
+            installBeforehand(KAVRIN_BUNDLED_HELPER);
+        }
+        bool connectedAtPaint = true;
+        bool installingAtPaint = true;
+        std::size_t requestsAtPaint = 0;
+        FirstPaintWitness witness([&] {
+            connectedAtPaint = XPCConnection::sharedConnection().isConnected();
+            installingAtPaint = logged("Service not found, installing it");
+            requestsAtPaint = relay->requests().size();
+        });
+        launch();
+
+        ASSERT_TRUE(witness.painted);
+        EXPECT_FALSE(connectedAtPaint);
+        EXPECT_FALSE(installingAtPaint);
+        EXPECT_EQ(requestsAtPaint, 0u);
+        EXPECT_EQ(relay->requestTypes(), c.requests);
+        EXPECT_EQ(logged("Service not found, installing it"), !c.installed);
+        EXPECT_TRUE(logged("DISCONNECTED"));
+        EXPECT_TRUE(chainAlerts().empty());
+    }
 }
 
 TEST_F(HelperChainTest, AMissingHelperIsInstalledAndNotAskedItsVersion) {
