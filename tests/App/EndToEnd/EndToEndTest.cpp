@@ -6,7 +6,9 @@
 #include "App/Source/MainMenu.h"
 #include "App/Source/ViewControllers/ConnectViewController.h"
 #include "App/Source/ViewControllers/MenuViewController.h"
+#include "App/Source/XPCConnection/XPCConnection.h"
 #include "ChannelSettings.h"
+#include "Platform/Lifetime/SharedInstance.h"
 #include "Platform/Log/Log.h"
 #include "Platform/ServiceManagement/DetachedHelper.h"
 #include "Platform/ServiceManagement/HelperJob.h"
@@ -28,6 +30,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sched.h>
 #include <unistd.h>
 
@@ -50,10 +53,12 @@ protected:
         // Read by the application, the installer and the helper it starts.
         setenv("KAVRIN_INSTALL_ROOT", (root / "system").c_str(), 1);
         setenv("KAVRIN_SOCKET_DIR", (root / "sock").c_str(), 1);
+        connection.emplace((root / "sock" / kXPCServiceIdentifier).string());
     }
 
     void TearDown() override {
         if (!root.empty()) {
+            connection.reset();
             stopDetachedHelper(jobPaths().pidFile(kXPCServiceIdentifier),
                                jobPaths().installedHelper(kXPCServiceIdentifier));
             folder.reset();
@@ -75,6 +80,8 @@ protected:
 
     std::unique_ptr<TrustedFolder> folder;
     fs::path root;
+    // The application's shared XPC client, to the helper socket of this root.
+    std::optional<SharedInstance<XPCConnection>> connection;
 };
 
 // Moves this thread, and so every process and thread it starts from now on,

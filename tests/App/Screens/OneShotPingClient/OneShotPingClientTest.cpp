@@ -1,4 +1,5 @@
 #include "App/Screens/OneShotPingClient.h"
+#include "Platform/Lifetime/SharedInstance.h"
 #include "tests/support/icmp/EchoEventLog.h"
 #include "tests/support/icmp/IcmpTestHosts.h"
 
@@ -27,6 +28,8 @@ protected:
     }
 
     IcmpTestHosts* hosts = nullptr;
+    // The client the shared accessor hands out, one per test.
+    SharedInstance<OneShotPingClient> client;
 };
 
 int wholeMilliseconds(const std::optional<std::string>& text) {

@@ -3,6 +3,7 @@
 #include "App/Data/DataBase.h"
 #include "App/Screens/Ping/Ping.h"
 #include "App/Screens/Servers/Servers.h"
+#include "App/Source/AppSharedObjects.h"
 #include "Platform/Notification/NotificationCenter.h"
 #include "Platform/Storyboard/Storyboard.h"
 #include "tests/App/Screens/ClassicStoryboard.h"
@@ -141,6 +142,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kavrin Tests"));
     QApplication::setApplicationName(QStringLiteral("kavrin-ping-sheet-tests"));
+    AppSharedObjects sharedObjects;
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
