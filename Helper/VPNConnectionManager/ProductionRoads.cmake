@@ -5,4 +5,5 @@ add_library(kavrin_helper_roads STATIC ${CMAKE_CURRENT_LIST_DIR}/ProductionRoads
     ${CMAKE_CURRENT_LIST_DIR}/HelperSharedObjects.cpp)
 target_link_libraries(kavrin_helper_roads PUBLIC
     kavrin_helper_core kavrin_openvpn_road kavrin_pptp kavrin_l2tp
-    kavrin_systemconfiguration_networkmanager)
+    kavrin_systemconfiguration_networkmanager
+    PRIVATE kavrin_helper_paths)

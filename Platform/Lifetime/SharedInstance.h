@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 // Owns the process-wide instance of T that the class's shared accessor hands
@@ -7,8 +9,8 @@
 // other, so they are torn down in reverse and before the application object;
 // test programs install theirs the same way, and a test fixture may install
 // its own over them for its lifetime (the one before is back when it goes).
-// While none is installed the accessor makes one on first use and keeps it
-// for the life of the process.
+// An accessor used while none is installed is a program fault: it ends the
+// process, naming the type, rather than make an object nothing would own.
 template <typename T> class SharedInstance {
 public:
     template <typename... Args>
@@ -22,13 +24,13 @@ public:
 
     T& get() { return object_; }
 
-    template <typename MakeDefault> static T& current(MakeDefault makeDefault) {
-        if (T* const object = installed()) {
-            return *object;
+    static T& current() {
+        T* const object = installed();
+        if (object == nullptr) {
+            std::fprintf(stderr, "%s: nothing installed\n", __PRETTY_FUNCTION__);
+            std::abort();
         }
-        // Never destroyed: nothing orders it against the application object.
-        static T* const fallback = makeDefault();
-        return *fallback;
+        return *object;
     }
 
 private:
