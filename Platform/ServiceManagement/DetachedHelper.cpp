@@ -47,9 +47,16 @@ bool isAlive(pid_t pid) {
 }
 
 // The helper's environment: the fixed one, root's home, and the socket folder
-// and log choice passed on.
+// and log choice passed on. A helper installed below $KAVRIN_INSTALL_ROOT
+// (tests, development runs) keeps its working files (the connection's
+// configuration and password among them) in a home below that root, apart
+// from every other installation's helper on this machine.
 std::vector<std::string> helperEnvironment() {
-    std::vector<std::string> environment = {"HOME=/root"};
+    const char* installRoot = std::getenv("KAVRIN_INSTALL_ROOT");
+    std::vector<std::string> environment = {installRoot != nullptr && *installRoot != '\0'
+                                                ? "HOME=" +
+                                                      (fs::path(installRoot) / "root").string()
+                                                : std::string("HOME=/root")};
     for (const char* name : {"KAVRIN_SOCKET_DIR", "KAVRIN_LOG_STDERR"}) {
         if (const char* value = std::getenv(name)) {
             environment.push_back(std::string(name) + "=" + value);
