@@ -8,7 +8,8 @@
 // out. main() makes one per shared object, in the order they depend on each
 // other, so they are torn down in reverse and before the application object;
 // test programs install theirs the same way, and a test fixture may install
-// its own over them for its lifetime (the one before is back when it goes).
+// its own over them for its lifetime (the one before is back when it goes;
+// instances of one type go in the reverse of the order they were made).
 // An accessor used while none is installed is a program fault: it ends the
 // process, naming the type, rather than make an object nothing would own.
 template <typename T> class SharedInstance {

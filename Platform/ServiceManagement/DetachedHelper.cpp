@@ -46,17 +46,10 @@ bool isAlive(pid_t pid) {
     return kill(pid, 0) == 0 || errno == EPERM;
 }
 
-// The helper's environment: the fixed one, root's home, and the socket folder
-// and log choice passed on. A helper installed below $KAVRIN_INSTALL_ROOT
-// (tests, development runs) keeps its working files (the connection's
-// configuration and password among them) in a home below that root, apart
-// from every other installation's helper on this machine.
-std::vector<std::string> helperEnvironment() {
-    const char* installRoot = std::getenv("KAVRIN_INSTALL_ROOT");
-    std::vector<std::string> environment = {installRoot != nullptr && *installRoot != '\0'
-                                                ? "HOME=" +
-                                                      (fs::path(installRoot) / "root").string()
-                                                : std::string("HOME=/root")};
+// The helper's environment: the fixed one, its home, and the socket folder
+// and log choice passed on.
+std::vector<std::string> helperEnvironment(const fs::path& home) {
+    std::vector<std::string> environment = {"HOME=" + home.string()};
     for (const char* name : {"KAVRIN_SOCKET_DIR", "KAVRIN_LOG_STDERR"}) {
         if (const char* value = std::getenv(name)) {
             environment.push_back(std::string(name) + "=" + value);
@@ -91,13 +84,13 @@ void stopDetachedHelper(const fs::path& pidFile, const fs::path& program) {
     fs::remove(pidFile, error);
 }
 
-bool startDetachedHelper(const fs::path& program, const fs::path& pidFile,
+bool startDetachedHelper(const fs::path& program, const fs::path& home, const fs::path& pidFile,
                          const fs::path& outputFile, std::string& error) {
     std::error_code folderError;
     fs::create_directories(outputFile.parent_path(), folderError);
     const int output =
         open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-    const ChildImage image(program.string(), {}, "", helperEnvironment());
+    const ChildImage image(program.string(), {}, "", helperEnvironment(home));
     const pid_t helper = startDetached(image, error, output);
     if (output >= 0) {
         close(output);

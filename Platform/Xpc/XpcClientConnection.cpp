@@ -44,7 +44,7 @@ void XpcClientConnection::sendWithReply(XpcDictionary message, ReplyHandler hand
 
 void XpcClientConnection::cancel() {
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (cancelled_) {
             return;
         }
@@ -60,9 +60,9 @@ void XpcClientConnection::transmit(XpcDictionary message, ReplyHandler handler) 
     std::vector<ReplyHandler> failed;
     int socket = -1;
     std::uint64_t messageId = 0;
-    std::unique_lock writeLock(writeMutex_);
+    MutexLock writeLock(writeMutex_);
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (!invalid_ && !cancelled_ && socket_ < 0 && !connectLocked() && !everConnected_) {
             invalid_ = true;
             failed = takeRepliesLocked();
@@ -85,7 +85,7 @@ void XpcClientConnection::transmit(XpcDictionary message, ReplyHandler handler) 
         message.setReply(false);
         const std::string frame = xpcframe::encode(message);
         if (frame.empty()) {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             if (const auto found = replies_.find(messageId);
                 messageId != 0 && found != replies_.end()) {
                 failed.push_back(std::move(found->second));
@@ -130,7 +130,7 @@ void XpcClientConnection::serve() {
         bool invalid = false;
         std::vector<XpcEventType> events;
         {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             socket = socket_;
             if (generation_ != servedGeneration) {
                 servedGeneration = generation_;
@@ -186,7 +186,7 @@ bool XpcClientConnection::serveReadable(int socket) {
         }
         ReplyHandler handler;
         {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             if (const auto found = replies_.find(message.messageId()); found != replies_.end()) {
                 handler = std::move(found->second);
                 replies_.erase(found);
@@ -202,12 +202,9 @@ bool XpcClientConnection::serveReadable(int socket) {
 void XpcClientConnection::endConnection(bool cancelled) {
     std::vector<ReplyHandler> failed;
     {
-        std::lock_guard writeLock(writeMutex_);
-        std::lock_guard lock(mutex_);
-        if (socket_ >= 0) {
-            close(socket_);
-            socket_ = -1;
-        }
+        MutexLock writeLock(writeMutex_);
+        MutexLock lock(mutex_);
+        closeLocked();
         invalid_ = invalid_ || cancelled;
         failed = takeRepliesLocked();
     }
@@ -216,6 +213,13 @@ void XpcClientConnection::endConnection(bool cancelled) {
         eventHandler_(
             {cancelled ? XpcEventType::ConnectionInvalid : XpcEventType::ConnectionInterrupted,
              {}});
+    }
+}
+
+void XpcClientConnection::closeLocked() {
+    if (socket_ >= 0) {
+        close(socket_);
+        socket_ = -1;
     }
 }
 

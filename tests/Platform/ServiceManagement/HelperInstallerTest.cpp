@@ -82,8 +82,8 @@ TEST_F(HelperInstallerTest, InstallsStartsAndRecordsTheHelperJob) {
     EXPECT_NE(jobText.find(std::string("<string>") + kXPCServiceIdentifier + "</string>"),
               std::string::npos);
     EXPECT_TRUE(fs::exists(root / "sock" / kXPCServiceIdentifier));
-    // Its working files lie below this installation's root, never where
-    // another installation's helper keeps (and at its start removes) them.
+    // Its connection files lie in its own home below the root, apart from
+    // those of any other installed helper.
     EXPECT_TRUE(fs::is_directory(root / "root/.local/share/Kavrin"));
 
     const auto found = copyJobDictionary(kXPCServiceIdentifier, paths());
