@@ -4,4 +4,4 @@ find_package(Qt6 REQUIRED COMPONENTS Core)
 add_library(kavrin_xpc_client STATIC ${CMAKE_CURRENT_LIST_DIR}/XPCConnection.cpp)
 target_link_libraries(kavrin_xpc_client
     PUBLIC kavrin_xpc kavrin_protocol Qt6::Core
-    PRIVATE kavrin_log kavrin_helper_socket)
+    PRIVATE kavrin_log)

@@ -3,14 +3,12 @@
 #include "Platform/Lifetime/SharedInstance.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Xpc/XpcSocketIO.h"
-#include "Shared/Channel/HelperSocket.h"
 #include "Shared/Protocol/MessageCodec.h"
 
 #include <QMetaObject>
 
 XPCConnection& XPCConnection::sharedConnection() {
-    return SharedInstance<XPCConnection>::current(
-        [] { return new XPCConnection(helperSocketPath()); });
+    return SharedInstance<XPCConnection>::current();
 }
 
 XPCConnection::XPCConnection(std::string socketPath)

@@ -1,6 +1,7 @@
 // main() of screen tests that ping the ICMP test hosts: the tests run inside
 // the hosts' client namespace, on the offscreen platform, with the store and
 // saved values of this run alone.
+#include "App/Source/AppSharedObjects.h"
 #include "tests/support/icmp/IcmpTestHosts.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kavrin Tests"));
     QApplication::setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
+    AppSharedObjects sharedObjects;
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

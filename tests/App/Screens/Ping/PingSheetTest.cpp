@@ -58,8 +58,10 @@ protected:
     QString lastProgress;
 };
 
+// The answering hosts' delays lie far apart, so that a busy machine
+// lengthening one round trip keeps their order.
 TEST_F(PingSheet, MeasuresThenListsTheAnsweringServersFastestFirst) {
-    hosts->answer(IcmpTestHosts::address(1), "delay 25");
+    hosts->answer(IcmpTestHosts::address(1), "delay 100");
     hosts->answer(IcmpTestHosts::address(2), "never");
     hosts->answer(IcmpTestHosts::address(3), "delay 5");
     addServer("1", "Country 1", IcmpTestHosts::address(1));
