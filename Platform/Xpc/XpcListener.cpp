@@ -83,7 +83,10 @@ void XpcListener::accept() {
     }
     peers_.push_back(peer);
     if (handler_) {
-        std::thread([handler = handler_, peer] { handler(peer); }).detach();
+        std::thread([handler = handler_, peer] {
+            handler(peer);
+            peer->serveIfResumed();
+        }).detach();
     }
 }
 

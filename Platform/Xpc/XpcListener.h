@@ -33,7 +33,7 @@ public:
     // Called for each new peer on a thread of that peer's own, so peers are
     // checked at the same time and a slow check holds up no other. The peer
     // stays suspended until the handler resumes it (or is dropped when the
-    // handler does not).
+    // handler does not); once the handler returns, the same thread serves it.
     void setPeerHandler(PeerHandler handler);
 
     // Accepts peers until SIGTERM arrives, then delivers TerminationImminent
