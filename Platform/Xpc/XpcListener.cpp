@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -83,10 +82,10 @@ void XpcListener::accept() {
     }
     peers_.push_back(peer);
     if (handler_) {
-        std::thread([handler = handler_, peer] {
+        threads_.run([handler = handler_, peer] {
             handler(peer);
             peer->serveIfResumed();
-        }).detach();
+        });
     }
 }
 
