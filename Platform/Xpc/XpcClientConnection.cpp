@@ -13,7 +13,8 @@ XpcClientConnection::XpcClientConnection(std::string socketPath, ReplyQueue repl
                                          std::unique_ptr<XpcSocketWatch> watch)
     : socketPath_(std::move(socketPath)),
       replyQueue_(replyQueue ? std::move(replyQueue) : [](Task task) { task(); }),
-      wakeDescriptor_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), watch_(std::move(watch)) {}
+      wakeDescriptor_(watch ? -1 : eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      watch_(std::move(watch)) {}
 
 XpcClientConnection::~XpcClientConnection() {
     cancel();
@@ -22,7 +23,9 @@ XpcClientConnection::~XpcClientConnection() {
     } else if (!watch_) {
         endConnection(true);
     }
-    close(wakeDescriptor_);
+    if (wakeDescriptor_ >= 0) {
+        close(wakeDescriptor_);
+    }
 }
 
 void XpcClientConnection::setEventHandler(XpcEventHandler handler) {
