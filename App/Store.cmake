@@ -18,4 +18,4 @@ add_library(kavrin_store STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Data/DataBaseQueries.cpp
 )
 target_link_libraries(kavrin_store PUBLIC Qt6::Core SQLite::SQLite3 nlohmann_json::nlohmann_json
-    kavrin_log)
+    kavrin_log kavrin_threading)

@@ -13,7 +13,9 @@ add_library(kavrin_window STATIC
     ${window_source}/Utils/FlagCache.cpp
     ${window_source}/Utils/CountryFlag.cpp
     ${window_source}/Utils/FlagImage.cpp
+    ${window_source}/Utils/FirstPaint.cpp
     ${window_source}/Credentials/CredentialStore.cpp
+    ${window_source}/Credentials/SecretLibrary.cpp
     ${window_source}/Credentials/StoredCredentials.cpp
     ${window_source}/ViewControllers/ViewController.cpp
     ${window_source}/ViewControllers/Views/ImageView.cpp
@@ -41,8 +43,10 @@ target_include_directories(kavrin_window PUBLIC
 )
 target_link_libraries(kavrin_window
     PUBLIC kavrin_data_layer kavrin_xpc_client kavrin_protocol Qt6::Widgets Qt6::Svg
-    PRIVATE kavrin_log kavrin_channel_settings PkgConfig::LIBSECRET
+    PRIVATE kavrin_log kavrin_channel_settings ${CMAKE_DL_LIBS}
 )
+# libsecret's headers only: the library itself is loaded on first use.
+target_include_directories(kavrin_window PRIVATE ${LIBSECRET_INCLUDE_DIRS})
 qt_add_resources(kavrin_window kavrin_window_images
     PREFIX /images
     BASE ${CMAKE_CURRENT_LIST_DIR}/Resources/images

@@ -12,5 +12,6 @@ add_library(kavrin_helper_core STATIC
     ${CMAKE_CURRENT_LIST_DIR}/VPNConnectionManager/VPNConnectionManager.cpp
 )
 target_link_libraries(kavrin_helper_core PUBLIC
-    kavrin_protocol kavrin_log kavrin_xpc kavrin_files kavrin_process Threads::Threads
+    kavrin_protocol kavrin_log kavrin_xpc kavrin_files kavrin_process kavrin_threading
+    Threads::Threads
     PRIVATE kavrin_channel_settings kavrin_helper_programs kavrin_codesigning)

@@ -1,22 +1,49 @@
 # Our warnings, as errors unless KAVRIN_WARNINGS_AS_ERRORS is switched off
 # (a newer compiler's new warnings need not stop a local build; CI keeps it on).
+# Clang also checks the lock annotations (Platform/Threading/ThreadSafety.h).
 option(KAVRIN_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" ON)
 
 add_library(kavrin_warnings INTERFACE)
 target_compile_options(kavrin_warnings INTERFACE
-    -Wall -Wextra $<$<BOOL:${KAVRIN_WARNINGS_AS_ERRORS}>:-Werror>)
+    -Wall -Wextra $<$<CXX_COMPILER_ID:Clang>:-Wthread-safety>
+    $<$<BOOL:${KAVRIN_WARNINGS_AS_ERRORS}>:-Werror>)
 
-# Gives every target built from `folder` and below our warnings.
-function(kavrin_apply_warnings folder)
+# Every target built from `folder` and below, into `out`.
+function(kavrin_built_targets folder out)
+    set(built)
     get_property(targets DIRECTORY "${folder}" PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target IN LISTS targets)
         get_target_property(type ${target} TYPE)
         if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
-            set_property(TARGET ${target} APPEND PROPERTY LINK_LIBRARIES kavrin_warnings)
+            list(APPEND built ${target})
         endif()
     endforeach()
     get_property(children DIRECTORY "${folder}" PROPERTY SUBDIRECTORIES)
     foreach(child IN LISTS children)
-        kavrin_apply_warnings("${child}")
+        kavrin_built_targets("${child}" below)
+        list(APPEND built ${below})
+    endforeach()
+    set(${out} ${built} PARENT_SCOPE)
+endfunction()
+
+# Gives every target built from `folder` and below our warnings.
+function(kavrin_apply_warnings folder)
+    kavrin_built_targets("${folder}" targets)
+    foreach(target IN LISTS targets)
+        set_property(TARGET ${target} APPEND PROPERTY LINK_LIBRARIES kavrin_warnings)
+    endforeach()
+endfunction()
+
+# `kavrin_lock_analysis` builds every target that links kavrin_threading (the
+# ones holding annotated locks), so a clang build of just that target checks
+# every lock rule; scripts/check-locks runs it.
+function(kavrin_add_lock_analysis folder)
+    kavrin_built_targets("${folder}" targets)
+    add_custom_target(kavrin_lock_analysis)
+    foreach(target IN LISTS targets)
+        get_target_property(links ${target} LINK_LIBRARIES)
+        if(kavrin_threading IN_LIST links)
+            add_dependencies(kavrin_lock_analysis ${target})
+        endif()
     endforeach()
 endfunction()

@@ -7,43 +7,55 @@ Global& Global::sharedInstance() {
 }
 
 std::shared_ptr<QTLogin> Global::LoginModel() const {
-    return read(loginModel_);
+    MutexLock lock(mutex_);
+    return loginModel_;
 }
 void Global::setLoginModel(std::shared_ptr<QTLogin> value) {
-    write(loginModel_, std::move(value));
+    MutexLock lock(mutex_);
+    loginModel_ = std::move(value);
 }
 
 std::shared_ptr<QTServer> Global::ServerModel() const {
-    return read(serverModel_);
+    MutexLock lock(mutex_);
+    return serverModel_;
 }
 void Global::setServerModel(std::shared_ptr<QTServer> value) {
-    write(serverModel_, std::move(value));
+    MutexLock lock(mutex_);
+    serverModel_ = std::move(value);
 }
 
 std::shared_ptr<IP> Global::ip() const {
-    return read(ip_);
+    MutexLock lock(mutex_);
+    return ip_;
 }
 void Global::setIp(std::shared_ptr<IP> value) {
-    write(ip_, std::move(value));
+    MutexLock lock(mutex_);
+    ip_ = std::move(value);
 }
 
 std::int32_t Global::ServerIndex() const {
-    return read(serverIndex_);
+    MutexLock lock(mutex_);
+    return serverIndex_;
 }
 void Global::setServerIndex(std::int32_t value) {
-    write(serverIndex_, value);
+    MutexLock lock(mutex_);
+    serverIndex_ = value;
 }
 
 std::optional<std::string> Global::UserName() const {
-    return read(userName_);
+    MutexLock lock(mutex_);
+    return userName_;
 }
 void Global::setUserName(std::optional<std::string> value) {
-    write(userName_, std::move(value));
+    MutexLock lock(mutex_);
+    userName_ = std::move(value);
 }
 
 std::optional<std::string> Global::Password() const {
-    return read(password_);
+    MutexLock lock(mutex_);
+    return password_;
 }
 void Global::setPassword(std::optional<std::string> value) {
-    write(password_, std::move(value));
+    MutexLock lock(mutex_);
+    password_ = std::move(value);
 }

@@ -2,13 +2,13 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "App/Data/IP.h"
 #include "App/Data/QTLogin.h"
 #include "App/Data/QTServer.h"
+#include "Platform/Threading/Mutex.h"
 
 // What the classic screens know about the signed-in account, for the life of
 // the process. Every accessor is atomic on its own; nothing spans two of them.
@@ -36,20 +36,11 @@ private:
     friend class SharedInstance<Global>;
     Global() = default;
 
-    template <typename T> T read(const T& field) const {
-        std::lock_guard lock(mutex_);
-        return field;
-    }
-    template <typename T> void write(T& field, T value) {
-        std::lock_guard lock(mutex_);
-        field = std::move(value);
-    }
-
-    mutable std::mutex mutex_;
-    std::shared_ptr<QTLogin> loginModel_;
-    std::shared_ptr<QTServer> serverModel_;
-    std::shared_ptr<IP> ip_;
-    std::int32_t serverIndex_ = 0;
-    std::optional<std::string> userName_;
-    std::optional<std::string> password_;
+    mutable Mutex mutex_;
+    std::shared_ptr<QTLogin> loginModel_ GUARDED_BY(mutex_);
+    std::shared_ptr<QTServer> serverModel_ GUARDED_BY(mutex_);
+    std::shared_ptr<IP> ip_ GUARDED_BY(mutex_);
+    std::int32_t serverIndex_ GUARDED_BY(mutex_) = 0;
+    std::optional<std::string> userName_ GUARDED_BY(mutex_);
+    std::optional<std::string> password_ GUARDED_BY(mutex_);
 };

@@ -44,8 +44,9 @@ nlohmann::json JSONValues::readStrict(const nlohmann::json& dictionary,
                                       const std::string& listKey) {
     nlohmann::json list;
     for (const auto& [key, value] : requireObject(dictionary, model).items()) {
-        const bool known = std::any_of(properties.begin(), properties.end(),
-                                       [&](const auto& entry) { return entry.second == key; });
+        const bool known =
+            std::any_of(properties.begin(), properties.end(),
+                        [&key = key](const auto& entry) { return entry.second == key; });
         if (!known) {
             throw std::invalid_argument(std::string(model) + " has no property for the key \"" +
                                         key + "\"");

@@ -1,5 +1,6 @@
 #include "App/Source/AppDelegate.h"
 
+#include "App/Source/Utils/FirstPaint.h"
 #include "App/Source/ViewControllers/ConnectViewController.h"
 
 #include <QTimer>
@@ -7,10 +8,15 @@
 AppDelegate::AppDelegate(const Bundle& bundle, HelperInstallation installation, QObject* parent)
     : QObject(parent), chain_(bundle, std::move(installation)) {}
 
+// The chain blocks while it installs the helper (an administrator prompt) and
+// nothing in the window can act on the helper before its status reply, so the
+// window is painted first.
 void AppDelegate::applicationDidFinishLaunching() {
     styleMainWindow();
-    chain_.run([this] { runStatusAfterPathes(); },
-               [this](HelperChainFailure failure) { chainFailed(failure); });
+    FirstPaint::whenPainted(this, [this] {
+        chain_.run([this] { runStatusAfterPathes(); },
+                   [this](HelperChainFailure failure) { chainFailed(failure); });
+    });
 }
 
 // The desktop draws the title bar; the window keeps an empty title and paints

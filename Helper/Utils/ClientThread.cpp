@@ -19,7 +19,7 @@ void ClientThread::start() {
         return;
     }
     const bool proceed = beforeStartBlock_ ? beforeStartBlock_() : true;
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     lock_ = std::make_shared<ConditionLock>();
     if (proceed) {
         thread_ = std::thread(&ClientThread::run, this, lock_);
@@ -29,52 +29,52 @@ void ClientThread::start() {
 
 void ClientThread::run(std::shared_ptr<ConditionLock> lock) {
     const bool result = block_(*this);
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     success_ = result;
     lock->condition = kStopCondition;
-    changed_.notify_all();
+    changed_.notifyAll();
 }
 
 void ClientThread::cancel() {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     cancelled_ = true;
-    changed_.notify_all();
+    changed_.notifyAll();
 }
 
 bool ClientThread::isCancelled() const {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     return cancelled_;
 }
 
 void ClientThread::waitUntilCancelled() {
-    std::unique_lock guard(mutex_);
-    changed_.wait(guard, [this] { return cancelled_; });
+    MutexLock guard(mutex_);
+    changed_.wait(guard, [this]() REQUIRES(mutex_) { return cancelled_; });
 }
 
 void ClientThread::join() {
     std::shared_ptr<ConditionLock> lock;
     {
-        std::unique_lock guard(mutex_);
+        MutexLock guard(mutex_);
         if (!started_) {
             return;
         }
         lock = lock_;
-        changed_.wait(guard, [&] { return lock->condition == kStopCondition; });
+        changed_.wait(guard, [&]() REQUIRES(mutex_) { return lock->condition == kStopCondition; });
     }
     std::call_once(joined_, [this] { thread_.join(); });
 }
 
 bool ClientThread::isStarted() const {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     return started_;
 }
 
 bool ClientThread::success() const {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     return success_;
 }
 
 int ClientThread::lockCondition() const {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     return lock_->condition;
 }

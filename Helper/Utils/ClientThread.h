@@ -1,6 +1,8 @@
 #pragma once
 
-#include <condition_variable>
+#include "Platform/Threading/ConditionVariable.h"
+#include "Platform/Threading/Mutex.h"
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -39,20 +41,22 @@ public:
 
 private:
     // Made anew by every start: tells whether that start's body has finished.
+    // Its condition is read and written under mutex_.
     struct ConditionLock {
         int condition = kStartCondition;
     };
 
-    void run(std::shared_ptr<ConditionLock> lock);
+    void run(std::shared_ptr<ConditionLock> lock) EXCLUDES(mutex_);
 
     const Block block_;
     const BeforeStartBlock beforeStartBlock_;
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::shared_ptr<ConditionLock> lock_;
-    bool started_ = false;
-    bool cancelled_ = false;
-    bool success_ = false;
+    mutable Mutex mutex_;
+    ConditionVariable changed_;
+    std::shared_ptr<ConditionLock> lock_ GUARDED_BY(mutex_);
+    bool started_ GUARDED_BY(mutex_) = false;
+    bool cancelled_ GUARDED_BY(mutex_) = false;
+    bool success_ GUARDED_BY(mutex_) = false;
+    // Started under mutex_ by the one start that proceeds; joined once.
     std::thread thread_;
     std::once_flag joined_;
 };

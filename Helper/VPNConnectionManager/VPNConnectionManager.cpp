@@ -5,17 +5,17 @@
 VPNConnectionManager::VPNConnectionManager(VPNRoads roads) : roads_(std::move(roads)) {}
 
 bool VPNConnectionManager::isConnected() const {
-    std::lock_guard guard(stateMutex_);
+    MutexLock guard(stateMutex_);
     return connectedServer_.has_value() && clientThread_ != nullptr;
 }
 
 VPNConnectionManager::ConnectionState VPNConnectionManager::connectionState() const {
-    std::lock_guard guard(stateMutex_);
+    MutexLock guard(stateMutex_);
     return {connectedServer_.has_value() && clientThread_ != nullptr, connectedServer_};
 }
 
 bool VPNConnectionManager::connectToServer(const kavrin::Server& server) {
-    std::lock_guard operation(operationMutex_);
+    MutexLock operation(operationMutex_);
     if (isConnected() && !disconnectHoldingOperationLock()) {
         // The old worker is gone either way; the new road replaces what is left.
         Log::notice("Disconnect before connect failed; connecting anyway");
@@ -45,22 +45,23 @@ bool VPNConnectionManager::connectToServer(const kavrin::Server& server) {
 }
 
 bool VPNConnectionManager::disconnect() {
-    std::lock_guard operation(operationMutex_);
+    MutexLock operation(operationMutex_);
     return disconnectHoldingOperationLock();
 }
 
 void VPNConnectionManager::disconnectForExit() {
-    operationMutex_.lock();
+    MutexLock operation(operationMutex_);
     if (isConnected()) {
         Log::notice("Ending the connection before the helper exits");
         disconnectHoldingOperationLock();
     }
+    operation.holdUntilExit();
 }
 
 bool VPNConnectionManager::disconnectHoldingOperationLock() {
     std::shared_ptr<ClientThread> worker;
     {
-        std::lock_guard guard(stateMutex_);
+        MutexLock guard(stateMutex_);
         if (!connectedServer_ || !clientThread_) {
             return true;
         }
@@ -73,7 +74,7 @@ bool VPNConnectionManager::disconnectHoldingOperationLock() {
     const bool success = worker->success();
     std::shared_ptr<ClientThread> dropped;
     {
-        std::lock_guard guard(stateMutex_);
+        MutexLock guard(stateMutex_);
         if (clientThread_ == worker) {
             dropped = std::move(clientThread_);
         }
@@ -94,48 +95,48 @@ bool VPNConnectionManager::connectToOpenVPNServer(const kavrin::Server& server) 
 }
 
 std::optional<std::string> VPNConnectionManager::ovpnPath() const {
-    std::lock_guard guard(stateMutex_);
+    MutexLock guard(stateMutex_);
     return ovpnPath_;
 }
 
 void VPNConnectionManager::setOvpnPath(std::string path) {
-    std::lock_guard guard(stateMutex_);
+    MutexLock guard(stateMutex_);
     ovpnPath_ = std::move(path);
 }
 
 std::optional<std::string> VPNConnectionManager::pppdPath() const {
-    std::lock_guard guard(stateMutex_);
+    MutexLock guard(stateMutex_);
     return pppdPath_;
 }
 
 void VPNConnectionManager::setPppdPath(std::string path) {
-    std::lock_guard guard(stateMutex_);
+    MutexLock guard(stateMutex_);
     pppdPath_ = std::move(path);
 }
 
 std::optional<kavrin::Server> VPNConnectionManager::connectedServer() const {
-    std::lock_guard guard(stateMutex_);
+    MutexLock guard(stateMutex_);
     return connectedServer_;
 }
 
 void VPNConnectionManager::setConnectedServer(const kavrin::Server& server) {
-    std::lock_guard guard(stateMutex_);
+    MutexLock guard(stateMutex_);
     connectedServer_ = server;
 }
 
 void VPNConnectionManager::clearConnectedServer() {
-    std::lock_guard guard(stateMutex_);
+    MutexLock guard(stateMutex_);
     connectedServer_.reset();
 }
 
 std::shared_ptr<ClientThread> VPNConnectionManager::clientThread() const {
-    std::lock_guard guard(stateMutex_);
+    MutexLock guard(stateMutex_);
     return clientThread_;
 }
 
 void VPNConnectionManager::setClientThread(std::shared_ptr<ClientThread> clientThread) {
     {
-        std::lock_guard guard(stateMutex_);
+        MutexLock guard(stateMutex_);
         std::swap(clientThread_, clientThread);
     }
     // A replaced worker that still runs is torn down as it goes (its destructor
@@ -143,11 +144,11 @@ void VPNConnectionManager::setClientThread(std::shared_ptr<ClientThread> clientT
 }
 
 kavrin::ExtStatus VPNConnectionManager::extStatus() const {
-    std::lock_guard guard(stateMutex_);
+    MutexLock guard(stateMutex_);
     return extStatus_;
 }
 
 void VPNConnectionManager::setExtStatus(kavrin::ExtStatus extStatus) {
-    std::lock_guard guard(stateMutex_);
+    MutexLock guard(stateMutex_);
     extStatus_ = extStatus;
 }

@@ -2,10 +2,10 @@
 
 #include "Helper/Utils/ClientThread.h"
 #include "Helper/VPNConnectionManager/VPNRoad.h"
+#include "Platform/Threading/Mutex.h"
 #include "Shared/Protocol/Xpc.pb.h"
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -60,16 +60,16 @@ public:
     void setExtStatus(kavrin::ExtStatus extStatus);
 
 private:
-    bool disconnectHoldingOperationLock();
+    bool disconnectHoldingOperationLock() REQUIRES(operationMutex_) EXCLUDES(stateMutex_);
 
     const VPNRoads roads_;
-    std::mutex operationMutex_;
-    mutable std::mutex stateMutex_;
-    std::optional<std::string> ovpnPath_;
-    std::optional<std::string> pppdPath_;
-    std::optional<kavrin::Server> connectedServer_;
+    Mutex operationMutex_;
+    mutable Mutex stateMutex_;
+    std::optional<std::string> ovpnPath_ GUARDED_BY(stateMutex_);
+    std::optional<std::string> pppdPath_ GUARDED_BY(stateMutex_);
+    std::optional<kavrin::Server> connectedServer_ GUARDED_BY(stateMutex_);
     // After the fields its teardown body uses, so a worker still running when
     // the manager goes is torn down while they exist.
-    std::shared_ptr<ClientThread> clientThread_;
-    kavrin::ExtStatus extStatus_ = kavrin::Success;
+    std::shared_ptr<ClientThread> clientThread_ GUARDED_BY(stateMutex_);
+    kavrin::ExtStatus extStatus_ GUARDED_BY(stateMutex_) = kavrin::Success;
 };

@@ -1,21 +1,22 @@
 #include "Platform/Log/Log.h"
 
+#include "Platform/Threading/Mutex.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <syslog.h>
 
 namespace {
 
 struct LogState {
-    std::mutex mutex;
-    Log::Sink sink;
-    std::unique_ptr<SyslogConnection> syslog;
-    int priority = LOG_NOTICE;
-    bool mirrorToStderr = [] {
+    Mutex mutex;
+    Log::Sink sink GUARDED_BY(mutex);
+    std::unique_ptr<SyslogConnection> syslog GUARDED_BY(mutex);
+    int priority GUARDED_BY(mutex) = LOG_NOTICE;
+    bool mirrorToStderr GUARDED_BY(mutex) = [] {
         const char* value = std::getenv("KAVRIN_LOG_STDERR");
         return value && std::strcmp(value, "1") == 0;
     }();
@@ -44,14 +45,15 @@ std::string vformat(const char* format, va_list arguments) {
 void Log::open(const char* ident, bool noticeLevel, const char* socketPath) {
     auto connection =
         std::make_unique<SyslogConnection>(socketPath, ident, noticeLevel ? LOG_DAEMON : LOG_USER);
-    std::lock_guard lock(state().mutex);
-    state().priority = noticeLevel ? LOG_NOTICE : LOG_INFO;
-    state().syslog = std::move(connection);
+    auto& s = state();
+    MutexLock lock(s.mutex);
+    s.priority = noticeLevel ? LOG_NOTICE : LOG_INFO;
+    s.syslog = std::move(connection);
 }
 
 void Log::line(const std::string& text) {
     auto& s = state();
-    std::lock_guard lock(s.mutex);
+    MutexLock lock(s.mutex);
     const bool undelivered = s.syslog && !s.syslog->send(s.priority, text);
     if (s.mirrorToStderr || undelivered) {
         std::fprintf(stderr, "%s\n", text.c_str());
@@ -79,11 +81,13 @@ std::string Log::format(const char* format, ...) {
 }
 
 void Log::setCaptureSink(Sink sink) {
-    std::lock_guard lock(state().mutex);
-    state().sink = std::move(sink);
+    auto& s = state();
+    MutexLock lock(s.mutex);
+    s.sink = std::move(sink);
 }
 
 void Log::setMirrorToStderr(bool mirror) {
-    std::lock_guard lock(state().mutex);
-    state().mirrorToStderr = mirror;
+    auto& s = state();
+    MutexLock lock(s.mutex);
+    s.mirrorToStderr = mirror;
 }

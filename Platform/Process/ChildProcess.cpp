@@ -55,13 +55,13 @@ bool ChildProcess::launch(std::string& error) {
         ::close(stdoutPipe[1]);
         return false;
     }
-    std::unique_lock guard(mutex_);
+    MutexLock guard(mutex_);
     stdoutFd_ = stdoutPipe[0];
     stdinFd_ = stdinPipe[1];
     launched_ = false;
     launchError_.clear();
     reader_ = std::thread(&ChildProcess::run, this, stdinPipe[0], stdoutPipe[1]);
-    changed_.wait(guard, [this] { return launched_; });
+    changed_.wait(guard, [this]() REQUIRES(mutex_) { return launched_; });
     if (launchError_.empty()) {
         return true;
     }
@@ -86,24 +86,23 @@ void ChildProcess::run(int stdinFd, int stdoutFd) {
         ::waitpid(pid, nullptr, 0);
     }
     {
-        std::lock_guard guard(mutex_);
+        MutexLock guard(mutex_);
         launched_ = true;
         if (pidFd < 0) {
             launchError_ = error;
         } else {
-            pid_ = pid;
             pidFd_ = pidFd;
             running_ = true;
         }
-        changed_.notify_all();
+        changed_.notifyAll();
     }
     if (pidFd >= 0) {
-        readUntilEnd();
+        readUntilEnd(pid, pidFd);
     }
 }
 
-void ChildProcess::readUntilEnd() {
-    pollfd watched[2] = {{stdoutFd_, POLLIN, 0}, {pidFd_, POLLIN, 0}};
+void ChildProcess::readUntilEnd(int pid, int pidFd) {
+    pollfd watched[2] = {{stdoutFd_, POLLIN, 0}, {pidFd, POLLIN, 0}};
     while (true) {
         if (::poll(watched, 2, -1) < 0) {
             if (errno == EINTR) {
@@ -125,7 +124,7 @@ void ChildProcess::readUntilEnd() {
         while (readChunk()) {
         }
     }
-    reap();
+    reap(pid);
 }
 
 bool ChildProcess::readChunk() {
@@ -139,9 +138,9 @@ bool ChildProcess::readChunk() {
     }
     const std::string chunk(buffer, static_cast<size_t>(length));
     {
-        std::lock_guard guard(mutex_);
+        MutexLock guard(mutex_);
         output_ += chunk;
-        changed_.notify_all();
+        changed_.notifyAll();
     }
     if (outputHandler_) {
         outputHandler_(chunk);
@@ -149,23 +148,24 @@ bool ChildProcess::readChunk() {
     return true;
 }
 
-void ChildProcess::reap() {
-    ::waitpid(pid_, nullptr, 0);
-    std::lock_guard guard(mutex_);
+void ChildProcess::reap(int pid) {
+    ::waitpid(pid, nullptr, 0);
+    MutexLock guard(mutex_);
     running_ = false;
-    changed_.notify_all();
+    changed_.notifyAll();
 }
 
 std::string ChildProcess::output() const {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     return output_;
 }
 
 ChildProcess::Outcome ChildProcess::waitForOutput(const std::string& needle,
                                                   std::chrono::milliseconds limit) {
-    std::unique_lock guard(mutex_);
-    const bool settled = changed_.wait_for(
-        guard, limit, [&] { return !running_ || output_.find(needle) != std::string::npos; });
+    MutexLock guard(mutex_);
+    const bool settled = changed_.waitFor(guard, limit, [&]() REQUIRES(mutex_) {
+        return !running_ || output_.find(needle) != std::string::npos;
+    });
     if (!settled) {
         return Outcome::TimedOut;
     }
@@ -173,28 +173,32 @@ ChildProcess::Outcome ChildProcess::waitForOutput(const std::string& needle,
 }
 
 bool ChildProcess::isRunning() const {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     return running_;
 }
 
 void ChildProcess::terminate(std::chrono::milliseconds grace) {
-    std::lock_guard terminating(terminateMutex_);
+    MutexLock terminating(terminateMutex_);
     if (!reader_.joinable()) {
         return;
     }
     {
-        std::unique_lock guard(mutex_);
+        MutexLock guard(mutex_);
+        const auto ended = [this]() REQUIRES(mutex_) {
+            return !running_;
+        };
         if (running_) {
             signal(SIGTERM);
-            if (!changed_.wait_for(guard, grace, [this] { return !running_; })) {
+            if (!changed_.waitFor(guard, grace, ended)) {
                 signal(SIGKILL);
-                changed_.wait(guard, [this] { return !running_; });
+                changed_.wait(guard, ended);
             }
         }
     }
     reader_.join();
     closeIfOpen(stdoutFd_);
     closeIfOpen(stdinFd_);
+    MutexLock guard(mutex_);
     closeIfOpen(pidFd_);
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Platform/Process/ChildLaunch.h"
+#include "Platform/Threading/ConditionVariable.h"
+#include "Platform/Threading/Mutex.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,24 +44,25 @@ public:
     void terminate(std::chrono::milliseconds grace = kTerminateGrace);
 
 private:
-    void run(int stdinFd, int stdoutFd);
-    void readUntilEnd();
-    bool readChunk();
-    void reap();
-    void signal(int signalNumber);
+    void run(int stdinFd, int stdoutFd) EXCLUDES(mutex_);
+    void readUntilEnd(int pid, int pidFd) EXCLUDES(mutex_);
+    bool readChunk() EXCLUDES(mutex_);
+    void reap(int pid) EXCLUDES(mutex_);
+    void signal(int signalNumber) REQUIRES(mutex_);
 
     const ChildImage image_;
     OutputHandler outputHandler_;
 
-    std::mutex terminateMutex_;
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::string output_;
-    bool launched_ = false;
-    std::string launchError_;
-    bool running_ = false;
-    int pid_ = -1;
-    int pidFd_ = -1;
+    Mutex terminateMutex_; // one terminate at a time
+    mutable Mutex mutex_;
+    ConditionVariable changed_;
+    std::string output_ GUARDED_BY(mutex_);
+    bool launched_ GUARDED_BY(mutex_) = false;
+    std::string launchError_ GUARDED_BY(mutex_);
+    bool running_ GUARDED_BY(mutex_) = false;
+    int pidFd_ GUARDED_BY(mutex_) = -1;
+    // Set before the reader thread starts, read by it, closed once it has
+    // been joined.
     int stdoutFd_ = -1;
     int stdinFd_ = -1;
     std::thread reader_;

@@ -46,10 +46,10 @@ bool isAlive(pid_t pid) {
     return kill(pid, 0) == 0 || errno == EPERM;
 }
 
-// The helper's environment: the fixed one, root's home, and the socket folder
+// The helper's environment: the fixed one, its home, and the socket folder
 // and log choice passed on.
-std::vector<std::string> helperEnvironment() {
-    std::vector<std::string> environment = {"HOME=/root"};
+std::vector<std::string> helperEnvironment(const fs::path& home) {
+    std::vector<std::string> environment = {"HOME=" + home.string()};
     for (const char* name : {"KAVRIN_SOCKET_DIR", "KAVRIN_LOG_STDERR"}) {
         if (const char* value = std::getenv(name)) {
             environment.push_back(std::string(name) + "=" + value);
@@ -84,13 +84,13 @@ void stopDetachedHelper(const fs::path& pidFile, const fs::path& program) {
     fs::remove(pidFile, error);
 }
 
-bool startDetachedHelper(const fs::path& program, const fs::path& pidFile,
+bool startDetachedHelper(const fs::path& program, const fs::path& home, const fs::path& pidFile,
                          const fs::path& outputFile, std::string& error) {
     std::error_code folderError;
     fs::create_directories(outputFile.parent_path(), folderError);
     const int output =
         open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-    const ChildImage image(program.string(), {}, "", helperEnvironment());
+    const ChildImage image(program.string(), {}, "", helperEnvironment(home));
     const pid_t helper = startDetached(image, error, output);
     if (output >= 0) {
         close(output);

@@ -17,7 +17,8 @@ std::optional<pid_t> runningDetachedHelper(const std::filesystem::path& pidFile,
 void stopDetachedHelper(const std::filesystem::path& pidFile, const std::filesystem::path& program);
 
 // Starts `program` in a session of its own with no terminal and a fixed
-// environment (the socket folder override is passed on), its output appended
-// to `outputFile` (root's only), and records its pid.
-bool startDetachedHelper(const std::filesystem::path& program, const std::filesystem::path& pidFile,
+// environment (HOME is `home`; the socket folder override is passed on), its
+// output appended to `outputFile` (root's only), and records its pid.
+bool startDetachedHelper(const std::filesystem::path& program, const std::filesystem::path& home,
+                         const std::filesystem::path& pidFile,
                          const std::filesystem::path& outputFile, std::string& error);

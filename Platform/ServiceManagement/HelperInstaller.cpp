@@ -154,7 +154,8 @@ bool HelperInstaller::installDetachedJob(const std::string& label, const std::st
     if (!makeInstallFolder(paths_.root(), paths_.jobFile(label).parent_path(), 0755, error) ||
         !makeInstallFolder(paths_.root(), paths_.pidFile(label).parent_path(), 0755, error) ||
         !writeFileAtomic(paths_.jobFile(label), launchdList, 0644, error) ||
-        !startDetachedHelper(program, paths_.pidFile(label), paths_.outputFile(label), error)) {
+        !startDetachedHelper(program, paths_.helperHome(), paths_.pidFile(label),
+                             paths_.outputFile(label), error)) {
         return false;
     }
     if (!waitForSocket(socketPath(label))) {

@@ -34,6 +34,10 @@ fs::path HelperJobPaths::installingUserFile(const std::string& label) const {
     return root_ / "etc/kavrin/jobs" / (label + ".installer-uid");
 }
 
+fs::path HelperJobPaths::helperHome() const {
+    return root_ / "root";
+}
+
 bool HelperJobPaths::hasSystemd() const {
     std::error_code error;
     return fs::is_directory(root_ / "run/systemd/system", error);

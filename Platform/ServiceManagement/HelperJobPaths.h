@@ -26,6 +26,9 @@ public:
     // The uid of the user who installed the helper, in decimal: whom the
     // helper serves when polkit cannot be asked.
     std::filesystem::path installingUserFile(const std::string& label) const;
+    // The home of the helper started without systemd, where it keeps its
+    // connection files: root's own ("/root"), below the root like the rest.
+    std::filesystem::path helperHome() const;
 
     bool hasSystemd() const;
 

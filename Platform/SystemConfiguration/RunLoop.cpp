@@ -7,20 +7,21 @@ std::shared_ptr<RunLoop> RunLoop::current() {
 
 void RunLoop::perform(std::function<void()> work) {
     {
-        std::lock_guard guard(mutex_);
+        MutexLock guard(mutex_);
         work_.push_back(std::move(work));
     }
-    changed_.notify_all();
+    changed_.notifyAll();
 }
 
 RunLoop::Result RunLoop::run(std::chrono::steady_clock::duration bound) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
-    std::unique_lock guard(mutex_);
+    MutexLock guard(mutex_);
     stopped_ = false;
     while (!stopped_) {
         if (work_.empty()) {
-            if (!changed_.wait_until(guard, deadline,
-                                     [this] { return stopped_ || !work_.empty(); })) {
+            if (!changed_.waitUntil(guard, deadline, [this]() REQUIRES(mutex_) {
+                    return stopped_ || !work_.empty();
+                })) {
                 return Result::TimedOut;
             }
             continue;
@@ -37,8 +38,8 @@ RunLoop::Result RunLoop::run(std::chrono::steady_clock::duration bound) {
 
 void RunLoop::stop() {
     {
-        std::lock_guard guard(mutex_);
+        MutexLock guard(mutex_);
         stopped_ = true;
     }
-    changed_.notify_all();
+    changed_.notifyAll();
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "Platform/Threading/ConditionVariable.h"
+#include "Platform/Threading/Mutex.h"
+
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 // The event loop of one thread: work posted from any thread runs on the
 // owner's thread while it runs the loop, until stop() or a time bound.
@@ -21,8 +22,8 @@ public:
     void stop();
 
 private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::function<void()>> work_;
-    bool stopped_ = false;
+    Mutex mutex_;
+    ConditionVariable changed_;
+    std::deque<std::function<void()>> work_ GUARDED_BY(mutex_);
+    bool stopped_ GUARDED_BY(mutex_) = false;
 };

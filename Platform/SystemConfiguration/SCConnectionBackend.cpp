@@ -3,20 +3,20 @@
 #include <vector>
 
 int SCConnectionBackend::addObserver(Observer observer) {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     observers_[nextToken_] = std::move(observer);
     return nextToken_++;
 }
 
 void SCConnectionBackend::removeObserver(int token) {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     observers_.erase(token);
 }
 
 void SCConnectionBackend::notify(const std::string& serviceID, SCNetworkConnectionStatus status) {
     std::vector<Observer> current;
     {
-        std::lock_guard guard(mutex_);
+        MutexLock guard(mutex_);
         for (const auto& [token, observer] : observers_) {
             current.push_back(observer);
         }

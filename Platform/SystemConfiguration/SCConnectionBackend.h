@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Platform/SystemConfiguration/SCNetworkConnectionStatus.h"
+#include "Platform/Threading/Mutex.h"
 
 #include <nlohmann/json.hpp>
 
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 
 // What carries out the network configuration: makes committed preferences
@@ -32,10 +32,10 @@ public:
     void removeObserver(int token);
 
 protected:
-    void notify(const std::string& serviceID, SCNetworkConnectionStatus status);
+    void notify(const std::string& serviceID, SCNetworkConnectionStatus status) EXCLUDES(mutex_);
 
 private:
-    std::mutex mutex_;
-    std::map<int, Observer> observers_;
-    int nextToken_ = 1;
+    Mutex mutex_;
+    std::map<int, Observer> observers_ GUARDED_BY(mutex_);
+    int nextToken_ GUARDED_BY(mutex_) = 1;
 };

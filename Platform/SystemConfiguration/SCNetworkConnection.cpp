@@ -35,7 +35,7 @@ SCNetworkConnection::~SCNetworkConnection() {
 }
 
 void SCNetworkConnection::statusChanged(SCNetworkConnectionStatus status) {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     if (!loop_) {
         return;
     }
@@ -45,7 +45,7 @@ void SCNetworkConnection::statusChanged(SCNetworkConnectionStatus status) {
             return;
         }
         {
-            std::lock_guard inner(connection->mutex_);
+            MutexLock inner(connection->mutex_);
             if (!connection->loop_ || schedule != connection->schedule_) {
                 return;
             }
@@ -55,7 +55,7 @@ void SCNetworkConnection::statusChanged(SCNetworkConnectionStatus status) {
 }
 
 bool SCNetworkConnection::scheduleWithRunLoop(const std::shared_ptr<RunLoop>& loop) {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     if (!loop || loop_) {
         setSCError(kSCStatusInvalidArgument);
         return false;
@@ -66,7 +66,7 @@ bool SCNetworkConnection::scheduleWithRunLoop(const std::shared_ptr<RunLoop>& lo
 }
 
 bool SCNetworkConnection::unscheduleFromRunLoop(const std::shared_ptr<RunLoop>& loop) {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     if (!loop || loop_ != loop) {
         setSCError(kSCStatusInvalidArgument);
         return false;

@@ -3,11 +3,11 @@
 #include "Platform/SystemConfiguration/NetworkSystem.h"
 #include "Platform/SystemConfiguration/RunLoop.h"
 #include "Platform/SystemConfiguration/SCNetworkConnectionStatus.h"
+#include "Platform/Threading/Mutex.h"
 
 #include <nlohmann/json.hpp>
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 class SCNetworkConnection;
@@ -46,16 +46,16 @@ public:
 private:
     SCNetworkConnection(const NetworkSystem& system, std::string serviceID,
                         SCNetworkConnectionCallBack callback, void* info);
-    void statusChanged(SCNetworkConnectionStatus status);
+    void statusChanged(SCNetworkConnectionStatus status) EXCLUDES(mutex_);
 
     const std::shared_ptr<SCConnectionBackend> backend_;
     const std::string serviceID_;
     const SCNetworkConnectionCallBack callback_;
     void* const info_;
     int observerToken_ = 0;
-    mutable std::mutex mutex_;
-    std::shared_ptr<RunLoop> loop_;
+    mutable Mutex mutex_;
+    std::shared_ptr<RunLoop> loop_ GUARDED_BY(mutex_);
     // Counts schedule changes, so that work queued under an earlier schedule
     // can tell it is stale.
-    unsigned schedule_ = 0;
+    unsigned schedule_ GUARDED_BY(mutex_) = 0;
 };

@@ -9,43 +9,43 @@ ScriptedConnectionBackend::~ScriptedConnectionBackend() {
 }
 
 void ScriptedConnectionBackend::scriptStart(Script script) {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     startScripts_.push_back(std::move(script));
 }
 
 void ScriptedConnectionBackend::scriptStop(Script script) {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     stopScripts_.push_back(std::move(script));
 }
 
 std::vector<nlohmann::json> ScriptedConnectionBackend::appliedPreferences() const {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     return applied_;
 }
 
 std::vector<nlohmann::json> ScriptedConnectionBackend::startOptions() const {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     return startOptions_;
 }
 
 int ScriptedConnectionBackend::stopCount() const {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     return stopCount_;
 }
 
 bool ScriptedConnectionBackend::apply(const nlohmann::json& preferences, std::string&) {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     applied_.push_back(preferences);
     return true;
 }
 
 SCNetworkConnectionStatus ScriptedConnectionBackend::status(const std::string& serviceID) {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     return states_[serviceID].status;
 }
 
 nlohmann::json ScriptedConnectionBackend::extendedStatus(const std::string& serviceID) {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     const State& state = states_[serviceID];
     nlohmann::json extended = {{"Status", state.status}};
     if (state.lastCause) {
@@ -56,14 +56,14 @@ nlohmann::json ScriptedConnectionBackend::extendedStatus(const std::string& serv
 
 bool ScriptedConnectionBackend::start(const std::string& serviceID,
                                       const nlohmann::json& userOptions, std::string&) {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     startOptions_.push_back(userOptions);
     play(serviceID, startScripts_);
     return true;
 }
 
 bool ScriptedConnectionBackend::stop(const std::string& serviceID, std::string&) {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     ++stopCount_;
     play(serviceID, stopScripts_);
     return true;
@@ -78,7 +78,7 @@ void ScriptedConnectionBackend::play(const std::string& serviceID, std::deque<Sc
     players_.emplace_back([this, serviceID, script = std::move(script)] {
         for (const Step& step : script) {
             {
-                std::lock_guard guard(mutex_);
+                MutexLock guard(mutex_);
                 State& state = states_[serviceID];
                 state.status = step.status;
                 if (step.lastCause) {

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "Platform/SystemConfiguration/SCConnectionBackend.h"
+#include "Platform/Threading/Mutex.h"
 
 #include <nlohmann/json.hpp>
 
-#include <condition_variable>
 #include <deque>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -47,14 +46,14 @@ private:
         SCNetworkConnectionStatus status = kSCNetworkConnectionDisconnected;
         std::optional<int> lastCause;
     };
-    void play(const std::string& serviceID, std::deque<Script>& scripts);
+    void play(const std::string& serviceID, std::deque<Script>& scripts) REQUIRES(mutex_);
 
-    mutable std::mutex mutex_;
-    std::deque<Script> startScripts_;
-    std::deque<Script> stopScripts_;
-    std::map<std::string, State> states_;
-    std::vector<nlohmann::json> applied_;
-    std::vector<nlohmann::json> startOptions_;
-    int stopCount_ = 0;
-    std::vector<std::thread> players_;
+    mutable Mutex mutex_;
+    std::deque<Script> startScripts_ GUARDED_BY(mutex_);
+    std::deque<Script> stopScripts_ GUARDED_BY(mutex_);
+    std::map<std::string, State> states_ GUARDED_BY(mutex_);
+    std::vector<nlohmann::json> applied_ GUARDED_BY(mutex_);
+    std::vector<nlohmann::json> startOptions_ GUARDED_BY(mutex_);
+    int stopCount_ GUARDED_BY(mutex_) = 0;
+    std::vector<std::thread> players_ GUARDED_BY(mutex_);
 };

@@ -49,7 +49,7 @@ void XpcClientConnection::sendWithReply(XpcDictionary message, ReplyHandler hand
 void XpcClientConnection::cancel() {
     bool alreadyInvalid = false;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (cancelled_) {
             return;
         }
@@ -70,9 +70,9 @@ void XpcClientConnection::transmit(XpcDictionary message, ReplyHandler handler) 
     std::vector<ReplyHandler> failed;
     int socket = -1;
     std::uint64_t messageId = 0;
-    std::unique_lock writeLock(writeMutex_);
+    MutexLock writeLock(writeMutex_);
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (!invalid_ && !cancelled_ && socket_ < 0 && !connectLocked() && !everConnected_) {
             invalid_ = true;
             failed = takeRepliesLocked();
@@ -95,7 +95,7 @@ void XpcClientConnection::transmit(XpcDictionary message, ReplyHandler handler) 
         message.setReply(false);
         const std::string frame = xpcframe::encode(message);
         if (frame.empty()) {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             if (const auto found = replies_.find(messageId);
                 messageId != 0 && found != replies_.end()) {
                 failed.push_back(std::move(found->second));
@@ -148,7 +148,7 @@ void XpcClientConnection::serve() {
         bool invalid = false;
         std::vector<XpcEventType> events;
         {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             socket = socket_;
             if (generation_ != servedGeneration) {
                 servedGeneration = generation_;
@@ -184,7 +184,7 @@ void XpcClientConnection::serve() {
 void XpcClientConnection::readReady() {
     int socket = -1;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (cancelled_ || socket_ < 0) {
             return;
         }
@@ -215,7 +215,7 @@ bool XpcClientConnection::serveReadable(int socket) {
         }
         ReplyHandler handler;
         {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             if (const auto found = replies_.find(message.messageId()); found != replies_.end()) {
                 handler = std::move(found->second);
                 replies_.erase(found);
@@ -231,15 +231,9 @@ bool XpcClientConnection::serveReadable(int socket) {
 void XpcClientConnection::endConnection(bool cancelled) {
     std::vector<ReplyHandler> failed;
     {
-        std::lock_guard writeLock(writeMutex_);
-        std::lock_guard lock(mutex_);
-        if (socket_ >= 0) {
-            if (watch_) {
-                watch_->unwatch();
-            }
-            close(socket_);
-            socket_ = -1;
-        }
+        MutexLock writeLock(writeMutex_);
+        MutexLock lock(mutex_);
+        closeLocked();
         invalid_ = invalid_ || cancelled;
         failed = takeRepliesLocked();
     }
@@ -248,6 +242,16 @@ void XpcClientConnection::endConnection(bool cancelled) {
         eventHandler_(
             {cancelled ? XpcEventType::ConnectionInvalid : XpcEventType::ConnectionInterrupted,
              {}});
+    }
+}
+
+void XpcClientConnection::closeLocked() {
+    if (socket_ >= 0) {
+        if (watch_) {
+            watch_->unwatch();
+        }
+        close(socket_);
+        socket_ = -1;
     }
 }
 
@@ -269,7 +273,7 @@ void XpcClientConnection::failReplies(const std::vector<ReplyHandler>& handlers)
 void XpcClientConnection::deliverQueuedEvents() {
     std::vector<XpcEventType> events;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         events.swap(queuedEvents_);
     }
     deliverEvents(events);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Threading/Mutex.h"
 #include "Platform/Xpc/XpcEvent.h"
 #include "Platform/Xpc/XpcFrameBuffer.h"
 #include "Platform/Xpc/XpcSocketWatch.h"
@@ -8,7 +9,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -47,17 +47,21 @@ public:
     void cancel();
 
 private:
-    void transmit(XpcDictionary message, ReplyHandler handler);
-    bool connectLocked();
-    void serve();
-    void readReady();
-    bool serveReadable(int socket);
-    void deliverQueuedEvents();
-    void deliverEvents(const std::vector<XpcEventType>& events);
-    void endConnection(bool cancelled);
-    void failReplies(const std::vector<ReplyHandler>& handlers);
-    std::vector<ReplyHandler> takeRepliesLocked();
-    void queueEvent(XpcEventType type);
+    void transmit(XpcDictionary message, ReplyHandler handler) EXCLUDES(writeMutex_, mutex_);
+    bool connectLocked() REQUIRES(writeMutex_, mutex_);
+    // No write may be using the descriptor when it is closed and reused.
+    void closeLocked() REQUIRES(writeMutex_, mutex_);
+    void serve() EXCLUDES(writeMutex_, mutex_);
+    void readReady() EXCLUDES(writeMutex_, mutex_);
+    bool serveReadable(int socket) EXCLUDES(mutex_);
+    void deliverQueuedEvents() EXCLUDES(writeMutex_, mutex_);
+    // Event handlers may call back into the connection: never under its locks.
+    void deliverEvents(const std::vector<XpcEventType>& events) EXCLUDES(writeMutex_, mutex_);
+    void endConnection(bool cancelled) EXCLUDES(writeMutex_, mutex_);
+    // Reply handlers may call back into the connection: never under its locks.
+    void failReplies(const std::vector<ReplyHandler>& handlers) EXCLUDES(writeMutex_, mutex_);
+    std::vector<ReplyHandler> takeRepliesLocked() REQUIRES(mutex_);
+    void queueEvent(XpcEventType type) REQUIRES(mutex_);
     void wake();
 
     const std::string socketPath_;
@@ -68,14 +72,15 @@ private:
     std::thread thread_;
     XpcFrameBuffer frames_; // the connection's (or the driving) thread only
 
-    std::mutex writeMutex_; // held while connecting, writing and closing
-    std::mutex mutex_;      // everything below
-    int socket_ = -1;
-    std::uint64_t generation_ = 0;
-    bool everConnected_ = false;
-    bool cancelled_ = false;
-    bool invalid_ = false;
-    std::uint64_t nextMessageId_ = 1;
-    std::map<std::uint64_t, ReplyHandler> replies_;
-    std::vector<XpcEventType> queuedEvents_;
+    // Held while connecting, writing and closing; taken before mutex_.
+    Mutex writeMutex_;
+    Mutex mutex_;
+    int socket_ GUARDED_BY(mutex_) = -1;
+    std::uint64_t generation_ GUARDED_BY(mutex_) = 0;
+    bool everConnected_ GUARDED_BY(mutex_) = false;
+    bool cancelled_ GUARDED_BY(mutex_) = false;
+    bool invalid_ GUARDED_BY(mutex_) = false;
+    std::uint64_t nextMessageId_ GUARDED_BY(mutex_) = 1;
+    std::map<std::uint64_t, ReplyHandler> replies_ GUARDED_BY(mutex_);
+    std::vector<XpcEventType> queuedEvents_ GUARDED_BY(mutex_);
 };

@@ -35,7 +35,7 @@ void XpcSocketPeer::setEventHandler(XpcEventHandler handler) {
 }
 
 void XpcSocketPeer::resume() {
-    std::lock_guard lock(stateMutex_);
+    MutexLock lock(stateMutex_);
     if (!cancelled_) {
         resumed_ = true;
     }
@@ -53,13 +53,13 @@ void XpcSocketPeer::send(const XpcDictionary& message) {
         Log::notice("Dropped a message beyond the frame limit");
         return;
     }
-    std::lock_guard lock(writeMutex_);
+    MutexLock lock(writeMutex_);
     xpcsocket::writeAll(socket_, frame);
 }
 
 void XpcSocketPeer::cancel() {
     {
-        std::lock_guard lock(stateMutex_);
+        MutexLock lock(stateMutex_);
         cancelled_ = true;
     }
     shutdown(socket_, SHUT_RDWR);
@@ -67,11 +67,12 @@ void XpcSocketPeer::cancel() {
 }
 
 bool XpcSocketPeer::announceTermination(std::chrono::steady_clock::time_point deadline) {
-    std::unique_lock lock(stateMutex_);
+    MutexLock lock(stateMutex_);
     terminationPending_ = true;
     wake();
-    return stateChanged_.wait_until(lock, deadline,
-                                    [this] { return terminationDelivered_ || finished_; });
+    return stateChanged_.waitUntil(lock, deadline, [this]() REQUIRES(stateMutex_) {
+        return terminationDelivered_ || finished_;
+    });
 }
 
 void XpcSocketPeer::wake() {
@@ -103,7 +104,7 @@ void XpcSocketPeer::serve() {
         }
         bool announce = false;
         {
-            std::lock_guard lock(stateMutex_);
+            MutexLock lock(stateMutex_);
             if (cancelled_) {
                 break;
             }
@@ -111,18 +112,18 @@ void XpcSocketPeer::serve() {
         }
         if (announce) {
             deliver({XpcEventType::TerminationImminent, {}});
-            std::lock_guard lock(stateMutex_);
+            MutexLock lock(stateMutex_);
             terminationDelivered_ = true;
-            stateChanged_.notify_all();
+            stateChanged_.notifyAll();
         }
         if (watched[0].revents != 0 && !serveReadable(frames)) {
             break;
         }
     }
     deliver({XpcEventType::ConnectionInvalid, {}});
-    std::lock_guard lock(stateMutex_);
+    MutexLock lock(stateMutex_);
     finished_ = true;
-    stateChanged_.notify_all();
+    stateChanged_.notifyAll();
 }
 
 // Reads what arrived and hands over every complete message; false when the
@@ -156,7 +157,7 @@ bool XpcSocketPeer::serveReadable(XpcFrameBuffer& frames) {
             break;
         }
         {
-            std::lock_guard lock(stateMutex_);
+            MutexLock lock(stateMutex_);
             if (cancelled_) {
                 return false;
             }

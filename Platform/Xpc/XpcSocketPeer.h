@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Platform/Threading/ConditionVariable.h"
+#include "Platform/Threading/Mutex.h"
 #include "Platform/Xpc/XpcEvent.h"
 #include "Platform/Xpc/XpcPeerConnection.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <sys/socket.h>
 
 // One accepted client of the listener. Once resumed, the peer's messages are
@@ -37,7 +37,7 @@ public:
     // Serves the peer on the calling thread until it ends, when it was
     // resumed; the thread that admitted the peer calls this once it is done,
     // so a peer costs one thread and no hand-off from its check to its first message.
-    void serveIfResumed();
+    void serveIfResumed() EXCLUDES(stateMutex_);
 
     void send(const XpcDictionary& message) override;
     void cancel() override;
@@ -47,8 +47,8 @@ public:
     bool announceTermination(std::chrono::steady_clock::time_point deadline);
 
 private:
-    void serve();
-    bool serveReadable(class XpcFrameBuffer& frames);
+    void serve() EXCLUDES(stateMutex_);
+    bool serveReadable(class XpcFrameBuffer& frames) EXCLUDES(stateMutex_);
     bool fromConnectedProcess(const ucred& sender) const;
     int pollTimeout() const;
     void deliver(const XpcEvent& event);
@@ -61,11 +61,11 @@ private:
     std::atomic<bool> resumed_ = false;
     bool messageReceived_ = false; // the serving thread only
     XpcEventHandler handler_;
-    std::mutex writeMutex_;
-    std::mutex stateMutex_;
-    std::condition_variable stateChanged_;
-    bool cancelled_ = false;
-    bool terminationPending_ = false;
-    bool terminationDelivered_ = false;
-    bool finished_ = false;
+    Mutex writeMutex_; // one frame on the socket at a time
+    Mutex stateMutex_;
+    ConditionVariable stateChanged_;
+    bool cancelled_ GUARDED_BY(stateMutex_) = false;
+    bool terminationPending_ GUARDED_BY(stateMutex_) = false;
+    bool terminationDelivered_ GUARDED_BY(stateMutex_) = false;
+    bool finished_ GUARDED_BY(stateMutex_) = false;
 };

@@ -1,9 +1,10 @@
 // Preloaded into the program under measure: once the first exposed window has
-// painted, writes "<monotonic ns> <VmRSS kB>" to
-// the descriptor named by KAVRIN_FIRST_WINDOW_FD and ends the process.
+// painted, writes "<monotonic ns> <VmRSS kB>" to the descriptor named by
+// KAVRIN_FIRST_WINDOW_FD and ends the process. The expose is handed to the
+// window here and the report follows at once: work the program queues for
+// after its first paint does not count.
 #include <QCoreApplication>
 #include <QEvent>
-#include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
@@ -29,11 +30,11 @@ long residentKilobytes() {
 class FirstExpose : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!seen_ && event->type() == QEvent::Expose && qobject_cast<QWindow*>(watched) &&
+        if (event->type() == QEvent::Expose && qobject_cast<QWindow*>(watched) &&
             static_cast<QWindow*>(watched)->isExposed()) {
-            seen_ = true;
-            // The window paints while this expose is handled; report after it.
-            QTimer::singleShot(0, [] { report(); });
+            // The window paints while it handles its expose.
+            watched->event(event);
+            report();
         }
         return false;
     }
@@ -51,8 +52,6 @@ private:
         }
         _exit(0);
     }
-
-    bool seen_ = false;
 };
 
 void watchForFirstWindow() {

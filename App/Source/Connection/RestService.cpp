@@ -47,10 +47,18 @@ RestService::RestService()
     : RestService(QString::fromUtf8(kServerHost), QString::fromUtf8(BaseURL)) {}
 
 RestService::RestService(QString serverHost, QString baseURL)
-    : serverHost_(std::move(serverHost)), baseURL_(std::move(baseURL)),
-      network_(std::make_unique<QNetworkAccessManager>()) {}
+    : serverHost_(std::move(serverHost)), baseURL_(std::move(baseURL)) {}
 
 RestService::~RestService() = default;
+
+// Made with the first request, which the application sends after its first
+// window has painted.
+QNetworkAccessManager& RestService::network() {
+    if (!network_) {
+        network_ = std::make_unique<QNetworkAccessManager>();
+    }
+    return *network_;
+}
 
 QString RestService::getURLByProtocol(int32_t protocol) const {
     return serverHost_ + kServiceURL + listMethod(protocol);
@@ -65,7 +73,7 @@ void RestService::getServersByProtocol(VPNProtocol protocol, ServersSuccess succ
                                        Failure failed) {
     const QUrl url(getURLByProtocol(static_cast<int32_t>(protocol)));
     startJsonGet(
-        *network_, url,
+        network(), url,
         [success, failed](const std::optional<QJsonDocument>& json) {
             const ServerListReply reply = readServerListReply(json);
             if (reply.error) {
@@ -82,35 +90,35 @@ void RestService::getServersByProtocol(VPNProtocol protocol, ServersSuccess succ
 
 void RestService::loadCountryImage(const QString& country, ImageLoaded loaded,
                                    std::function<void()> failed) {
-    startImageGet(*network_, QUrl(getImageURLForCountry(country)), std::move(loaded),
+    startImageGet(network(), QUrl(getImageURLForCountry(country)), std::move(loaded),
                   std::move(failed));
 }
 
 void RestService::getServers(TextSuccess success, Failure failed) {
-    startFormPost(*network_, serverListURL(baseURL_), {}, std::move(success), std::move(failed));
+    startFormPost(network(), serverListURL(baseURL_), {}, std::move(success), std::move(failed));
 }
 
 void RestService::Authenticate(const QString& email, const QString& password, TextSuccess success,
                                Failure failed) {
-    startFormPost(*network_, loginURL(baseURL_),
+    startFormPost(network(), loginURL(baseURL_),
                   {{QStringLiteral("uemail"), email}, {QStringLiteral("upwd"), password}},
                   std::move(success), std::move(failed));
 }
 
 void RestService::Signup(const QString& email, const QString& name, TextSuccess success,
                          Failure failed) {
-    startFormPost(*network_, signupURL(baseURL_),
+    startFormPost(network(), signupURL(baseURL_),
                   {{QStringLiteral("email"), email}, {QStringLiteral("name"), name}},
                   std::move(success), std::move(failed));
 }
 
 void RestService::Forgot(const QString& email, TextSuccess success, Failure failed) {
-    startFormPost(*network_, forgotURL(baseURL_), {{QStringLiteral("email"), email}},
+    startFormPost(network(), forgotURL(baseURL_), {{QStringLiteral("email"), email}},
                   std::move(success), std::move(failed));
 }
 
 void RestService::getIP(TextSuccess success, Failure failed) {
-    startFormPost(*network_, liveIPURL(baseURL_), {}, std::move(success), std::move(failed));
+    startFormPost(network(), liveIPURL(baseURL_), {}, std::move(success), std::move(failed));
 }
 
 void RestService::TestBlockURLS(const QString& address, TextSuccess success, Failure failed) {
@@ -118,9 +126,8 @@ void RestService::TestBlockURLS(const QString& address, TextSuccess success, Fai
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
         const QString error = QStringLiteral("Not a valid URL: %1").arg(address);
         Log::notice("[HTTPClient Error]: %s", error.toUtf8().constData());
-        QTimer::singleShot(0, network_.get(),
-                           [failed = std::move(failed), error] { failed(error); });
+        QTimer::singleShot(0, &network(), [failed = std::move(failed), error] { failed(error); });
         return;
     }
-    startFormPost(*network_, url, {}, std::move(success), std::move(failed));
+    startFormPost(network(), url, {}, std::move(success), std::move(failed));
 }

@@ -59,6 +59,8 @@ public:
     void TestBlockURLS(const QString& address, TextSuccess success, Failure failed);
 
 private:
+    QNetworkAccessManager& network();
+
     QString serverHost_;
     QString baseURL_;
     std::unique_ptr<QNetworkAccessManager> network_;

@@ -1,7 +1,6 @@
-#include <libsecret/secret.h>
-
 #include "App/Source/Credentials/CredentialStore.h"
 
+#include "App/Source/Credentials/SecretLibrary.h"
 #include "Platform/Log/Log.h"
 
 #include <utility>
@@ -32,35 +31,46 @@ const SecretSchema* credentialSchema() {
 CredentialStore::CredentialStore(std::string service) : service_(std::move(service)) {}
 
 std::optional<std::string> CredentialStore::read(const std::string& account) const {
+    const SecretLibrary& library = SecretLibrary::shared();
+    if (!library.loaded()) {
+        Log::notice("Cannot read %s from the credential store: %s", account.c_str(),
+                    library.error.c_str());
+        return std::nullopt;
+    }
     GError* error = nullptr;
-    gchar* secret =
-        secret_password_lookup_sync(credentialSchema(), nullptr, &error, "service",
-                                    service_.c_str(), "account", account.c_str(), nullptr);
+    gchar* secret = library.lookup(credentialSchema(), nullptr, &error, "service", service_.c_str(),
+                                   "account", account.c_str(), nullptr);
     if (error != nullptr) {
         Log::notice("Cannot read %s from the credential store: %s", account.c_str(),
                     error->message);
-        g_error_free(error);
+        library.freeError(error);
         return std::nullopt;
     }
     if (secret == nullptr) {
         return std::nullopt;
     }
     std::string value(secret);
-    secret_password_free(secret);
+    library.freePassword(secret);
     return value;
 }
 
 bool CredentialStore::write(const std::string& account, const std::string& secret) const {
+    const SecretLibrary& library = SecretLibrary::shared();
+    if (!library.loaded()) {
+        Log::notice("Cannot write %s to the credential store: %s", account.c_str(),
+                    library.error.c_str());
+        return false;
+    }
     GError* error = nullptr;
     const std::string label = service_ + " " + account;
-    const gboolean stored = secret_password_store_sync(
-        credentialSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr,
-        &error, "service", service_.c_str(), "account", account.c_str(), nullptr);
+    const gboolean stored = library.store(credentialSchema(), SECRET_COLLECTION_DEFAULT,
+                                          label.c_str(), secret.c_str(), nullptr, &error, "service",
+                                          service_.c_str(), "account", account.c_str(), nullptr);
     if (error != nullptr || !stored) {
         Log::notice("Cannot write %s to the credential store: %s", account.c_str(),
                     error != nullptr ? error->message : "refused");
         if (error != nullptr) {
-            g_error_free(error);
+            library.freeError(error);
         }
         return false;
     }

@@ -3,6 +3,7 @@
 #include "App/Source/Credentials/StoredCredentials.h"
 #include "App/Source/Utils/AppImages.h"
 #include "App/Source/Utils/CountryFlag.h"
+#include "App/Source/Utils/FirstPaint.h"
 #include "App/Source/Utils/PinCoordsByCountry.h"
 #include "App/Source/ViewControllers/MenuViewController.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
@@ -38,10 +39,9 @@ QWidget* ConnectViewController::loadView() {
     menuController = new MenuViewController(this);
     pinImageLeading = std::make_unique<EdgeConstraint>(pinImage, EdgeConstraint::Edge::Leading);
     pinImageBottom = std::make_unique<EdgeConstraint>(pinImage, EdgeConstraint::Edge::Bottom);
-    mapImage->setPixmap(AppImages::named(QStringLiteral("world_map"))
-                            .pixmap(mapImage->size(), root->devicePixelRatioF()));
-    pinImage->setPixmap(AppImages::named(QStringLiteral("pin"))
-                            .pixmap(pinImage->size(), root->devicePixelRatioF()));
+    mapImage->setPixmap(
+        AppImages::pixmapNamed(QStringLiteral("world_map"), root->devicePixelRatioF()));
+    pinImage->setPixmap(AppImages::pixmapNamed(QStringLiteral("pin"), root->devicePixelRatioF()));
     menuButton->setIcon(AppImages::named(QStringLiteral("menu")));
     flagImage->setCornerRadius(flagImage->width() / 2.0);
     connect(menuButton, &QPushButton::clicked, this, &ConnectViewController::menuButtonClicked);
@@ -54,18 +54,27 @@ void ConnectViewController::viewDidLoad() {
     connect(loginField, &QLineEdit::textEdited, this, [this] { controlTextDidChange(loginField); });
     connect(passwordField, &QLineEdit::textEdited, this,
             [this] { controlTextDidChange(passwordField); });
-    loginField->setText(StoredCredentials::loadLogin().value_or(QString()));
-    passwordField->setText(StoredCredentials::loadPassword().value_or(QString()));
-
     connected_ = false;
     menuController->setListener(this);
-    menuController->view(); // loads the menu, which asks for its first list now
+    // The credential store may take a while to answer (or ask to be unlocked)
+    // and the menu asks for its first list as it loads: both once the window
+    // is on screen. The fields stay disabled until the status reply, which
+    // comes after this.
+    FirstPaint::whenPainted(this, [this] {
+        fillCredentials();
+        menuController->view();
+    });
     menuButton->setEnabled(false);
 
     updateConnectButton(false);
     setViewEnabled(false);
     updateServerInfo();
     connectingProgress->startAnimation();
+}
+
+void ConnectViewController::fillCredentials() {
+    loginField->setText(StoredCredentials::loadLogin().value_or(QString()));
+    passwordField->setText(StoredCredentials::loadPassword().value_or(QString()));
 }
 
 void ConnectViewController::updateStatus() {

@@ -53,6 +53,7 @@ protected:
     void viewDidLoad() override;
 
 private:
+    void fillCredentials();
     void connectToServer();
     void disconnectFromServer();
     void finishConnecting(std::optional<Alert> alert);

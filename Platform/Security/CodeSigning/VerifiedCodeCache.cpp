@@ -6,7 +6,7 @@ VerifiedCodeCache& VerifiedCodeCache::shared() {
 }
 
 std::optional<VerifiedCodeCache::Outcome> VerifiedCodeCache::find(const Key& key) const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     const auto found = outcomes_.find(key);
     if (found == outcomes_.end()) {
         return std::nullopt;
@@ -15,7 +15,7 @@ std::optional<VerifiedCodeCache::Outcome> VerifiedCodeCache::find(const Key& key
 }
 
 void VerifiedCodeCache::store(const Key& key, Outcome outcome) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (outcomes_.size() >= kCapacity) {
         outcomes_.clear();
     }

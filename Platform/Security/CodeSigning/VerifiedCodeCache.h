@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Platform/Security/CodeSigning/FileIdentity.h"
+#include "Platform/Threading/Mutex.h"
 
 #include <cstddef>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,6 +30,6 @@ public:
     void store(const Key& key, Outcome outcome);
 
 private:
-    mutable std::mutex mutex_;
-    std::map<Key, Outcome> outcomes_;
+    mutable Mutex mutex_;
+    std::map<Key, Outcome> outcomes_ GUARDED_BY(mutex_);
 };

@@ -43,7 +43,7 @@ PolkitAuthority::~PolkitAuthority() {
 PolkitAuthority::Answer PolkitAuthority::check(const PolkitSubject& subject, std::string& error) {
     const auto now = std::chrono::steady_clock::now();
     {
-        std::lock_guard lock(keptMutex_);
+        MutexLock lock(keptMutex_);
         forgetExpired(now);
         if (const auto found = kept_.find(subject); found != kept_.end()) {
             return found->second.authorized ? Answer::Authorized : Answer::NotAuthorized;
@@ -51,7 +51,7 @@ PolkitAuthority::Answer PolkitAuthority::check(const PolkitSubject& subject, std
     }
     const Answer answer = ask(subject, error);
     if (answer != Answer::Unreachable) {
-        std::lock_guard lock(keptMutex_);
+        MutexLock lock(keptMutex_);
         kept_.insert_or_assign(subject, Kept{answer == Answer::Authorized, now + kAnswerLifetime});
     }
     return answer;
@@ -62,7 +62,7 @@ void PolkitAuthority::forgetExpired(std::chrono::steady_clock::time_point now) {
 }
 
 PolkitAuthority::Answer PolkitAuthority::ask(const PolkitSubject& subject, std::string& error) {
-    std::lock_guard lock(busMutex_);
+    MutexLock lock(busMutex_);
     if (bus_ == nullptr) {
         const int opened = sd_bus_open_system(&bus_);
         if (opened < 0) {

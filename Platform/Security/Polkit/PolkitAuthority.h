@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Platform/Security/Polkit/PolkitSubject.h"
+#include "Platform/Threading/Mutex.h"
 
 #include <chrono>
 #include <map>
-#include <mutex>
 #include <string>
 
 struct sd_bus;
@@ -34,12 +34,12 @@ private:
         std::chrono::steady_clock::time_point until;
     };
 
-    Answer ask(const PolkitSubject& subject, std::string& error);
-    void forgetExpired(std::chrono::steady_clock::time_point now);
+    Answer ask(const PolkitSubject& subject, std::string& error) EXCLUDES(busMutex_);
+    void forgetExpired(std::chrono::steady_clock::time_point now) REQUIRES(keptMutex_);
 
     const std::string actionId_;
-    std::mutex busMutex_; // one call on the bus at a time
-    sd_bus* bus_ = nullptr;
-    std::mutex keptMutex_;
-    std::map<PolkitSubject, Kept> kept_;
+    Mutex busMutex_; // one call on the bus at a time
+    sd_bus* bus_ GUARDED_BY(busMutex_) = nullptr;
+    Mutex keptMutex_;
+    std::map<PolkitSubject, Kept> kept_ GUARDED_BY(keptMutex_);
 };

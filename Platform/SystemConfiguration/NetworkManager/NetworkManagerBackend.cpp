@@ -161,7 +161,7 @@ bool NetworkManagerBackend::apply(const nlohmann::json& preferences, std::string
                 return false;
             }
         }
-        std::lock_guard guard(mutex_);
+        MutexLock guard(mutex_);
         connections_[service.serviceID].settingsPath = path.toStdString();
     }
     return true;
@@ -172,13 +172,13 @@ SCNetworkConnectionStatus NetworkManagerBackend::status(const std::string& servi
     if (!reachable(error)) {
         return kSCNetworkConnectionInvalid;
     }
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     const auto found = connections_.find(serviceID);
     return found == connections_.end() ? kSCNetworkConnectionInvalid : found->second.status;
 }
 
 nlohmann::json NetworkManagerBackend::extendedStatus(const std::string& serviceID) {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     const auto found = connections_.find(serviceID);
     if (found == connections_.end()) {
         return nullptr;
@@ -197,7 +197,7 @@ bool NetworkManagerBackend::start(const std::string& serviceID, const nlohmann::
     }
     std::string settingsPath;
     {
-        std::lock_guard guard(mutex_);
+        MutexLock guard(mutex_);
         settingsPath = connections_[serviceID].settingsPath;
     }
     if (settingsPath.empty()) {
@@ -215,7 +215,7 @@ bool NetworkManagerBackend::start(const std::string& serviceID, const nlohmann::
     const std::string activePath = firstPath(reply).toStdString();
     std::optional<Change> change;
     {
-        std::lock_guard guard(mutex_);
+        MutexLock guard(mutex_);
         Connection& connection = connections_[serviceID];
         connection.activePath = activePath;
         connection.status = kSCNetworkConnectionConnecting;
@@ -237,7 +237,7 @@ bool NetworkManagerBackend::start(const std::string& serviceID, const nlohmann::
 bool NetworkManagerBackend::stop(const std::string& serviceID, std::string& error) {
     std::string activePath;
     {
-        std::lock_guard guard(mutex_);
+        MutexLock guard(mutex_);
         activePath = connections_[serviceID].activePath;
     }
     if (activePath.empty()) {
@@ -275,7 +275,7 @@ void NetworkManagerBackend::vpnStateChanged(const std::string& activePath, unsig
                                             unsigned reason) {
     std::optional<Change> change;
     {
-        std::lock_guard guard(mutex_);
+        MutexLock guard(mutex_);
         change = record(activePath, {state, reason});
     }
     if (change) {

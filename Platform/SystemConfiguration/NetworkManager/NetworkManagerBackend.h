@@ -2,10 +2,10 @@
 
 #include "Platform/Security/Keychain/Keychain.h"
 #include "Platform/SystemConfiguration/SCConnectionBackend.h"
+#include "Platform/Threading/Mutex.h"
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,22 +56,23 @@ private:
     bool readSecrets(const std::string& passwordItem, const std::string& account,
                      const std::string& sharedSecretItem, std::string& password,
                      std::string& sharedSecret, std::string& error) const;
-    void vpnStateChanged(const std::string& activePath, unsigned state, unsigned reason);
+    void vpnStateChanged(const std::string& activePath, unsigned state, unsigned reason)
+        EXCLUDES(mutex_);
     struct Change {
         std::string serviceID;
         SCNetworkConnectionStatus status;
     };
 
-    // Under mutex_: records a state heard for an activation; answers the
-    // change to report, if any.
-    std::optional<Change> record(const std::string& activePath, HeardState heard);
+    // Records a state heard for an activation; answers the change to report,
+    // if any.
+    std::optional<Change> record(const std::string& activePath, HeardState heard) REQUIRES(mutex_);
 
     const Keychain keychain_;
     const Options options_;
     const std::string busName_;
-    std::mutex mutex_;
-    std::map<std::string, Connection> connections_; // by service ID
+    Mutex mutex_;
+    std::map<std::string, Connection> connections_ GUARDED_BY(mutex_); // by service ID
     // States heard for an activation before its start knew its path.
-    std::map<std::string, HeardState> unclaimed_;
+    std::map<std::string, HeardState> unclaimed_ GUARDED_BY(mutex_);
     VpnStateReceiver* receiver_ = nullptr; // lives on the Qt event thread
 };

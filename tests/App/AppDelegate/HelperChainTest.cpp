@@ -134,16 +134,6 @@ protected:
     ConnectViewController& view() { return *mainMenu->windowController().viewController(); }
 
     bool logged(const std::string& text) const { return log.mentions(text); }
-    // The lines among `wanted` that were logged, in the order they were.
-    std::vector<std::string> loggedOf(const std::vector<std::string>& wanted) {
-        std::vector<std::string> found;
-        for (const std::string& line : log.lines()) {
-            if (std::find(wanted.begin(), wanted.end(), line) != wanted.end()) {
-                found.push_back(line);
-            }
-        }
-        return found;
-    }
 
     std::optional<kavrin::VersionResponse> versionOfRunningHelper() {
         HelperClient client(helperSocket());
@@ -189,6 +179,28 @@ protected:
 };
 
 using Types = std::vector<kavrin::Type>;
+
+// Runs `atPaint` when the first widget of the process paints, while the
+// window's expose is handled.
+class FirstPaintWitness : public QObject {
+public:
+    explicit FirstPaintWitness(std::function<void()> atPaint) : atPaint_(std::move(atPaint)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!painted && event->type() == QEvent::Paint && watched->isWidgetType()) {
+            painted = true;
+            atPaint_();
+        }
+        return false;
+    }
+
+    bool painted = false;
+
+private:
+    std::function<void()> atPaint_;
+};
 
 // Quit from the keyboard, with no window manager to offer it: exec() returns 0
 // only through quit; the guard ends the loop with 1 when the shortcut does nothing.
@@ -237,7 +249,7 @@ TEST_F(HelperChainTest, ACurrentOrNewerHelperIsAskedItsVersionAndKept) {
 
         EXPECT_EQ(relay->requestTypes(), (Types{kavrin::VERSION, kavrin::PATHES, kavrin::STATUS}));
         EXPECT_EQ(
-            loggedOf({"Latest helper version: 1.0", c.current, "DISCONNECTED"}),
+            log.linesAmong({"Latest helper version: 1.0", c.current, "DISCONNECTED"}),
             (std::vector<std::string>{"Latest helper version: 1.0", c.current, "DISCONNECTED"}));
         EXPECT_FALSE(logged("Service not found, installing it"));
         EXPECT_FALSE(logged("Upgrading helper"));
@@ -252,7 +264,7 @@ TEST_F(HelperChainTest, AnOlderHelperIsReplacedBeforeThePathsGoOut) {
     installBeforehand(KAVRIN_HELPER_0_9);
     launch();
 
-    EXPECT_EQ(loggedOf({"Current helper version: 0.9", "Upgrading helper", "DISCONNECTED"}),
+    EXPECT_EQ(log.linesAmong({"Current helper version: 0.9", "Upgrading helper", "DISCONNECTED"}),
               (std::vector<std::string>{"Current helper version: 0.9", "Upgrading helper",
                                         "DISCONNECTED"}));
     const auto requests = relay->requests();
@@ -273,6 +285,42 @@ TEST_F(HelperChainTest, AnOlderHelperIsReplacedBeforeThePathsGoOut) {
     EXPECT_EQ(version->majorversion(), 1u);
     EXPECT_EQ(version->minorversion(), 0u);
     EXPECT_TRUE(chainAlerts().empty());
+}
+
+// The window is on screen before the chain takes its first step, installed
+// helper or not, and the chain then runs to the status request.
+TEST_F(HelperChainTest, TheWindowPaintsBeforeTheChainStarts) {
+    struct Case {
+        bool installed;
+        Types requests;
+    };
+    for (const Case& c : {Case{true, {kavrin::VERSION, kavrin::PATHES, kavrin::STATUS}},
+                          Case{false, {kavrin::PATHES, kavrin::STATUS}}}) {
+        SCOPED_TRACE(c.installed ? "installed helper" : "no helper");
+        cleanUp();
+        prepare();
+        if (c.installed) {
+            installBeforehand(KAVRIN_BUNDLED_HELPER);
+        }
+        bool connectedAtPaint = true;
+        bool installingAtPaint = true;
+        std::size_t requestsAtPaint = 0;
+        FirstPaintWitness witness([&] {
+            connectedAtPaint = XPCConnection::sharedConnection().isConnected();
+            installingAtPaint = logged("Service not found, installing it");
+            requestsAtPaint = relay->requests().size();
+        });
+        launch();
+
+        ASSERT_TRUE(witness.painted);
+        EXPECT_FALSE(connectedAtPaint);
+        EXPECT_FALSE(installingAtPaint);
+        EXPECT_EQ(requestsAtPaint, 0u);
+        EXPECT_EQ(relay->requestTypes(), c.requests);
+        EXPECT_EQ(logged("Service not found, installing it"), !c.installed);
+        EXPECT_TRUE(logged("DISCONNECTED"));
+        EXPECT_TRUE(chainAlerts().empty());
+    }
 }
 
 TEST_F(HelperChainTest, AMissingHelperIsInstalledAndNotAskedItsVersion) {
@@ -336,7 +384,7 @@ TEST_F(HelperChainTest, AFailedInstallationIsLoggedAndShown) {
         expected.push_back("Installation failed");
         std::vector<std::string> wanted = expected;
         wanted.push_back("Failed to bless helper: ");
-        EXPECT_EQ(loggedOf(wanted), expected);
+        EXPECT_EQ(log.linesAmong(wanted), expected);
         expectAlertSaying(QStringLiteral("Unable to install the Kavrin helper."));
         EXPECT_TRUE(relay->requestTypes().empty());
         EXPECT_FALSE(fs::exists(jobPaths().installedHelper(kXPCServiceIdentifier)));
@@ -355,7 +403,7 @@ TEST_F(HelperChainTest, AnOlderHelperThatCannotBeReplacedEndsTheChain) {
     const std::vector<std::string> expected = {
         "Upgrading helper", "Failed to bless helper: " + unsignedHelper.string() + " is not signed",
         "Upgrading failed"};
-    EXPECT_EQ(loggedOf(expected), expected);
+    EXPECT_EQ(log.linesAmong(expected), expected);
     EXPECT_EQ(relay->requestTypes(), (Types{kavrin::VERSION}));
     expectAlertSaying(QStringLiteral("Unable to install the Kavrin helper."));
 }

@@ -1,18 +1,17 @@
 // The application end to end, as root, with nothing installed beforehand: the
 // helper chain installs the real helper into a temporary root (its socket in
 // a temporary folder), and the window connects to the test OpenVPN server.
+#include "tests/App/EndToEnd/EndToEndTest.h"
+
 #include "App/Source/AppDelegate.h"
 #include "App/Source/Credentials/StoredCredentials.h"
 #include "App/Source/MainMenu.h"
 #include "App/Source/ViewControllers/ConnectViewController.h"
 #include "App/Source/ViewControllers/MenuViewController.h"
-#include "ChannelSettings.h"
 #include "Platform/Log/Log.h"
-#include "Platform/ServiceManagement/DetachedHelper.h"
 #include "Platform/ServiceManagement/HelperJob.h"
 #include "tests/App/Window/AlertCatcher.h"
 #include "tests/App/Window/DefaultPortWebService.h"
-#include "tests/support/files/TrustedFolder.h"
 #include "tests/support/openvpn/OpenVPNTestServer.h"
 
 #include <gtest/gtest.h>
@@ -23,89 +22,9 @@
 #include <QSettings>
 #include <QTest>
 
-#include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
 #include <memory>
-#include <mutex>
-#include <sched.h>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kStepMilliseconds = 30000;
-
-class EndToEndTest : public testing::Test {
-protected:
-    void SetUp() override {
-        if (geteuid() != 0) {
-            GTEST_SKIP() << "installing the helper needs root";
-        }
-        // The helper runs only programs in trusted folders.
-        folder = std::make_unique<TrustedFolder>();
-        root = folder->path();
-        fs::create_directories(root / "sock");
-        // Read by the application, the installer and the helper it starts.
-        setenv("KAVRIN_INSTALL_ROOT", (root / "system").c_str(), 1);
-        setenv("KAVRIN_SOCKET_DIR", (root / "sock").c_str(), 1);
-    }
-
-    void TearDown() override {
-        if (!root.empty()) {
-            stopDetachedHelper(jobPaths().pidFile(kXPCServiceIdentifier),
-                               jobPaths().installedHelper(kXPCServiceIdentifier));
-            folder.reset();
-        }
-    }
-
-    HelperJobPaths jobPaths() const { return HelperJobPaths(root / "system"); }
-
-    // The application's resources, copied where the helper trusts them
-    // whatever the checkout's location; the bundle of an executable beside them.
-    Bundle trustedBundle() const {
-        const fs::path bundleRoot = root / "bundle";
-        fs::create_directories(bundleRoot / "share");
-        fs::copy(fs::path(KAVRIN_APP_EXECUTABLE).parent_path().parent_path() / "share/kavrin",
-                 bundleRoot / "share/kavrin",
-                 fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-        return Bundle(bundleRoot / "bin/Kavrin");
-    }
-
-    std::unique_ptr<TrustedFolder> folder;
-    fs::path root;
-};
-
-// Moves this thread, and so every process and thread it starts from now on,
-// into a named network namespace; back to the original one when it goes.
-class InNetworkNamespace {
-public:
-    explicit InNetworkNamespace(const std::string& name)
-        : original_(open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC)) {
-        const int target = open(("/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
-        entered_ = original_ >= 0 && target >= 0 && setns(target, CLONE_NEWNET) == 0;
-        if (target >= 0) {
-            close(target);
-        }
-    }
-    ~InNetworkNamespace() {
-        if (entered_ && setns(original_, CLONE_NEWNET) != 0) {
-            std::abort();
-        }
-        if (original_ >= 0) {
-            close(original_);
-        }
-    }
-    InNetworkNamespace(const InNetworkNamespace&) = delete;
-    InNetworkNamespace& operator=(const InNetworkNamespace&) = delete;
-
-    bool entered() const { return entered_; }
-
-private:
-    const int original_;
-    bool entered_ = false;
-};
 
 // The built Kavrin, started as a user starts it, with its log on stderr.
 class LaunchedApplication {

@@ -194,6 +194,20 @@ TEST_F(ConnectWindowTest, LaunchAgainstADisconnectedHelperEnablesOnlyTheMenuUnti
     EXPECT_TRUE(view.connectButton->isEnabled());
 }
 
+// The credential store is read once the window is on screen, before the
+// status reply enables the fields.
+TEST_F(ConnectWindowTest, StoredCredentialsAreFilledInAfterTheWindowIsShown) {
+    StoredCredentials::saveLogin(QStringLiteral("al"));
+    StoredCredentials::savePassword(QStringLiteral("p7Qx"));
+    MainWindow main;
+    ConnectViewController& view = main.view();
+    EXPECT_TRUE(view.passwordField->text().isEmpty()) << "read before the window was shown";
+    ASSERT_TRUE(waitFor([&] { return view.passwordField->text() == QStringLiteral("p7Qx"); }));
+    EXPECT_EQ(view.loginField->text(), QStringLiteral("al"));
+    launchDisconnected(main);
+    EXPECT_EQ(view.passwordField->text(), QStringLiteral("p7Qx"));
+}
+
 TEST_F(ConnectWindowTest, ChoosingAServerFillsTheServerLine) {
     MainWindow main;
     ConnectViewController& view = main.view();

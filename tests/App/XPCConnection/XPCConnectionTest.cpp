@@ -3,15 +3,14 @@
 #include "App/Source/XPCConnection/XPCConnection.h"
 #include "Shared/Protocol/MessageCodec.h"
 #include "tests/App/XPCConnection/UndecodableReplyServer.h"
+#include "tests/support/helper/GatedHelperProcess.h"
 #include "tests/support/helper/HelperProcess.h"
 #include "tests/support/log/CapturedLog.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -176,10 +175,8 @@ TEST_F(XPCConnectionTest, DisconnectThenConnectServesANewConnection) {
 }
 
 TEST_F(XPCConnectionTest, KillingTheHelperMidRequestFailsItOnceAndTheRestartedHelperServes) {
-    HelperProcess helper(KAVRIN_GATED_HELPER_EXECUTABLE);
-    const std::string gate = helper.homeDirectory() + "/gate";
-    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
-    helper.setEnvironment("KAVRIN_TEST_GATE_DIR", helper.homeDirectory());
+    GatedHelperProcess helper;
+    ASSERT_TRUE(helper.hasGate());
     ASSERT_TRUE(helper.start());
     XPCConnection connection(helper.socketPath());
     ASSERT_TRUE(connection.connect());
@@ -201,9 +198,7 @@ TEST_F(XPCConnectionTest, KillingTheHelperMidRequestFailsItOnceAndTheRestartedHe
     Outcome refused;
     connection.sendRequest(connectRequest(), refused.completion(), refused.failure());
     ASSERT_TRUE(helper.waitForLine("Gate road waiting", mark));
-    const int fd = open(gate.c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_EQ(write(fd, "a", 1), 1);
-    close(fd);
+    ASSERT_TRUE(helper.openGate('a'));
     ASSERT_TRUE(runUntil([&] { return refused.ended(); }));
     // A reply with status Fail is a reply: it reaches the completion.
     EXPECT_EQ(refused.completions, 1);

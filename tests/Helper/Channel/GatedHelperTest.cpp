@@ -1,12 +1,9 @@
 // A test build of the helper whose Connect blocks until the test opens a gate:
 // what other peers see meanwhile, and what a Connect while connected does.
 #include "tests/Helper/Channel/ChannelPeer.h"
-#include "tests/support/helper/HelperProcess.h"
+#include "tests/support/helper/GatedHelperProcess.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -31,20 +28,12 @@ bool ready(const std::shared_future<ChannelPeer::Reply>& reply) {
 class GatedHelperTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(mkfifo(gate().c_str(), 0600), 0);
-        helper.setEnvironment("KAVRIN_TEST_GATE_DIR", helper.homeDirectory());
+        ASSERT_TRUE(helper.hasGate());
         ASSERT_TRUE(helper.start());
     }
 
-    std::string gate() const { return helper.homeDirectory() + "/gate"; }
-
     // Lets the waiting Connect end: 's' succeeds, 'a' fails on authentication.
-    void openGate(char outcome) {
-        const int fd = open(gate().c_str(), O_WRONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(write(fd, &outcome, 1), 1);
-        close(fd);
-    }
+    void openGate(char outcome) { ASSERT_TRUE(helper.openGate(outcome)); }
 
     void connect(ChannelPeer& peer) {
         const std::size_t mark = helper.lineCount();
@@ -56,7 +45,7 @@ protected:
         ASSERT_EQ(response->connect().status(), kavrin::OK);
     }
 
-    HelperProcess helper{KAVRIN_GATED_HELPER_EXECUTABLE};
+    GatedHelperProcess helper;
 };
 
 TEST_F(GatedHelperTest, OtherPeersAreAnsweredAtOnceDuringALongConnect) {

@@ -48,8 +48,18 @@ TEST_F(PeerCheckTest, ClientsNotSignedAsTheApplicationGetNoReplyAndChangeNothing
         EXPECT_EQ(output, "no reply\nno reply\n");
         EXPECT_TRUE(helper.waitForLine("Refused a client", mark));
         // Each of the probe's connections (it reconnects after a refusal) is
-        // refused for the same reason.
-        EXPECT_EQ(helper.countLines(reason, mark), helper.countLines("Refused a client", mark));
+        // refused for the same reason. Counted in one snapshot: a late
+        // reconnect may still be refused while we count.
+        const std::vector<std::string> lines = helper.lines();
+        std::size_t refusals = 0;
+        std::size_t forTheReason = 0;
+        for (std::size_t i = mark; i < lines.size(); ++i) {
+            if (lines[i].find("Refused a client") == std::string::npos)
+                continue;
+            ++refusals;
+            forTheReason += lines[i].find(reason) != std::string::npos;
+        }
+        EXPECT_EQ(forTheReason, refusals);
         EXPECT_EQ(helper.countLines("Received event in helper", mark), 0u);
         EXPECT_EQ(helper.countLines("/" + name + "/openvpn", mark), 0u);
         EXPECT_EQ(helper.countLines("Connecting to", mark), 0u);

@@ -82,6 +82,9 @@ TEST_F(HelperInstallerTest, InstallsStartsAndRecordsTheHelperJob) {
     EXPECT_NE(jobText.find(std::string("<string>") + kXPCServiceIdentifier + "</string>"),
               std::string::npos);
     EXPECT_TRUE(fs::exists(root / "sock" / kXPCServiceIdentifier));
+    // Its connection files lie in its own home below the root, apart from
+    // those of any other installed helper.
+    EXPECT_TRUE(fs::is_directory(root / "root/.local/share/Kavrin"));
 
     const auto found = copyJobDictionary(kXPCServiceIdentifier, paths());
     ASSERT_TRUE(found);

@@ -24,15 +24,15 @@ char GateRoad::waitForOutcome() const {
 
 bool GateRoad::connect(const kavrin::Server& server, VPNConnectionManager& manager) {
     const char outcome = waitForOutcome();
-    if (outcome != 's') {
+    if (outcome != 's' && outcome != 'f') {
         manager.setExtStatus(outcome == 'a' ? kavrin::AuthFailed : kavrin::OtherFailed);
         return false;
     }
     auto worker = std::make_shared<ClientThread>(
-        [](ClientThread& thread) {
+        [teardownSucceeds = outcome == 's'](ClientThread& thread) {
             thread.waitUntilCancelled();
             Log::line("Gate road torn down");
-            return true;
+            return teardownSucceeds;
         },
         [] { return true; });
     manager.setClientThread(worker);

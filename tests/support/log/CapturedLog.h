@@ -50,6 +50,17 @@ public:
 
     bool mentions(const std::string& text) const { return countContaining(text) > 0; }
 
+    // The lines equal to one of `wanted`, in the order they were written.
+    std::vector<std::string> linesAmong(const std::vector<std::string>& wanted) const {
+        std::vector<std::string> found;
+        for (const std::string& line : lines()) {
+            if (std::find(wanted.begin(), wanted.end(), line) != wanted.end()) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    }
+
 private:
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;

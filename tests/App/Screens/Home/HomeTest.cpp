@@ -164,13 +164,7 @@ TEST_F(HomeTest, RefusedHelperInstallationIsLoggedAndLeavesTheAddressLabel) {
         const std::vector<std::string> expected = {
             "Service not found, installing it",
             "Failed to create AuthorizationRef. Error code: 126", "Installation failed"};
-        std::vector<std::string> chainLines;
-        for (const std::string& line : log.lines()) {
-            if (std::find(expected.begin(), expected.end(), line) != expected.end()) {
-                chainLines.push_back(line);
-            }
-        }
-        EXPECT_EQ(chainLines, expected);
+        EXPECT_EQ(log.linesAmong(expected), expected);
         QTest::qWait(0);
         EXPECT_EQ(screen.HomeConIPLbl->text(), QStringLiteral("Looking up your address…"));
     }

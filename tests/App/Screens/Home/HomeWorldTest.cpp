@@ -2,9 +2,13 @@
 // OpenVPN server: the signed-in account's e-mail and password are the VPN
 // credentials.
 #include "App/Screens/Home/Home.h"
+#include "App/Source/XPCConnection/XPCConnection.h"
+#include "Platform/Lifetime/SharedInstance.h"
+#include "tests/App/Screens/Home/HomeRows.h"
 #include "tests/App/Window/AlertCatcher.h"
 #include "tests/App/Window/Screenshot.h"
 #include "tests/App/Window/WorldTest.h"
+#include "tests/support/helper/GatedHelperProcess.h"
 #include "tests/support/log/CapturedLog.h"
 #include "tests/support/openvpn/OpenVPNTestServer.h"
 
@@ -41,10 +45,6 @@ protected:
         Global::sharedInstance().setPassword("kavrin-test-password");
     }
 
-    static QColor textColour(const QLabel* label) {
-        return label->palette().color(QPalette::WindowText);
-    }
-
     bool pressAndWait(Home& screen) {
         QTest::mouseClick(screen.BtnConnect, Qt::LeftButton);
         return waitFor([&] { return !screen.BtnConnect->isHidden(); });
@@ -72,16 +72,7 @@ TEST_F(HomeWorldTest, ConnectsOverUdpAndTcpAndDisconnects) {
         EXPECT_TRUE(log.has("current protocol is " + std::to_string(row.logged)));
         EXPECT_TRUE(log.has("CONNECTED"));
         ASSERT_TRUE(screen.isConnected());
-        EXPECT_TRUE(screen.ConnectionAnimation->isHidden());
-        EXPECT_EQ(screen.HomeConTitleLbl->text(), QStringLiteral("Click 1 to Disconnect"));
-        EXPECT_EQ(screen.HomeConIPLbl->text(), QStringLiteral("Testland"));
-        EXPECT_EQ(textColour(screen.HomeConIPLbl), QColor(0, 255, 0));
-        EXPECT_TRUE(screen.BtnConnect->isEnabled());
-        for (QWidget* control : {static_cast<QWidget*>(screen.BtnHomeProtocol),
-                                 static_cast<QWidget*>(screen.BtnHomePurpose),
-                                 static_cast<QWidget*>(screen.BtnHomeExit)}) {
-            EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
-        }
+        HomeRows::expectConnected(screen, QStringLiteral("Testland"));
         saveScreenshot(screen.view(), QStringLiteral("home-connected"));
 
         // A press on the screen itself while the tunnel is up.
@@ -99,7 +90,7 @@ TEST_F(HomeWorldTest, ConnectsOverUdpAndTcpAndDisconnects) {
         EXPECT_TRUE(log.has("DISCONNECTED"));
         EXPECT_FALSE(screen.isConnected());
         EXPECT_EQ(screen.HomeConTitleLbl->text(), QStringLiteral("Click 1 to Connect"));
-        EXPECT_EQ(textColour(screen.HomeConIPLbl), QColor(255, 0, 0));
+        EXPECT_EQ(HomeRows::textColour(screen.HomeConIPLbl), QColor(255, 0, 0));
         EXPECT_TRUE(screen.BtnHomeExit->isEnabled());
         EXPECT_TRUE(screen.BtnHomeProtocol->isEnabled());
     }
@@ -129,6 +120,43 @@ TEST_F(HomeWorldTest, AHelperKilledMidConnectLeavesTheScreenUsable) {
     EXPECT_FALSE(screen.isConnected());
     EXPECT_TRUE(screen.ConnectionAnimation->isHidden());
     EXPECT_TRUE(screen.BtnHomeExit->isEnabled());
+}
+
+// A test build of the helper whose tunnel comes up through a gate and whose
+// teardown fails: the real service, processor and manager answer Disconnect
+// with Fail (the production roads' teardowns cannot fail on this machine).
+TEST_F(HomeWorldTest, ADisconnectAnsweredFailKeepsTheScreenConnected) {
+    GatedHelperProcess gated;
+    ASSERT_TRUE(gated.hasGate());
+    ASSERT_TRUE(gated.start());
+    SharedInstance<XPCConnection> connection(gated.socketPath());
+
+    Home screen;
+    screen.view()->show();
+    screen.HomeProtocolLbl->setText(QStringLiteral("UDP"));
+    const std::size_t mark = gated.lineCount();
+    QTest::mouseClick(screen.BtnConnect, Qt::LeftButton);
+    ASSERT_TRUE(gated.waitForLine("Gate road waiting", mark));
+    ASSERT_TRUE(gated.openGate('f'));
+    ASSERT_TRUE(waitFor([&] { return !screen.BtnConnect->isHidden(); }));
+    ASSERT_TRUE(screen.isConnected());
+
+    CapturedLog log;
+    ASSERT_TRUE(pressAndWait(screen));
+    EXPECT_TRUE(log.has("START DISCONNECTING"));
+    EXPECT_TRUE(log.has("NOT DISCONNECTED"));
+    EXPECT_TRUE(gated.waitForLine("Gate road torn down", mark));
+    HomeRows::expectConnected(screen, QStringLiteral("Testland"));
+
+    // Still connected, so the next press asks for Disconnect again; the
+    // helper holds no tunnel any more and answers Ok.
+    log.clear();
+    ASSERT_TRUE(pressAndWait(screen));
+    EXPECT_TRUE(log.has("START DISCONNECTING"));
+    EXPECT_TRUE(log.has("DISCONNECTED"));
+    EXPECT_FALSE(log.has("NOT DISCONNECTED"));
+    EXPECT_FALSE(screen.isConnected());
+    EXPECT_TRUE(HomeRows::showsImage(screen.BtnConnect, "before-connect"));
 }
 
 } // namespace
