@@ -5,18 +5,18 @@
 XpcPeerThreads::XpcPeerThreads() : state_(std::make_shared<State>()) {}
 
 XpcPeerThreads::~XpcPeerThreads() {
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     state_->closed = true;
-    state_->handedOver.notify_all();
+    state_->handedOver.notifyAll();
 }
 
 void XpcPeerThreads::run(Job job) {
     {
-        std::lock_guard lock(state_->mutex);
+        MutexLock lock(state_->mutex);
         if (state_->idle > 0) {
             --state_->idle;
             state_->jobs.push_back(std::move(job));
-            state_->handedOver.notify_one();
+            state_->handedOver.notifyOne();
             return;
         }
     }
@@ -29,12 +29,13 @@ void XpcPeerThreads::work(const std::shared_ptr<State>& state, Job job) {
     for (;;) {
         job();
         job = nullptr;
-        std::unique_lock lock(state->mutex);
+        MutexLock lock(state->mutex);
         if (state->closed || state->idle >= kKeptThreads) {
             return;
         }
         ++state->idle;
-        state->handedOver.wait(lock, [&] { return state->closed || !state->jobs.empty(); });
+        state->handedOver.wait(
+            lock, [&]() REQUIRES(state->mutex) { return state->closed || !state->jobs.empty(); });
         if (state->jobs.empty()) {
             return;
         }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <condition_variable>
+#include "Platform/Threading/ConditionVariable.h"
+#include "Platform/Threading/Mutex.h"
+
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 // The threads that run peers, one peer at a time each. A thread whose peer
 // has ended waits for the next one (at most kKeptThreads wait, with no
@@ -26,11 +27,11 @@ public:
 
 private:
     struct State {
-        std::mutex mutex;
-        std::condition_variable handedOver;
-        std::deque<Job> jobs;
-        std::size_t idle = 0; // waiting threads not yet handed a job
-        bool closed = false;
+        Mutex mutex;
+        ConditionVariable handedOver;
+        std::deque<Job> jobs GUARDED_BY(mutex);
+        std::size_t idle GUARDED_BY(mutex) = 0; // waiting threads not yet handed a job
+        bool closed GUARDED_BY(mutex) = false;
     };
 
     static void work(const std::shared_ptr<State>& state, Job job);
