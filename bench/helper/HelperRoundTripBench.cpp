@@ -2,13 +2,15 @@
 // helper against a bare Unix-socket echo of the same frame sizes, and the
 // first reply on a new connection against the same request on an open one,
 // in alternating rounds (ratios printed as min/median/max); then the thread
-// wake-ups each request costs. The rounds run twice: free, and with the bench
-// and the helper pinned to one CPU, where a round trip measures the work of
-// both sides rather than how soon another CPU takes a woken thread (what
-// decides the free figures on a loaded machine). Run as root:
+// wake-ups each request costs, and those of the idle helper. The rounds run
+// twice: free, and with the bench and the helper pinned to one CPU, where a
+// round trip measures the work of both sides rather than how soon another
+// CPU takes a woken thread (what decides the free figures on a loaded
+// machine). Run as root:
 //   build/bench/helper/helper_round_trip_bench
 #include "App/Source/XPCConnection/XPCConnection.h"
 #include "Platform/Xpc/XpcFrame.h"
+#include "Platform/Xpc/XpcListener.h"
 #include "Shared/Protocol/MessageCodec.h"
 #include "bench/helper/RoundStats.h"
 #include "bench/helper/ThreadWakeups.h"
@@ -23,6 +25,7 @@
 #include <future>
 #include <sched.h>
 #include <stdexcept>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -220,5 +223,11 @@ int main(int argc, char** argv) {
     }
     std::printf("-- the bench and the helper pinned to CPU %d\n", cpu);
     printRounds(measureRounds(helper.socketPath(), connection, echo, platform));
+    // With two clients connected and peer threads waiting for the next one,
+    // once the last new connection has ended and its admission bound passed.
+    std::this_thread::sleep_for(XpcListener::kAdmissionBound + std::chrono::milliseconds(200));
+    const ThreadWakeups idle(helper.pid());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::printf("helper wake-ups in one idle second: %.0f (floor 0)\n", idle.perEvent(1));
     return 0;
 }
