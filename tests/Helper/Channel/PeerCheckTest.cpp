@@ -5,6 +5,8 @@
 #include "tests/support/helper/HelperProcess.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,21 @@ class PeerCheckTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(helper.start()); }
 
+    // The first `count` refusal lines from line `mark` on, each waited for
+    // (fewer when the helper ended first).
+    std::vector<std::string> waitForRefusals(std::size_t mark, std::size_t count) {
+        std::vector<std::string> refusals;
+        std::size_t from = mark;
+        while (refusals.size() < count && helper.waitForLine("Refused a client", from)) {
+            const std::vector<std::string> lines = helper.lines();
+            while (lines[from].find("Refused a client") == std::string::npos) {
+                ++from;
+            }
+            refusals.push_back(lines[from++]);
+        }
+        return refusals;
+    }
+
     HelperProcess helper;
 };
 
@@ -46,20 +63,15 @@ TEST_F(PeerCheckTest, ClientsNotSignedAsTheApplicationGetNoReplyAndChangeNothing
             runProbe(std::string(KAVRIN_PROBE_DIR) + "/" + name, helper.socketPath(),
                      {pathesRequest(name), connectRequest(name)});
         EXPECT_EQ(output, "no reply\nno reply\n");
-        EXPECT_TRUE(helper.waitForLine("Refused a client", mark));
-        // Each of the probe's connections (it reconnects after a refusal) is
-        // refused for the same reason. Counted in one snapshot: a late
-        // reconnect may still be refused while we count.
-        const std::vector<std::string> lines = helper.lines();
-        std::size_t refusals = 0;
-        std::size_t forTheReason = 0;
-        for (std::size_t i = mark; i < lines.size(); ++i) {
-            if (lines[i].find("Refused a client") == std::string::npos)
-                continue;
-            ++refusals;
-            forTheReason += lines[i].find(reason) != std::string::npos;
+        // Each request went out on a connection of its own (the probe
+        // reconnects after a refusal), each refused for the same reason.
+        // Both refusals are waited for, so that none of them comes in late
+        // among the next probe's lines.
+        const std::vector<std::string> refusals = waitForRefusals(mark, 2);
+        ASSERT_EQ(refusals.size(), 2u);
+        for (const std::string& refusal : refusals) {
+            EXPECT_NE(refusal.find(reason), std::string::npos) << refusal;
         }
-        EXPECT_EQ(forTheReason, refusals);
         EXPECT_EQ(helper.countLines("Received event in helper", mark), 0u);
         EXPECT_EQ(helper.countLines("/" + name + "/openvpn", mark), 0u);
         EXPECT_EQ(helper.countLines("Connecting to", mark), 0u);
