@@ -5,6 +5,8 @@
 #include "tests/support/helper/HelperProcess.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
