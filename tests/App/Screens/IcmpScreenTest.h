@@ -3,6 +3,7 @@
 #include "App/Data/DataBase.h"
 #include "Platform/Storyboard/Storyboard.h"
 #include "tests/App/Screens/ClassicStoryboard.h"
+#include "tests/support/icmp/IcmpHostsTest.h"
 #include "tests/support/icmp/IcmpTestHosts.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +17,13 @@
 // A classic-screen test among the ICMP test hosts (its program's main() is
 // IcmpScreenTestMain.cpp): every program may ping, nothing is saved, the
 // store is empty, and screens open from the application's interface file.
-class IcmpScreenTest : public testing::Test {
+class IcmpScreenTest : public IcmpHostsTest {
 protected:
     void SetUp() override {
-        hosts = IcmpTestHosts::current();
-        if (hosts == nullptr) {
-            GTEST_SKIP() << "the ICMP test hosts need root";
+        IcmpHostsTest::SetUp();
+        if (IsSkipped()) {
+            return;
         }
-        hosts->setPingGroupRange(IcmpTestHosts::kEveryGroup);
         QSettings().clear();
         QFile::remove(QString::fromStdString(DataBase::filePath()));
         DataBase().createTableNamed();
@@ -39,6 +39,5 @@ protected:
                                 "0", "0", "0", "0", "1", "0", iso, "1");
     }
 
-    IcmpTestHosts* hosts = nullptr;
     std::unique_ptr<Storyboard> storyboard;
 };

@@ -1,5 +1,6 @@
 #include "App/Screens/LatencyPass.h"
 #include "tests/support/icmp/EchoEventLog.h"
+#include "tests/support/icmp/IcmpHostsTest.h"
 #include "tests/support/icmp/IcmpTestHosts.h"
 
 #include <QTemporaryDir>
@@ -7,14 +8,13 @@
 
 namespace {
 
-class LatencyPassTest : public testing::Test, public LatencyPass::Listener {
+class LatencyPassTest : public IcmpHostsTest, public LatencyPass::Listener {
 protected:
     void SetUp() override {
-        hosts = IcmpTestHosts::current();
-        if (hosts == nullptr) {
-            GTEST_SKIP() << "the ICMP test hosts need root";
+        IcmpHostsTest::SetUp();
+        if (IsSkipped()) {
+            return;
         }
-        hosts->setPingGroupRange(IcmpTestHosts::kEveryGroup);
         store.createTableNamed();
     }
 
@@ -34,7 +34,6 @@ protected:
     void passProgressed(float percent) override { progress.push_back(static_cast<int>(percent)); }
     void passEnded() override { ++ended; }
 
-    IcmpTestHosts* hosts = nullptr;
     QTemporaryDir dir;
     DataBase store{dir.filePath("Servers.db").toStdString()};
     std::vector<int> progress;

@@ -6,6 +6,7 @@
 #include "tests/App/Window/Screenshot.h"
 #include "tests/support/files/TestFolder.h"
 #include "tests/support/icmp/EchoEventLog.h"
+#include "tests/support/icmp/IcmpHostsTest.h"
 #include "tests/support/icmp/IcmpTestHosts.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,13 @@
 
 namespace {
 
-class MainControllerLatencyTest : public testing::Test {
+class MainControllerLatencyTest : public IcmpHostsTest {
 protected:
     void SetUp() override {
-        hosts = IcmpTestHosts::current();
-        if (hosts == nullptr) {
-            GTEST_SKIP() << "the ICMP test hosts need root";
+        IcmpHostsTest::SetUp();
+        if (IsSkipped()) {
+            return;
         }
-        hosts->setPingGroupRange(IcmpTestHosts::kEveryGroup);
         setenv("HOME", home.path().c_str(), 1);
         std::filesystem::create_directories(home / "Documents");
         store.emplace((home / "Documents/Servers.db").string());
@@ -47,7 +47,6 @@ protected:
         return sids;
     }
 
-    IcmpTestHosts* hosts = nullptr;
     TestFolder home;
     std::optional<DataBase> store;
 };

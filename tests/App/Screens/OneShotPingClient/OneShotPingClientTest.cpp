@@ -1,6 +1,7 @@
 #include "App/Screens/OneShotPingClient.h"
 #include "Platform/Lifetime/SharedInstance.h"
 #include "tests/support/icmp/EchoEventLog.h"
+#include "tests/support/icmp/IcmpHostsTest.h"
 #include "tests/support/icmp/IcmpTestHosts.h"
 
 #include <algorithm>
@@ -8,16 +9,8 @@
 
 namespace {
 
-class OneShotPingClientTest : public testing::Test {
+class OneShotPingClientTest : public IcmpHostsTest {
 protected:
-    void SetUp() override {
-        hosts = IcmpTestHosts::current();
-        if (hosts == nullptr) {
-            GTEST_SKIP() << "the ICMP test hosts need root";
-        }
-        hosts->setPingGroupRange(IcmpTestHosts::kEveryGroup);
-    }
-
     // Every result the shared client hands over for `host`.
     std::vector<std::optional<std::string>> ping(const std::string& host) {
         std::vector<std::optional<std::string>> results;
@@ -27,7 +20,6 @@ protected:
         return results;
     }
 
-    IcmpTestHosts* hosts = nullptr;
     // The client the shared accessor hands out, one per test.
     SharedInstance<OneShotPingClient> client;
 };
