@@ -33,12 +33,14 @@ struct TestServer {
     const char* behaviour; // how its host answers pings
 };
 
-// Ascending sid is the store's order; 12 never answers.
+// Ascending sid is the store's order; 12 never answers. The answering hosts'
+// delays lie far apart, so that a busy machine lengthening one round trip
+// keeps their order.
 const std::vector<TestServer> kServers = {
-    {11, "Sweden", "se", "delay 30"},
+    {11, "Sweden", "se", "delay 204"},
     {12, "Japan", "jp", "never"},
     {13, "Chile", "cl", "delay 4"},
-    {14, "Kenya", "ke", "delay 15"},
+    {14, "Kenya", "ke", "delay 104"},
 };
 
 class ServerChoiceWorld : public IcmpScreenTest {
@@ -126,8 +128,8 @@ TEST_F(ServerChoiceWorld, FromHomeThroughFavouritesSearchAndAPassToTheFastestSer
         return cell->text().toDouble();
     };
     EXPECT_GE(measured(1), 4);
-    EXPECT_GE(measured(2), 15);
-    EXPECT_GE(measured(3), 30);
+    EXPECT_GE(measured(2), 104);
+    EXPECT_GE(measured(3), 204);
     EXPECT_EQ(DataBase().getSelectedServers("12")->at("ping"), "0.0");
     saveScreenshot(sheet, QStringLiteral("world-servers-fastest-first"));
 
