@@ -102,13 +102,20 @@ bool XpcListener::admits(const XpcSocketPeer& peer) {
     return true;
 }
 
+// A peer whose check is still running and has not been cancelled yet.
+bool XpcListener::awaitingAdmission(const std::shared_ptr<XpcSocketPeer>& peer) {
+    return peer && !peer->isResumed() && !peer->isCancelled();
+}
+
 // Milliseconds until the first peer still being checked is overdue; none
-// (-1) while no peer is, so an idle listener is never woken.
+// (-1) while no peer is, so an idle listener is never woken. A cancelled peer
+// whose check has not returned yet counts no more: it would make the deadline
+// a past one and the loop spin until the check returns.
 int XpcListener::untilAdmissionDeadline() const {
     std::optional<std::chrono::steady_clock::time_point> first;
     for (const auto& known : peers_) {
         const auto peer = known.lock();
-        if (peer && !peer->isResumed()) {
+        if (awaitingAdmission(peer)) {
             const auto deadline = peer->acceptedAt() + kAdmissionBound;
             first = first ? std::min(*first, deadline) : deadline;
         }
@@ -125,7 +132,7 @@ void XpcListener::cancelOverdueAdmissions() {
     const auto now = std::chrono::steady_clock::now();
     for (const auto& known : peers_) {
         const auto peer = known.lock();
-        if (peer && !peer->isResumed() && now - peer->acceptedAt() > kAdmissionBound) {
+        if (awaitingAdmission(peer) && now - peer->acceptedAt() > kAdmissionBound) {
             peer->cancel();
         }
     }

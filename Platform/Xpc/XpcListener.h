@@ -45,6 +45,7 @@ private:
     explicit XpcListener(int socketDescriptor);
     void accept();
     bool admits(const XpcSocketPeer& peer);
+    static bool awaitingAdmission(const std::shared_ptr<XpcSocketPeer>& peer);
     int untilAdmissionDeadline() const;
     void cancelOverdueAdmissions();
     void announceTermination();

@@ -57,6 +57,11 @@ void XpcSocketPeer::send(const XpcDictionary& message) {
     xpcsocket::writeAll(socket_, frame);
 }
 
+bool XpcSocketPeer::isCancelled() const {
+    MutexLock lock(stateMutex_);
+    return cancelled_;
+}
+
 void XpcSocketPeer::cancel() {
     {
         MutexLock lock(stateMutex_);

@@ -30,6 +30,7 @@ public:
     const ucred& credentials() const { return credentials_; }
     std::chrono::steady_clock::time_point acceptedAt() const { return acceptedAt_; }
     bool isResumed() const { return resumed_; }
+    bool isCancelled() const EXCLUDES(stateMutex_);
 
     void setEventHandler(XpcEventHandler handler);
     // Lets the peer be served; does nothing once the peer was cancelled.
@@ -62,7 +63,7 @@ private:
     bool messageReceived_ = false; // the serving thread only
     XpcEventHandler handler_;
     Mutex writeMutex_; // one frame on the socket at a time
-    Mutex stateMutex_;
+    mutable Mutex stateMutex_;
     ConditionVariable stateChanged_;
     bool cancelled_ GUARDED_BY(stateMutex_) = false;
     bool terminationPending_ GUARDED_BY(stateMutex_) = false;
