@@ -25,22 +25,12 @@ QIcon AppImages::named(const QString& name) {
 }
 
 QPixmap AppImages::pixmapNamed(const QString& name, qreal devicePixelRatio) {
-    return QPixmap::fromImage(imageNamed(name, devicePixelRatio));
-}
-
-std::future<QImage> AppImages::imageNamedLater(const QString& name, qreal devicePixelRatio) {
-    return std::async(std::launch::async,
-                      [name, devicePixelRatio] { return imageNamed(name, devicePixelRatio); });
-}
-
-// Only image painting here: it is safe on any thread.
-QImage AppImages::imageNamed(const QString& name, qreal devicePixelRatio) {
     QSvgRenderer renderer(resourcePath(name));
-    QImage image(renderer.defaultSize() * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
+    QPixmap pixmap(renderer.defaultSize() * devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
     renderer.render(&painter);
     painter.end();
-    image.setDevicePixelRatio(devicePixelRatio);
-    return image;
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
 }

@@ -35,15 +35,13 @@ ConnectViewController::~ConnectViewController() = default;
 
 QWidget* ConnectViewController::loadView() {
     auto* root = new QWidget(parentForView());
-    const qreal pixelRatio = root->devicePixelRatioF();
-    // The map takes a while to draw: on a worker while the widgets are made.
-    std::future<QImage> map = AppImages::imageNamedLater(QStringLiteral("world_map"), pixelRatio);
     setupUi(root);
     menuController = new MenuViewController(this);
     pinImageLeading = std::make_unique<EdgeConstraint>(pinImage, EdgeConstraint::Edge::Leading);
     pinImageBottom = std::make_unique<EdgeConstraint>(pinImage, EdgeConstraint::Edge::Bottom);
-    mapImage->setPixmap(QPixmap::fromImage(map.get()));
-    pinImage->setPixmap(AppImages::pixmapNamed(QStringLiteral("pin"), pixelRatio));
+    mapImage->setPixmap(
+        AppImages::pixmapNamed(QStringLiteral("world_map"), root->devicePixelRatioF()));
+    pinImage->setPixmap(AppImages::pixmapNamed(QStringLiteral("pin"), root->devicePixelRatioF()));
     menuButton->setIcon(AppImages::named(QStringLiteral("menu")));
     flagImage->setCornerRadius(flagImage->width() / 2.0);
     connect(menuButton, &QPushButton::clicked, this, &ConnectViewController::menuButtonClicked);

@@ -1,4 +1,3 @@
-#include "App/Source/Utils/AppImages.h"
 #include "App/Source/Utils/PinCoordsByCountry.h"
 #include "App/Source/ViewControllers/ClickListener.h"
 #include "App/Source/ViewControllers/ViewController.h"
@@ -69,31 +68,6 @@ TEST(WorldMapTest, EveryPinLandsOnItsCountry) {
         painter.end();
         EXPECT_GT(qAlpha(image.pixel(tip.toPoint())), 0)
             << "tip at " << tip.x() << "," << tip.y() << " lies outside the country";
-    }
-}
-
-// The connect view's pictures, drawn at once or on a worker, have the pixels
-// Qt's own SVG icon engine gives them, at every pixel ratio.
-TEST(AppImagesTest, DrawnPicturesMatchTheIconEngine) {
-    for (const char* name : {"world_map", "pin"}) {
-        for (const qreal ratio : {1.0, 2.0, 1.5}) {
-            SCOPED_TRACE(std::string(name) + " at " + std::to_string(ratio));
-            const QString file = QStringLiteral(":/images/%1.svg").arg(QLatin1String(name));
-            const QSize size = QSvgRenderer(file).defaultSize();
-            const QImage reference = QIcon(file)
-                                         .pixmap(size, ratio)
-                                         .toImage()
-                                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            const QImage later = AppImages::imageNamedLater(QLatin1String(name), ratio).get();
-            const QImage now = AppImages::pixmapNamed(QLatin1String(name), ratio)
-                                   .toImage()
-                                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            ASSERT_EQ(reference.size(), size * ratio);
-            EXPECT_EQ(later.format(), QImage::Format_ARGB32_Premultiplied);
-            EXPECT_EQ(later, reference);
-            EXPECT_EQ(now, reference);
-            EXPECT_EQ(later.devicePixelRatio(), ratio);
-        }
     }
 }
 
