@@ -18,4 +18,7 @@ add_library(kavrin_store STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Data/DataBaseQueries.cpp
 )
 target_link_libraries(kavrin_store PUBLIC Qt6::Core SQLite::SQLite3 nlohmann_json::nlohmann_json
-    kavrin_log kavrin_threading)
+    kavrin_log kavrin_threading kavrin_server_row)
+
+# The row the store's readers give, for the tables that show rows without a store.
+add_library(kavrin_server_row STATIC ${CMAKE_CURRENT_LIST_DIR}/Data/ServerRow.cpp)

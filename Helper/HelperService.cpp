@@ -5,6 +5,7 @@
 #include "Platform/Log/Log.h"
 #include "Platform/Security/CodeSigning/AuthorizedClients.h"
 #include "Platform/Security/CodeSigning/PeerCodeCheck.h"
+#include "Platform/Security/PeerProcess/PeerProcess.h"
 #include "Platform/ServiceManagement/HelperJobPaths.h"
 #include "Platform/Xpc/XpcListener.h"
 #include "Shared/Channel/HelperSocket.h"
@@ -66,13 +67,15 @@ void HelperService::acceptPeer(const std::shared_ptr<XpcSocketPeer>& peer,
                                const CodeRequirement& requirement) {
     Log::line("Configuring message event handler for helper.");
     std::string reason;
-    if (!authorization_.authorize(peer->socketDescriptor(), reason)) {
+    // One pidfd pins the process for both checks.
+    PeerProcess process;
+    if (!PeerProcess::open(peer->socketDescriptor(), process, reason) ||
+        !authorization_.authorize(process, reason)) {
         Log::notice("Refused a client that is not authorized: %s", reason.c_str());
         peer->cancel();
         return;
     }
-    if (!peerSatisfiesRequirement(peer->socketDescriptor(), requirement, kSigningTrustAnchor,
-                                  reason)) {
+    if (!peerSatisfiesRequirement(process, requirement, kSigningTrustAnchor, reason)) {
         Log::notice("Refused a client that fails the code-signing requirement: %s", reason.c_str());
         peer->cancel();
         return;

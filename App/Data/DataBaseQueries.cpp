@@ -1,16 +1,8 @@
 #include "App/Data/DataBase.h"
 
-#include <array>
 #include <cstdlib>
 
 namespace {
-
-// Table order; "free", the last column, is never read.
-const std::array<const char*, 22> kColumns = {
-    "sid",      "country", "dns",         "port",      "psk",  "pptp", "l2tp",
-    "tcp",      "udp",     "openconnect", "ikev2",     "sstp", "p2p",  "videostreaming",
-    "security", "voip",    "enable",      "maintmode", "iso",  "fav",  "ping",
-    "time"};
 
 std::int32_t integerOf(const std::string& text) {
     return static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10));
@@ -20,16 +12,15 @@ std::int32_t integerOf(const std::string& text) {
 
 std::vector<ServerRow> DataBase::serverRows(const std::string& sql,
                                             const std::vector<SQLValue>& values, bool withTime) {
-    const std::size_t columns = withTime ? 22 : 21;
-    std::vector<std::string> texts = connection().select(sql, values, static_cast<int>(columns));
+    // "free", the table's last column, is never read.
+    const int columns = withTime ? 22 : 21;
     std::vector<ServerRow> rows;
-    rows.reserve(texts.size() / columns);
-    for (std::size_t first = 0; first < texts.size(); first += columns) {
-        ServerRow& row = rows.emplace_back();
-        for (std::size_t column = 0; column < columns; ++column) {
-            row.emplace(kColumns[column], std::move(texts[first + column]));
+    connection().forEachRow(sql, values, [&](const SQLiteConnection::Row& row) {
+        ServerRow& server = rows.emplace_back();
+        for (int column = 0; column < columns; ++column) {
+            server.append(row.text(column));
         }
-    }
+    });
     return rows;
 }
 

@@ -3,7 +3,7 @@
 #include "Platform/Lifetime/SharedInstance.h"
 
 Global& Global::sharedInstance() {
-    return SharedInstance<Global>::current([] { return new Global(); });
+    return SharedInstance<Global>::current();
 }
 
 std::shared_ptr<QTLogin> Global::LoginModel() const {

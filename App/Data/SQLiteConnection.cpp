@@ -15,16 +15,16 @@ bool bind(sqlite3_stmt* statement, int index, const SQLValue& value) {
     return sqlite3_bind_null(statement, index) == SQLITE_OK;
 }
 
-std::string columnText(sqlite3_stmt* statement, int column) {
-    const auto* text = sqlite3_column_text(statement, column);
+} // namespace
+
+std::string_view SQLiteConnection::Row::text(int column) const {
+    const auto* text = sqlite3_column_text(statement_, column);
     if (!text) {
         return "(null)";
     }
-    return std::string(reinterpret_cast<const char*>(text),
-                       static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+    return std::string_view(reinterpret_cast<const char*>(text),
+                            static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
 }
-
-} // namespace
 
 SQLiteConnection::~SQLiteConnection() {
     close();
@@ -32,8 +32,10 @@ SQLiteConnection::~SQLiteConnection() {
 
 bool SQLiteConnection::open(const std::string& path) {
     close();
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    // One thread at a time: no lock around every column read.
+    if (sqlite3_open_v2(path.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         close();
         return false;
     }
@@ -73,17 +75,25 @@ bool SQLiteConnection::run(const std::string& sql, const std::vector<SQLValue>& 
 std::vector<std::string>
 SQLiteConnection::select(const std::string& sql, const std::vector<SQLValue>& values, int columns) {
     std::vector<std::string> texts;
+    forEachRow(sql, values, [&](const Row& row) {
+        for (int column = 0; column < columns; ++column) {
+            texts.emplace_back(row.text(column));
+        }
+    });
+    return texts;
+}
+
+void SQLiteConnection::forEachRow(const std::string& sql, const std::vector<SQLValue>& values,
+                                  const std::function<void(const Row&)>& visit) {
     sqlite3_stmt* statement = prepared(sql, values);
     if (!statement) {
-        return texts;
+        return;
     }
+    const Row row(statement);
     while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int column = 0; column < columns; ++column) {
-            texts.push_back(columnText(statement, column));
-        }
+        visit(row);
     }
     release(statement);
-    return texts;
 }
 
 std::string SQLiteConnection::errorMessage() const {

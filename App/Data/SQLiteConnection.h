@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -12,10 +14,22 @@ struct sqlite3_stmt;
 // A value bound to a statement parameter: NULL, text or a 64-bit integer.
 using SQLValue = std::variant<std::nullptr_t, std::string, std::int64_t>;
 
-// One SQLite connection. Statements that carry values always bind them as
-// parameters; prepared statements are kept for reuse until the connection closes.
+// One SQLite connection, used by one thread at a time. Statements that carry
+// values always bind them as parameters; prepared statements are kept for
+// reuse until the connection closes.
 class SQLiteConnection {
 public:
+    // The result row being read.
+    class Row {
+    public:
+        explicit Row(sqlite3_stmt* statement) : statement_(statement) {}
+        // The column's text, NULL as "(null)"; valid until the next column or row is read.
+        std::string_view text(int column) const;
+
+    private:
+        sqlite3_stmt* statement_;
+    };
+
     SQLiteConnection() = default;
     SQLiteConnection(const SQLiteConnection&) = delete;
     SQLiteConnection& operator=(const SQLiteConnection&) = delete;
@@ -35,6 +49,9 @@ public:
     // a statement that cannot be prepared gives nothing.
     std::vector<std::string> select(const std::string& sql, const std::vector<SQLValue>& values,
                                     int columns);
+    // `visit` for each row, with the same rules as select.
+    void forEachRow(const std::string& sql, const std::vector<SQLValue>& values,
+                    const std::function<void(const Row&)>& visit);
 
     // SQLite's message for the last failure on this connection.
     std::string errorMessage() const;

@@ -36,9 +36,8 @@ void LatencyPass::measureNext() {
         listener_.passEnded();
         return;
     }
-    const auto host = servers_[static_cast<std::size_t>(serverIndex_)];
-    const auto dns = host.find("dns");
-    ping_ = std::make_unique<IcmpEchoClient>(dns == host.end() ? "(null)" : dns->second);
+    ping_ = std::make_unique<IcmpEchoClient>(
+        servers_[static_cast<std::size_t>(serverIndex_)].shown("dns"));
     ping_->setReceiver(this);
     ping_->setReplyTimeout(1000ms);
     ping_->setInterval(900ms);
@@ -63,10 +62,8 @@ void LatencyPass::endTurn(IcmpEchoClient& client, const std::string& value) {
 }
 
 void LatencyPass::store(const std::string& value) {
-    const auto& row = servers_[static_cast<std::size_t>(serverIndex_)];
-    const auto sid = row.find("sid");
     try {
-        store_.InsertPing(sid == row.end() ? "(null)" : sid->second, value);
+        store_.InsertPing(servers_[static_cast<std::size_t>(serverIndex_)].shown("sid"), value);
     } catch (const StoreError& error) {
         Log::line(std::string("Failed to store a round-trip time: ") + error.what());
     }

@@ -80,7 +80,8 @@ public:
     // The server list: fetched into the store, then the lists re-read.
     void DoRefreshServers(QObject* sender);
     // The server of `sid` becomes the chosen one and the home panel shows it.
-    void chooseServer(const std::string& sid);
+    // Taken by value: the lists it re-reads may hold the caller's `sid`.
+    void chooseServer(std::string sid);
     // The server table's row choice (a header row or none does nothing) and
     // the favourite mark of a row's "Fav" cell.
     void CellSelected(QObject* sender);

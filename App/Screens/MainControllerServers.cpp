@@ -45,7 +45,7 @@ void MainController::reloadSections() {
     showServerSections();
 }
 
-void MainController::chooseServer(const std::string& sid) {
+void MainController::chooseServer(std::string sid) {
     const std::int64_t now = QDateTime::currentSecsSinceEpoch();
     if (!withStore(
             [&](DataBase& store) { store.InsertTime(sid, static_cast<std::int32_t>(now)); })) {

@@ -9,7 +9,7 @@ void OneShotPingClient::pingHostname(const std::string& host, ResultCallback cal
 }
 
 OneShotPingClient& OneShotPingClient::sharedInstance() {
-    return SharedInstance<OneShotPingClient>::current([] { return new OneShotPingClient(); });
+    return SharedInstance<OneShotPingClient>::current();
 }
 
 void OneShotPingClient::pingHostnameAndResultCallBlock(const std::string& host,

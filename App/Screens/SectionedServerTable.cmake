@@ -6,4 +6,4 @@ add_library(kavrin_sectioned_server_table STATIC
     ${CMAKE_CURRENT_LIST_DIR}/SectionedServerTableModel.cpp
 )
 set_target_properties(kavrin_sectioned_server_table PROPERTIES AUTOMOC ON)
-target_link_libraries(kavrin_sectioned_server_table PUBLIC Qt6::Gui)
+target_link_libraries(kavrin_sectioned_server_table PUBLIC kavrin_server_row Qt6::Gui)

@@ -6,8 +6,7 @@
 namespace {
 
 QString valueOf(const ServerRow& server, const char* key) {
-    const auto found = server.find(key);
-    return found == server.end() ? QStringLiteral("(null)") : QString::fromStdString(found->second);
+    return QString::fromStdString(server.shown(key));
 }
 
 } // namespace

@@ -6,9 +6,9 @@ PeerAuthorization::PeerAuthorization(std::string actionId, std::filesystem::path
     : polkit_(actionId), actionId_(std::move(actionId)),
       installingUserFile_(std::move(installingUserFile)) {}
 
-bool PeerAuthorization::authorize(int socket, std::string& reason) {
+bool PeerAuthorization::authorize(const PeerProcess& peer, std::string& reason) {
     PolkitSubject subject;
-    if (!PolkitSubject::ofPeer(socket, subject, reason)) {
+    if (!PolkitSubject::ofPeer(peer, subject, reason)) {
         return false;
     }
     if (subject.uid == 0) {

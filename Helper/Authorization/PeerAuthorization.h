@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Security/PeerProcess/PeerProcess.h"
 #include "Platform/Security/Polkit/PolkitAuthority.h"
 
 #include <filesystem>
@@ -13,8 +14,8 @@ class PeerAuthorization {
 public:
     PeerAuthorization(std::string actionId, std::filesystem::path installingUserFile);
 
-    // Whether the process at the other end of `socket` may; `reason` says why not.
-    bool authorize(int socket, std::string& reason);
+    // Whether a socket's peer process may; `reason` says why not.
+    bool authorize(const PeerProcess& peer, std::string& reason);
 
 private:
     PolkitAuthority polkit_;

@@ -5,7 +5,6 @@
 #include "Helper/VPNConnectionManager/L2TPConnection.h"
 #include "Helper/VPNConnectionManager/OpenVPNConnection.h"
 #include "Helper/VPNConnectionManager/PPTPConnection.h"
-#include "Platform/Lifetime/SharedInstance.h"
 #include "Platform/Log/Log.h"
 #include "Platform/SystemConfiguration/NetworkManager/NetworkManagerBackend.h"
 
@@ -42,12 +41,4 @@ VPNRoads makeProductionRoads() {
         Keychain::defaultPath()});
     roads.openvpn = std::make_unique<OpenVPNConnection>(OpenVPNConfigUtils::sharedUtils());
     return roads;
-}
-
-// Lives here rather than beside the manager so that the core library does not
-// depend on the road libraries, which depend on it. Never released: workers may
-// still run when the process ends.
-VPNConnectionManager& VPNConnectionManager::sharedManager() {
-    return SharedInstance<VPNConnectionManager>::current(
-        [] { return new VPNConnectionManager(makeProductionRoads()); });
 }

@@ -1,6 +1,11 @@
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
 
+#include "Platform/Lifetime/SharedInstance.h"
 #include "Platform/Log/Log.h"
+
+VPNConnectionManager& VPNConnectionManager::sharedManager() {
+    return SharedInstance<VPNConnectionManager>::current();
+}
 
 VPNConnectionManager::VPNConnectionManager(VPNRoads roads) : roads_(std::move(roads)) {}
 

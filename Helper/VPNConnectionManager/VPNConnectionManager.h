@@ -19,7 +19,7 @@ struct VPNRoads {
 // held while waiting, so Status answers at once during a long Connect.
 class VPNConnectionManager {
 public:
-    // The process-wide manager, built with the production roads.
+    // The process-wide manager, which main() makes with the production roads.
     static VPNConnectionManager& sharedManager();
     explicit VPNConnectionManager(VPNRoads roads);
     VPNConnectionManager(const VPNConnectionManager&) = delete;

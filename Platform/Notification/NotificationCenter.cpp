@@ -9,7 +9,7 @@
 #include <algorithm>
 
 NotificationCenter& NotificationCenter::defaultCenter() {
-    return SharedInstance<NotificationCenter>::current([] { return new NotificationCenter(); });
+    return SharedInstance<NotificationCenter>::current();
 }
 
 void NotificationCenter::addObserver(QObject* observer, const QString& name, QObject* object,

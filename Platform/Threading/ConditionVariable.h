@@ -12,6 +12,7 @@
 class ConditionVariable {
 public:
     void notifyAll() { changed_.notify_all(); }
+    void notifyOne() { changed_.notify_one(); }
 
     template <typename Ready> void wait(MutexLock& lock, Ready ready) {
         changed_.wait(lock.lock_, ready);

@@ -9,19 +9,23 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-XpcClientConnection::XpcClientConnection(std::string socketPath, ReplyQueue replyQueue)
+XpcClientConnection::XpcClientConnection(std::string socketPath, ReplyQueue replyQueue,
+                                         std::unique_ptr<XpcSocketWatch> watch)
     : socketPath_(std::move(socketPath)),
       replyQueue_(replyQueue ? std::move(replyQueue) : [](Task task) { task(); }),
-      wakeDescriptor_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+      wakeDescriptor_(watch ? -1 : eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      watch_(std::move(watch)) {}
 
 XpcClientConnection::~XpcClientConnection() {
     cancel();
     if (thread_.joinable()) {
         thread_.join();
-    } else {
+    } else if (!watch_) {
         endConnection(true);
     }
-    close(wakeDescriptor_);
+    if (wakeDescriptor_ >= 0) {
+        close(wakeDescriptor_);
+    }
 }
 
 void XpcClientConnection::setEventHandler(XpcEventHandler handler) {
@@ -29,7 +33,7 @@ void XpcClientConnection::setEventHandler(XpcEventHandler handler) {
 }
 
 void XpcClientConnection::resume() {
-    if (!thread_.joinable()) {
+    if (!watch_ && !thread_.joinable()) {
         thread_ = std::thread([this] { serve(); });
     }
 }
@@ -43,17 +47,23 @@ void XpcClientConnection::sendWithReply(XpcDictionary message, ReplyHandler hand
 }
 
 void XpcClientConnection::cancel() {
+    bool alreadyInvalid = false;
     {
         MutexLock lock(mutex_);
         if (cancelled_) {
             return;
         }
         cancelled_ = true;
+        alreadyInvalid = invalid_;
         if (socket_ >= 0) {
             shutdown(socket_, SHUT_RDWR);
         }
     }
-    wake();
+    if (!watch_) {
+        wake();
+    } else if (!alreadyInvalid) {
+        endConnection(true);
+    }
 }
 
 void XpcClientConnection::transmit(XpcDictionary message, ReplyHandler handler) {
@@ -99,6 +109,9 @@ void XpcClientConnection::transmit(XpcDictionary message, ReplyHandler handler) 
     }
     writeLock.unlock();
     failReplies(failed);
+    if (watch_) {
+        deliverQueuedEvents();
+    }
 }
 
 bool XpcClientConnection::connectLocked() {
@@ -118,7 +131,12 @@ bool XpcClientConnection::connectLocked() {
     socket_ = socket;
     ++generation_;
     everConnected_ = true;
-    wake();
+    if (watch_) {
+        frames_.clear();
+        watch_->watch(socket, [this] { readReady(); });
+    } else {
+        wake();
+    }
     return true;
 }
 
@@ -140,11 +158,7 @@ void XpcClientConnection::serve() {
             cancelled = cancelled_;
             invalid = invalid_;
         }
-        for (const XpcEventType type : events) {
-            if (eventHandler_) {
-                eventHandler_({type, {}});
-            }
-        }
+        deliverEvents(events);
         if (cancelled) {
             endConnection(true);
             return;
@@ -163,6 +177,21 @@ void XpcClientConnection::serve() {
         if (socket >= 0 && watched[1].revents != 0 && !serveReadable(socket)) {
             endConnection(false);
         }
+    }
+}
+
+// The watch's socket is readable: the driving thread's share of serve().
+void XpcClientConnection::readReady() {
+    int socket = -1;
+    {
+        MutexLock lock(mutex_);
+        if (cancelled_ || socket_ < 0) {
+            return;
+        }
+        socket = socket_;
+    }
+    if (!serveReadable(socket)) {
+        endConnection(false);
     }
 }
 
@@ -218,6 +247,9 @@ void XpcClientConnection::endConnection(bool cancelled) {
 
 void XpcClientConnection::closeLocked() {
     if (socket_ >= 0) {
+        if (watch_) {
+            watch_->unwatch();
+        }
         close(socket_);
         socket_ = -1;
     }
@@ -238,9 +270,28 @@ void XpcClientConnection::failReplies(const std::vector<ReplyHandler>& handlers)
     }
 }
 
+void XpcClientConnection::deliverQueuedEvents() {
+    std::vector<XpcEventType> events;
+    {
+        MutexLock lock(mutex_);
+        events.swap(queuedEvents_);
+    }
+    deliverEvents(events);
+}
+
+void XpcClientConnection::deliverEvents(const std::vector<XpcEventType>& events) {
+    for (const XpcEventType type : events) {
+        if (eventHandler_) {
+            eventHandler_({type, {}});
+        }
+    }
+}
+
 void XpcClientConnection::queueEvent(XpcEventType type) {
     queuedEvents_.push_back(type);
-    wake();
+    if (!watch_) {
+        wake();
+    }
 }
 
 void XpcClientConnection::wake() {

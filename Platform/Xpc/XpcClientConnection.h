@@ -3,10 +3,12 @@
 #include "Platform/Threading/Mutex.h"
 #include "Platform/Xpc/XpcEvent.h"
 #include "Platform/Xpc/XpcFrameBuffer.h"
+#include "Platform/Xpc/XpcSocketWatch.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -14,7 +16,8 @@
 
 // A client's connection to a service socket. It connects on the first message
 // and again on the first message after the service went away.
-// Events, on the connection's own thread: ConnectionInterrupted when the
+// Events, on the connection's own thread (or, with a socket watch, on the
+// thread that drives the connection): ConnectionInterrupted when the
 // service went away (the next message reconnects); ConnectionInvalid, the
 // last event, when the service could not be reached at the first message or
 // the connection was cancelled; Message for anything the service sends unasked.
@@ -28,7 +31,11 @@ public:
     using ReplyHandler = std::function<void(const std::optional<XpcDictionary>& reply)>;
 
     // `replyQueue` runs reply handlers; empty runs them on the thread at hand.
-    XpcClientConnection(std::string socketPath, ReplyQueue replyQueue);
+    // With `watch`, the connection has no thread: it is used, read and ended
+    // on the one thread whose event loop the watch belongs to, which saves a
+    // thread wake-up per reply; `replyQueue` must then post to that thread.
+    XpcClientConnection(std::string socketPath, ReplyQueue replyQueue,
+                        std::unique_ptr<XpcSocketWatch> watch = nullptr);
     ~XpcClientConnection(); // cancels
     XpcClientConnection(const XpcClientConnection&) = delete;
     XpcClientConnection& operator=(const XpcClientConnection&) = delete;
@@ -45,7 +52,11 @@ private:
     // No write may be using the descriptor when it is closed and reused.
     void closeLocked() REQUIRES(writeMutex_, mutex_);
     void serve() EXCLUDES(writeMutex_, mutex_);
+    void readReady() EXCLUDES(writeMutex_, mutex_);
     bool serveReadable(int socket) EXCLUDES(mutex_);
+    void deliverQueuedEvents() EXCLUDES(writeMutex_, mutex_);
+    // Event handlers may call back into the connection: never under its locks.
+    void deliverEvents(const std::vector<XpcEventType>& events) EXCLUDES(writeMutex_, mutex_);
     void endConnection(bool cancelled) EXCLUDES(writeMutex_, mutex_);
     // Reply handlers may call back into the connection: never under its locks.
     void failReplies(const std::vector<ReplyHandler>& handlers) EXCLUDES(writeMutex_, mutex_);
@@ -56,9 +67,10 @@ private:
     const std::string socketPath_;
     const ReplyQueue replyQueue_;
     const int wakeDescriptor_;
+    const std::unique_ptr<XpcSocketWatch> watch_;
     XpcEventHandler eventHandler_;
     std::thread thread_;
-    XpcFrameBuffer frames_; // the connection's thread only
+    XpcFrameBuffer frames_; // the connection's (or the driving) thread only
 
     // Held while connecting, writing and closing; taken before mutex_.
     Mutex writeMutex_;

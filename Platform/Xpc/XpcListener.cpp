@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -16,8 +16,6 @@ namespace {
 constexpr auto kTerminationDeliveryBound = std::chrono::seconds(5);
 // How long accepting pauses when the process is out of descriptors or memory.
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
-// How often peers waiting for admission are looked at.
-constexpr int kAdmissionSweepMilliseconds = 500;
 
 bool outOfResources(int error) {
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
@@ -53,7 +51,7 @@ void XpcListener::run() {
         const bool paused = std::chrono::steady_clock::now() < pausedUntil_;
         pollfd watched[2] = {{XpcTerminationSignal::descriptor(), POLLIN, 0}, {socket_, POLLIN, 0}};
         const int timeout =
-            paused ? static_cast<int>(kAcceptPause.count()) : kAdmissionSweepMilliseconds;
+            paused ? static_cast<int>(kAcceptPause.count()) : untilAdmissionDeadline();
         if (poll(watched, paused ? 1 : 2, timeout) < 0) {
             continue;
         }
@@ -83,7 +81,10 @@ void XpcListener::accept() {
     }
     peers_.push_back(peer);
     if (handler_) {
-        std::thread([handler = handler_, peer] { handler(peer); }).detach();
+        threads_.run([handler = handler_, peer] {
+            handler(peer);
+            peer->serveIfResumed();
+        });
     }
 }
 
@@ -99,6 +100,25 @@ bool XpcListener::admits(const XpcSocketPeer& peer) {
         return false;
     }
     return true;
+}
+
+// Milliseconds until the first peer still being checked is overdue; none
+// (-1) while no peer is, so an idle listener is never woken.
+int XpcListener::untilAdmissionDeadline() const {
+    std::optional<std::chrono::steady_clock::time_point> first;
+    for (const auto& known : peers_) {
+        const auto peer = known.lock();
+        if (peer && !peer->isResumed()) {
+            const auto deadline = peer->acceptedAt() + kAdmissionBound;
+            first = first ? std::min(*first, deadline) : deadline;
+        }
+    }
+    if (!first) {
+        return -1;
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*first - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
 void XpcListener::cancelOverdueAdmissions() {

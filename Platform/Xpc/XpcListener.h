@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Xpc/XpcPeerThreads.h"
 #include "Platform/Xpc/XpcSocketPeer.h"
 
 #include <chrono>
@@ -30,10 +31,10 @@ public:
     XpcListener(const XpcListener&) = delete;
     XpcListener& operator=(const XpcListener&) = delete;
 
-    // Called for each new peer on a thread of that peer's own, so peers are
+    // Called for each new peer on a thread of that peer's own (XpcPeerThreads), so peers are
     // checked at the same time and a slow check holds up no other. The peer
     // stays suspended until the handler resumes it (or is dropped when the
-    // handler does not).
+    // handler does not); once the handler returns, the same thread serves it.
     void setPeerHandler(PeerHandler handler);
 
     // Accepts peers until SIGTERM arrives, then delivers TerminationImminent
@@ -44,11 +45,13 @@ private:
     explicit XpcListener(int socketDescriptor);
     void accept();
     bool admits(const XpcSocketPeer& peer);
+    int untilAdmissionDeadline() const;
     void cancelOverdueAdmissions();
     void announceTermination();
 
     const int socket_;
     PeerHandler handler_;
+    XpcPeerThreads threads_;
     std::vector<std::weak_ptr<XpcSocketPeer>> peers_;
     std::chrono::steady_clock::time_point pausedUntil_{};
 };

@@ -10,7 +10,6 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 XpcSocketPeer::XpcSocketPeer(int socketDescriptor)
@@ -36,14 +35,16 @@ void XpcSocketPeer::setEventHandler(XpcEventHandler handler) {
 }
 
 void XpcSocketPeer::resume() {
-    {
-        MutexLock lock(stateMutex_);
-        if (cancelled_ || resumed_) {
-            return;
-        }
+    MutexLock lock(stateMutex_);
+    if (!cancelled_) {
         resumed_ = true;
     }
-    std::thread([self = shared_from_this()] { self->serve(); }).detach();
+}
+
+void XpcSocketPeer::serveIfResumed() {
+    if (resumed_) {
+        serve();
+    }
 }
 
 void XpcSocketPeer::send(const XpcDictionary& message) {

@@ -11,11 +11,11 @@
 #include <sys/socket.h>
 
 // One accepted client of the listener. Once resumed, the peer's messages are
-// read and handed to its event handler one at a time, in order, on a thread
-// of its own; its last event is ConnectionInvalid. A malformed or oversized
-// frame ends this peer only, and so do bytes sent by any process other than
-// the one that connected (a socket inherited or handed on), and a peer whose
-// first message has not come within kFirstMessageBound of its connect.
+// read and handed to its event handler one at a time, in order, on the thread
+// that admitted it (see serveIfResumed); its last event is ConnectionInvalid. A malformed or
+// oversized frame ends this peer only, and so do bytes sent by any process other than the one that
+// connected (a socket inherited or handed on), and a peer whose first message has not come within
+// kFirstMessageBound of its connect.
 class XpcSocketPeer : public XpcPeerConnection, public std::enable_shared_from_this<XpcSocketPeer> {
 public:
     static constexpr auto kFirstMessageBound = std::chrono::seconds(10);
@@ -32,8 +32,12 @@ public:
     bool isResumed() const { return resumed_; }
 
     void setEventHandler(XpcEventHandler handler);
-    // Starts serving; does nothing once the peer was cancelled.
+    // Lets the peer be served; does nothing once the peer was cancelled.
     void resume();
+    // Serves the peer on the calling thread until it ends, when it was
+    // resumed; the thread that admitted the peer calls this once it is done,
+    // so a peer costs one thread and no hand-off from its check to its first message.
+    void serveIfResumed() EXCLUDES(stateMutex_);
 
     void send(const XpcDictionary& message) override;
     void cancel() override;

@@ -1,6 +1,7 @@
 // Time from asking the server menu for its list to the table drawn with the
 // list, for lists of 100 to 100,000 servers, in alternating rounds; each size
 // is printed as a ratio of the 100-server time (min/median/max of the rounds).
+#include "App/Source/AppSharedObjects.h"
 #include "App/Source/ViewControllers/MenuViewController.h"
 #include "App/Source/ViewControllers/Views/CellTableModel.h"
 
@@ -56,6 +57,7 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    AppSharedObjects sharedObjects;
     QProcess service;
     service.start(QStringLiteral(KAVRIN_DEV_WEBSERVICE), {QStringLiteral("--port"), "8765"});
     if (!service.waitForReadyRead(10000)) {

@@ -7,6 +7,7 @@
 #include "App/Data/DataBase.h"
 #include "App/Data/QTServerElement.h"
 #include "App/Screens/Servers/Servers.h"
+#include "App/Source/AppSharedObjects.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -130,6 +131,7 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    AppSharedObjects sharedObjects;
     for (const int size : kSizes) {
         fillStore(size);
     }

@@ -1,6 +1,5 @@
 #include "bench/store/RawStore.h"
 
-#include <array>
 #include <optional>
 #include <stdexcept>
 
@@ -26,12 +25,6 @@ const char* const kUpsert =
     "p2p = excluded.p2p, videostreaming = excluded.videostreaming, "
     "security = excluded.security, voip = excluded.voip, enable = excluded.enable, "
     "maintmode = excluded.maintmode, iso = excluded.iso, free = excluded.free";
-
-const std::array<const char*, 22> kColumns = {
-    "sid",      "country", "dns",         "port",      "psk",  "pptp", "l2tp",
-    "tcp",      "udp",     "openconnect", "ikev2",     "sstp", "p2p",  "videostreaming",
-    "security", "voip",    "enable",      "maintmode", "iso",  "fav",  "ping",
-    "time"};
 
 void check(int result, sqlite3* db) {
     if (result != SQLITE_OK && result != SQLITE_DONE && result != SQLITE_ROW) {
@@ -91,8 +84,7 @@ std::vector<ServerRow> RawStore::rows(const char* sql, const std::string* parame
         ServerRow& row = rows.emplace_back();
         for (int column = 0; column < 22; ++column) {
             const auto* text = sqlite3_column_text(statement, column);
-            row.emplace(kColumns[static_cast<std::size_t>(column)],
-                        text ? reinterpret_cast<const char*>(text) : "(null)");
+            row.append(text ? reinterpret_cast<const char*>(text) : "(null)");
         }
     }
     sqlite3_finalize(statement);

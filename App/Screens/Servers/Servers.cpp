@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 namespace {
@@ -19,9 +20,8 @@ namespace {
 constexpr int kRowHeight = 30;
 constexpr int kFavColumn = 3;
 
-QString text(const ServerRow& row, const std::string& key) {
-    const auto found = row.find(key);
-    return found == row.end() ? QStringLiteral("(null)") : QString::fromStdString(found->second);
+QString text(const ServerRow& row, std::string_view key) {
+    return QString::fromStdString(row.shown(key));
 }
 
 // Leading decimal digits with an optional sign; 0 when there are none.
@@ -32,6 +32,15 @@ std::int64_t leadingInteger(const QString& value) {
         ++end;
     }
     return trimmed.left(end).toLongLong();
+}
+
+// A thin frame keeps a flag with a white field (Japan's) apart from the row.
+QPixmap framedFlag(const QString& iso) {
+    QPixmap flag = FlagImages::named(iso).pixmap(24, 18);
+    QPainter painter(&flag);
+    painter.setPen(QColor(0, 0, 0, 60));
+    painter.drawRect(QRectF(flag.rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    return flag;
 }
 
 QIcon image(const QString& name) {
@@ -128,7 +137,10 @@ ServerSections Servers::sections() const {
 }
 
 int Servers::numberOfRowsInTableView() {
-    ServerList->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    // Setting the height walks every row: only when it is not 30 already.
+    if (ServerList->verticalHeader()->defaultSectionSize() != kRowHeight) {
+        ServerList->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    }
     return static_cast<int>(sections().numberOfRows());
 }
 
@@ -167,7 +179,7 @@ QWidget* Servers::viewForTableColumn(const QString& column, int row) {
     }
     Log::notice("Current row is %ld", static_cast<long>(row));
     if (column == QLatin1String("Flags")) {
-        flagCell_->setPixmap(FlagImages::named(text(*server, "iso")).pixmap(24, 18));
+        flagCell_->setPixmap(framedFlag(text(*server, "iso")));
         return flagCell_;
     }
     if (column == QLatin1String("Name")) {

@@ -40,7 +40,7 @@ QString listMethod(int32_t protocol) {
 } // namespace
 
 RestService& RestService::sharedService() {
-    return SharedInstance<RestService>::current([] { return new RestService(); });
+    return SharedInstance<RestService>::current();
 }
 
 RestService::RestService()

@@ -25,7 +25,7 @@ public:
     // The bytes of a reply labelled as an image; the receiver decodes and shows them.
     using ImageLoaded = std::function<void(const QByteArray& image)>;
 
-    // The process-wide instance on kServerHost and BaseURL, made on first use.
+    // The process-wide instance on kServerHost and BaseURL, which main() makes.
     static RestService& sharedService();
 
     // serverHost: base of the server lists and flags (ends in "openvpnall/");

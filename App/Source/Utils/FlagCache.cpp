@@ -6,8 +6,7 @@
 #include <QTimer>
 
 FlagCache& FlagCache::shared() {
-    return SharedInstance<FlagCache>::current(
-        [] { return new FlagCache(RestService::sharedService()); });
+    return SharedInstance<FlagCache>::current();
 }
 
 FlagCache::FlagCache(RestService& rest) : rest_(rest) {}

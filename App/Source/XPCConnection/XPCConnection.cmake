@@ -1,7 +1,9 @@
-# The application's client of the helper (Qt Core: replies on the main thread).
+# The application's client of the helper (Qt Core: read and answered on the main thread).
 find_package(Qt6 REQUIRED COMPONENTS Core)
 
-add_library(kavrin_xpc_client STATIC ${CMAKE_CURRENT_LIST_DIR}/XPCConnection.cpp)
+add_library(kavrin_xpc_client STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/XPCConnection.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MainThreadSocketWatch.cpp)
 target_link_libraries(kavrin_xpc_client
     PUBLIC kavrin_xpc kavrin_protocol Qt6::Core
-    PRIVATE kavrin_log kavrin_helper_socket)
+    PRIVATE kavrin_log)

@@ -1,16 +1,15 @@
 #include "App/Source/XPCConnection/XPCConnection.h"
 
+#include "App/Source/XPCConnection/MainThreadSocketWatch.h"
 #include "Platform/Lifetime/SharedInstance.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Xpc/XpcSocketIO.h"
-#include "Shared/Channel/HelperSocket.h"
 #include "Shared/Protocol/MessageCodec.h"
 
 #include <QMetaObject>
 
 XPCConnection& XPCConnection::sharedConnection() {
-    return SharedInstance<XPCConnection>::current(
-        [] { return new XPCConnection(helperSocketPath()); });
+    return SharedInstance<XPCConnection>::current();
 }
 
 XPCConnection::XPCConnection(std::string socketPath)
@@ -35,9 +34,11 @@ bool XPCConnection::connect() {
     }
     QObject* context = mainThreadContext_.get();
     auto connection = std::make_unique<XpcClientConnection>(
-        socketPath_, [context](XpcClientConnection::Task task) {
+        socketPath_,
+        [context](XpcClientConnection::Task task) {
             QMetaObject::invokeMethod(context, std::move(task), Qt::QueuedConnection);
-        });
+        },
+        std::make_unique<MainThreadSocketWatch>(context));
     const std::uint64_t number = ++connectionNumber_;
     connection->setEventHandler(
         [this, number](const XpcEvent& event) { handleEvent(event, number); });
@@ -56,8 +57,8 @@ bool XPCConnection::disconnect() {
     return true;
 }
 
-// Runs on the connection's own thread: only logs, and hands the release of an
-// invalidated connection to the main thread.
+// Runs on the main thread, also from inside a request or a cancel: only logs,
+// and leaves the release of an invalidated connection to a later turn of the loop.
 void XPCConnection::handleEvent(const XpcEvent& event, std::uint64_t connectionNumber) {
     switch (event.type) {
     case XpcEventType::ConnectionInterrupted:

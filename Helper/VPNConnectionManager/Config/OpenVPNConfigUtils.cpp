@@ -1,6 +1,5 @@
 #include "Helper/VPNConnectionManager/Config/OpenVPNConfigUtils.h"
 
-#include "Helper/Utils/HelperPaths.h"
 #include "Helper/VPNConnectionManager/Config/ConfigValueCheck.h"
 #include "Helper/VPNConnectionManager/Config/OpenVPNConfigTemplate.h"
 #include "Platform/Files/AtomicFile.h"
@@ -45,8 +44,7 @@ const char* transportWord(kavrin::Protocol protocol) {
 } // namespace
 
 OpenVPNConfigUtils& OpenVPNConfigUtils::sharedUtils() {
-    return SharedInstance<OpenVPNConfigUtils>::current(
-        [] { return new OpenVPNConfigUtils(helperWorkingDirectory()); });
+    return SharedInstance<OpenVPNConfigUtils>::current();
 }
 
 OpenVPNConfigUtils::OpenVPNConfigUtils(std::optional<std::string> appSupportDir)

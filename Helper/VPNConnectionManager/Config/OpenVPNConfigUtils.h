@@ -13,7 +13,7 @@ public:
     static constexpr const char* kConfigFilename = "cfg";
     static constexpr const char* kUPFilename = "up";
 
-    // In the helper's working folder, created on first use.
+    // The process-wide writer in the helper's working folder, which main() makes.
     static OpenVPNConfigUtils& sharedUtils();
 
     // Uses and creates `appSupportDir`; absent (or not creatable) leaves the

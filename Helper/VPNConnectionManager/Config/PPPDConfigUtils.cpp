@@ -1,6 +1,5 @@
 #include "Helper/VPNConnectionManager/Config/PPPDConfigUtils.h"
 
-#include "Helper/Utils/HelperPaths.h"
 #include "Helper/VPNConnectionManager/Config/ConfigValueCheck.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Lifetime/SharedInstance.h"
@@ -46,8 +45,7 @@ std::string quotedValue(const std::string& value) {
 } // namespace
 
 PPPDConfigUtils& PPPDConfigUtils::sharedUtils() {
-    return SharedInstance<PPPDConfigUtils>::current(
-        [] { return new PPPDConfigUtils(helperWorkingDirectory()); });
+    return SharedInstance<PPPDConfigUtils>::current();
 }
 
 PPPDConfigUtils::PPPDConfigUtils(std::optional<std::string> workingDirectory)

@@ -11,7 +11,7 @@ class PPPDConfigUtils {
 public:
     static constexpr const char* kConfigFilename = "ppp_cfg";
 
-    // In the helper's working folder, created on first use.
+    // The process-wide writer in the helper's working folder, which main() makes.
     static PPPDConfigUtils& sharedUtils();
     explicit PPPDConfigUtils(std::optional<std::string> workingDirectory);
 

@@ -29,10 +29,10 @@ verify(const PeerExecutable& peer, const std::string& trustAnchorPem, std::strin
 
 } // namespace
 
-bool peerSatisfiesRequirement(int socket, const CodeRequirement& requirement,
+bool peerSatisfiesRequirement(const PeerProcess& process, const CodeRequirement& requirement,
                               const std::string& trustAnchorPem, std::string& reason) {
     PeerExecutable peer;
-    if (!PeerExecutable::open(socket, peer, reason)) {
+    if (!PeerExecutable::open(process, peer, reason)) {
         return false;
     }
     const VerifiedCodeCache::Key key{peer.executableIdentity(), peer.signatureIdentity()};

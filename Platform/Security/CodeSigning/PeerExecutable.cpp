@@ -57,11 +57,9 @@ PeerExecutable::~PeerExecutable() {
     }
 }
 
-bool PeerExecutable::open(int socket, PeerExecutable& peer, std::string& error) {
-    if (!PeerProcess::open(socket, peer.process_, error)) {
-        return false;
-    }
-    const std::string link = "/proc/" + std::to_string(peer.process_.pid()) + "/exe";
+bool PeerExecutable::open(const PeerProcess& process, PeerExecutable& peer, std::string& error) {
+    peer.process_ = &process;
+    const std::string link = "/proc/" + std::to_string(process.pid()) + "/exe";
     peer.executable_ = ::open(link.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     char target[PATH_MAX];
     const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);

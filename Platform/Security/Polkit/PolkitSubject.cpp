@@ -1,7 +1,5 @@
 #include "Platform/Security/Polkit/PolkitSubject.h"
 
-#include "Platform/Security/PeerProcess/PeerProcess.h"
-
 #include <fstream>
 #include <sstream>
 
@@ -30,11 +28,7 @@ bool readStartTime(pid_t pid, std::uint64_t& startTime) {
 
 } // namespace
 
-bool PolkitSubject::ofPeer(int socket, PolkitSubject& subject, std::string& error) {
-    PeerProcess peer;
-    if (!PeerProcess::open(socket, peer, error)) {
-        return false;
-    }
+bool PolkitSubject::ofPeer(const PeerProcess& peer, PolkitSubject& subject, std::string& error) {
     subject.pid = peer.pid();
     subject.uid = peer.uid();
     if (!readStartTime(peer.pid(), subject.startTime) || !peer.stillAlive()) {

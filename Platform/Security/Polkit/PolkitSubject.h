@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Security/PeerProcess/PeerProcess.h"
+
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
@@ -12,8 +14,8 @@ struct PolkitSubject {
     std::uint64_t startTime = 0;
     uid_t uid = 0;
 
-    // The subject at the other end of a Unix socket.
-    static bool ofPeer(int socket, PolkitSubject& subject, std::string& error);
+    // The subject of a socket's peer process.
+    static bool ofPeer(const PeerProcess& peer, PolkitSubject& subject, std::string& error);
 
     auto operator<=>(const PolkitSubject&) const = default;
 };

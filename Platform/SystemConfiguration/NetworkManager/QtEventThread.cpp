@@ -9,7 +9,7 @@
 #include <future>
 
 QtEventThread& QtEventThread::shared() {
-    return SharedInstance<QtEventThread>::current([] { return new QtEventThread(); });
+    return SharedInstance<QtEventThread>::current();
 }
 
 QtEventThread::QtEventThread() {

@@ -7,6 +7,7 @@
 #include "App/Source/ViewControllers/MenuViewController.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
 #include "ChannelSettings.h"
+#include "Platform/Lifetime/SharedInstance.h"
 #include "Platform/ServiceManagement/DetachedHelper.h"
 #include "Platform/ServiceManagement/HelperJob.h"
 #include "tests/App/AppDelegate/RecordingRelay.h"
@@ -34,21 +35,6 @@ namespace {
 
 constexpr int kChainMilliseconds = 30000;
 
-// The shared XPC client takes its socket path on first use: it is pinned to
-// the relay's folder, the same for every test of this process.
-struct RelayFolder {
-    RelayFolder() {
-        setenv("KAVRIN_SOCKET_DIR", folder.path().c_str(), 1);
-        XPCConnection::sharedConnection();
-    }
-    TestFolder folder;
-};
-
-const fs::path& relayFolder() {
-    static const RelayFolder folder;
-    return folder.folder.path();
-}
-
 class HelperChainTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -62,15 +48,13 @@ protected:
 
     // A temporary root with nothing installed, and the relay in front of its helper socket.
     void prepare() {
-        relayFolder();
         rootFolder = std::make_unique<TestFolder>();
         root = rootFolder->path();
         fs::create_directories(root / "sock");
         // What the installer (run directly, as root) and the helper it starts read.
         setenv("KAVRIN_INSTALL_ROOT", root.c_str(), 1);
         setenv("KAVRIN_SOCKET_DIR", (root / "sock").c_str(), 1);
-        relay =
-            std::make_unique<RecordingRelay>(relayFolder() / kXPCServiceIdentifier, helperSocket());
+        relay = std::make_unique<RecordingRelay>(relaySocket(), helperSocket());
     }
 
     void cleanUp() {
@@ -88,6 +72,9 @@ protected:
 
     HelperJobPaths jobPaths() const { return HelperJobPaths(root); }
     std::string helperSocket() const { return (root / "sock" / kXPCServiceIdentifier).string(); }
+    std::string relaySocket() const {
+        return (relayFolder.path() / kXPCServiceIdentifier).string();
+    }
 
     HelperInstallation installation() const {
         return {jobPaths(), KAVRIN_INSTALLER, KAVRIN_BUNDLED_HELPER};
@@ -168,6 +155,9 @@ protected:
     }
 
     const Bundle bundle{KAVRIN_APP_EXECUTABLE};
+    // The application's shared XPC client talks to the relay.
+    TestFolder relayFolder;
+    SharedInstance<XPCConnection> connection{relaySocket()};
     std::unique_ptr<TestFolder> rootFolder;
     fs::path root;
     pid_t installedPid = -1;
@@ -422,8 +412,7 @@ TEST_F(HelperChainTest, AHelperThatGivesNoReplyEndsTheChainWithAnAlert) {
     installBeforehand(KAVRIN_BUNDLED_HELPER);
     // The job is there and its helper runs, but nothing answers on the service socket.
     relay.reset();
-    relay = std::make_unique<RecordingRelay>(relayFolder() / kXPCServiceIdentifier,
-                                             (root / "nowhere").string());
+    relay = std::make_unique<RecordingRelay>(relaySocket(), (root / "nowhere").string());
     launch();
 
     EXPECT_FALSE(logged("Current helper version"));

@@ -3,16 +3,20 @@
 // helper for the application's version check. Otherwise the real helper.
 #include "Helper/HelperService.h"
 #include "Helper/MessageProcessor/MessageProcessor.h"
-#include "Helper/VPNConnectionManager/VPNConnectionManager.h"
+#include "Helper/VPNConnectionManager/HelperSharedObjects.h"
 #include "Platform/Log/Log.h"
 
 #include <csignal>
 
 int main() {
     Log::open("KavrinHelper", true);
-    MessageProcessor processor(VPNConnectionManager::sharedManager(), KAVRIN_TEST_HELPER_MAJOR,
-                               KAVRIN_TEST_HELPER_MINOR);
-    const int status = HelperService(processor).run();
+    int status = 0;
+    {
+        HelperSharedObjects sharedObjects;
+        MessageProcessor processor(sharedObjects.manager(), KAVRIN_TEST_HELPER_MAJOR,
+                                   KAVRIN_TEST_HELPER_MINOR);
+        status = HelperService(processor).run();
+    }
     if (status == 0) {
         std::signal(SIGTERM, SIG_DFL);
         std::raise(SIGTERM);

@@ -71,9 +71,10 @@ void RestServiceTest::settleAfterRequest(const std::string& path) {
     }
 }
 
-RestServiceTest::ListOutcome RestServiceTest::fetchList(VPNProtocol protocol) {
+RestServiceTest::ListOutcome RestServiceTest::fetchList(VPNProtocol protocol, RestService* from) {
     const auto outcome = std::make_shared<ListOutcome>();
-    rest_->getServersByProtocol(protocol, recordSuccess(outcome), recordFailure(outcome));
+    (from != nullptr ? *from : *rest_)
+        .getServersByProtocol(protocol, recordSuccess(outcome), recordFailure(outcome));
     waitForCall(outcome->calls);
     return *outcome;
 }

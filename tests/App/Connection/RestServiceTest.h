@@ -42,7 +42,8 @@ protected:
     // `path`, then the loop runs a little longer.
     static void settleAfterRequest(const std::string& path);
 
-    ListOutcome fetchList(VPNProtocol protocol);
+    // From the shared service, or through `from`.
+    ListOutcome fetchList(VPNProtocol protocol, RestService* from = nullptr);
     TextOutcome send(const TextRequest& request);
     bool logged(const std::string& line) const;
 

@@ -1,6 +1,7 @@
 #include "tests/App/Connection/RestServiceTest.h"
 
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -75,6 +76,37 @@ TEST_F(ServerListsTest, EachProtocolGetsItsOwnListFromTheService) {
         const nlohmann::json request = service().lastRequest();
         EXPECT_EQ(request["method"], "GET");
         EXPECT_EQ(request["path"], "/openvpnall/webservice/" + text + ".php");
+    }
+}
+
+// scripts/run spreads the servers over addresses that answer pings after
+// delays of their own.
+TEST_F(ServerListsTest, GivenHostsTheServiceSpreadsItsServersOverThemInTurn) {
+    DevWebService spread(
+        {QStringLiteral("--server-hosts"), QStringLiteral("10.77.1.1,10.77.1.2,10.77.1.3")});
+    RestService spreadRest(spread.serverHost(), spread.baseURL());
+    const TextOutcome full =
+        send([&](RestService&, RestService::TextSuccess success, RestService::Failure failed) {
+            spreadRest.getServers(std::move(success), std::move(failed));
+        });
+    ASSERT_TRUE(full.value);
+    std::map<std::string, std::string> hostBySid;
+    const nlohmann::json reply = nlohmann::json::parse(full.value->toStdString());
+    for (const auto& server : reply.at("servers")) {
+        hostBySid[server.at("sid").get<std::string>()] = server.at("dns").get<std::string>();
+    }
+    const nlohmann::json servers = fixture().at("servers");
+    ASSERT_EQ(hostBySid.size(), servers.size());
+    for (std::size_t index = 0; index < servers.size(); ++index) {
+        EXPECT_EQ(hostBySid[std::to_string(servers[index].at("id").get<int>())],
+                  "10.77.1." + std::to_string(index % 3 + 1));
+    }
+
+    const ListOutcome tcp = fetchList(VPNProtocol::TCP, &spreadRest);
+    ASSERT_TRUE(tcp.value);
+    ASSERT_FALSE(tcp.value->isEmpty());
+    for (const ServerInfo& server : *tcp.value) {
+        EXPECT_EQ(server.dns().toStdString(), hostBySid[std::to_string(server.serverId())]);
     }
 }
 

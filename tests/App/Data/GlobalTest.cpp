@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "App/Data/Global.h"
+#include "Platform/Lifetime/SharedInstance.h"
 
 namespace {
 
 TEST(Global, StartsEmptyAndIsOneInstance) {
+    SharedInstance<Global> installed;
     Global& global = Global::sharedInstance();
+    EXPECT_EQ(&global, &installed.get());
     EXPECT_FALSE(global.LoginModel());
     EXPECT_FALSE(global.ServerModel());
     EXPECT_FALSE(global.ip());
@@ -25,6 +28,7 @@ TEST(Global, StartsEmptyAndIsOneInstance) {
 }
 
 TEST(Global, SettersReplaceUnconditionally) {
+    SharedInstance<Global> installed;
     Global& global = Global::sharedInstance();
     global.setIp(std::make_shared<IP>());
     global.setIp(nullptr);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "App/Source/HelperInstallation.h"
+#include "App/Source/XPCConnection/XPCConnection.h"
 #include "ChannelSettings.h"
 #include "Platform/Bundle/Bundle.h"
+#include "Platform/Lifetime/SharedInstance.h"
 #include "Platform/ServiceManagement/DetachedHelper.h"
 #include "tests/support/files/TrustedFolder.h"
 
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sched.h>
 #include <string>
 #include <unistd.h>
@@ -37,6 +40,7 @@ protected:
         // Read by the application, the installer and the helper it starts.
         setenv("KAVRIN_INSTALL_ROOT", (root / "system").c_str(), 1);
         setenv("KAVRIN_SOCKET_DIR", (root / "sock").c_str(), 1);
+        connection.emplace((root / "sock" / kXPCServiceIdentifier).string());
     }
 
     void TearDown() override {
@@ -69,6 +73,9 @@ protected:
 
     std::unique_ptr<TrustedFolder> folder;
     std::filesystem::path root;
+    // The application's shared XPC client, to the helper socket of this root
+    // (until the fixture goes, after anything a derived fixture installs).
+    std::optional<SharedInstance<XPCConnection>> connection;
 };
 
 // Moves this thread, and so every process and thread it starts from now on,

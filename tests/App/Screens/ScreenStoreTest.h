@@ -1,6 +1,8 @@
 #pragma once
 
 #include "App/Data/DataBase.h"
+#include "App/Source/XPCConnection/XPCConnection.h"
+#include "Platform/Lifetime/SharedInstance.h"
 #include "tests/support/files/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +28,12 @@ protected:
         home = new TestFolder();
         setenv("HOME", home->path().c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
-        setenv("KAVRIN_SOCKET_DIR", home->path().c_str(), 1);
+        connection = new SharedInstance<XPCConnection>((*home / "no-helper").string());
     }
-    static void TearDownTestSuite() { delete home; }
+    static void TearDownTestSuite() {
+        delete connection;
+        delete home;
+    }
 
     static std::filesystem::path storeFile() { return *home / "Documents" / "Servers.db"; }
 
@@ -52,4 +57,6 @@ protected:
     }
 
     static inline TestFolder* home = nullptr;
+    // The shared XPC client, to a socket where nothing listens.
+    static inline SharedInstance<XPCConnection>* connection = nullptr;
 };

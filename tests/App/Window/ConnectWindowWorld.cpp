@@ -30,9 +30,9 @@ void ConnectWindowWorld::abandon() {
     static_cast<void>(instance().release());
 }
 
-ConnectWindowWorld::ConnectWindowWorld() : vpnServer_(std::make_unique<OpenVPNTestServer>()) {
+ConnectWindowWorld::ConnectWindowWorld()
+    : vpnServer_(std::make_unique<OpenVPNTestServer>()), connection_(helper_.socketPath()) {
     helper_.setCommandPrefix(vpnServer_->clientNamespaceCommand());
-    qputenv("KAVRIN_SOCKET_DIR", QByteArray::fromStdString(helper_.socketDirectory()));
 }
 
 bool ConnectWindowWorld::prepareHelper() {

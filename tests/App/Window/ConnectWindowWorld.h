@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/Source/XPCConnection/XPCConnection.h"
+#include "Platform/Lifetime/SharedInstance.h"
 #include "tests/App/Window/DefaultPortWebService.h"
 #include "tests/support/helper/HelperProcess.h"
 #include "tests/support/openvpn/OpenVPNTestServer.h"
@@ -13,7 +15,8 @@
 // What the connect window talks to in these tests, made once per test process:
 // the development web service on its default port, the test OpenVPN server
 // and the real helper in that server's client namespace (so no tunnel traffic
-// ever leaves the test's own namespaces), reached by the shared XPC client.
+// ever leaves the test's own namespaces), reached by the shared XPC client,
+// which the world installs over the test program's while it lives.
 class ConnectWindowWorld {
 public:
     static ConnectWindowWorld& shared();
@@ -41,6 +44,8 @@ private:
     DefaultPortWebService webService_;
     std::unique_ptr<OpenVPNTestServer> vpnServer_;
     HelperProcess helper_;
+    // The application's shared XPC client, to this world's helper.
+    SharedInstance<XPCConnection> connection_;
     // The helper runs only root-owned programs: the build tree may lie anywhere.
     TrustedOvpnResources ovpnResources_;
 };

@@ -5,8 +5,9 @@
 #include <QStringList>
 
 // The development web service on the port of the default build settings
-// (127.0.0.1:8765), which RestService::sharedService talks to. Tests that use
-// it hold the ctest resource lock "dev_webservice_8765".
+// (127.0.0.1:8765), which RestService::sharedService talks to. Test programs
+// that use it run in a network namespace of their own (kavrin_test_runner's
+// OWN_NETWORK), so no other test run can hold the port or answer there.
 class DefaultPortWebService {
 public:
     static constexpr int kPort = 8765;
@@ -30,7 +31,5 @@ public:
 private:
     QByteArray exchange(const QString& path, const QByteArray* postBody);
 
-public:
-private:
     QProcess process_;
 };

@@ -1,35 +1,8 @@
-// Widget tests run on the offscreen platform with test-mode user settings in
-// a home of this process's own, so test programs running side by side never
-// share a settings file.
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QStandardPaths>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
+// main() of the application's widget test programs, with the application's
+// shared objects.
+#include "App/Source/AppSharedObjects.h"
+#include "tests/support/widgets/WidgetTestMain.h"
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    std::string home =
-        (std::filesystem::temp_directory_path() / "kavrin-test-home-XXXXXX").string();
-    if (mkdtemp(home.data()) == nullptr) {
-        return 1;
-    }
-    setenv("HOME", home.c_str(), 1);
-    QStandardPaths::setTestModeEnabled(true);
-    int result = 0;
-    {
-        QApplication application(argc, argv);
-        QApplication::setOrganizationName(QStringLiteral("Kavrin Tests"));
-        QApplication::setApplicationName(QStringLiteral("kavrin-window-tests"));
-        testing::InitGoogleTest(&argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
-    return result;
+    return runWidgetTests<AppSharedObjects>(argc, argv);
 }

@@ -5,6 +5,8 @@
 #include "tests/support/helper/HelperProcess.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -46,20 +48,11 @@ TEST_F(PeerCheckTest, ClientsNotSignedAsTheApplicationGetNoReplyAndChangeNothing
             runProbe(std::string(KAVRIN_PROBE_DIR) + "/" + name, helper.socketPath(),
                      {pathesRequest(name), connectRequest(name)});
         EXPECT_EQ(output, "no reply\nno reply\n");
-        EXPECT_TRUE(helper.waitForLine("Refused a client", mark));
-        // Each of the probe's connections (it reconnects after a refusal) is
-        // refused for the same reason. Counted in one snapshot: a late
-        // reconnect may still be refused while we count.
-        const std::vector<std::string> lines = helper.lines();
-        std::size_t refusals = 0;
-        std::size_t forTheReason = 0;
-        for (std::size_t i = mark; i < lines.size(); ++i) {
-            if (lines[i].find("Refused a client") == std::string::npos)
-                continue;
-            ++refusals;
-            forTheReason += lines[i].find(reason) != std::string::npos;
-        }
-        EXPECT_EQ(forTheReason, refusals);
+        // Each of the probe's two connections (it reconnects after a refusal)
+        // is refused for the same reason. The helper's lines reach the test
+        // after the probe ended: both must be in before the next probe's mark.
+        EXPECT_TRUE(helper.waitForLines(reason, 2, mark));
+        EXPECT_EQ(helper.countLines("Refused a client", mark), 2u);
         EXPECT_EQ(helper.countLines("Received event in helper", mark), 0u);
         EXPECT_EQ(helper.countLines("/" + name + "/openvpn", mark), 0u);
         EXPECT_EQ(helper.countLines("Connecting to", mark), 0u);

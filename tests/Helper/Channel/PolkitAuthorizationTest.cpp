@@ -5,6 +5,7 @@
 #include "tests/support/helper/HelperProcess.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -20,9 +21,13 @@ constexpr uid_t kGrantedUser = 65534; // "nobody", named in the rules file
 constexpr uid_t kOtherUser = 65533;
 constexpr char kPolkitd[] = "/usr/lib/polkit-1/polkitd";
 
-pid_t spawn(const std::vector<std::string>& words, const std::string& busAddress) {
+// `output`, when given, becomes the program's standard output.
+pid_t spawn(const std::vector<std::string>& words, const std::string& busAddress, int output = -1) {
     const pid_t pid = fork();
     if (pid == 0) {
+        if (output >= 0) {
+            dup2(output, STDOUT_FILENO);
+        }
         setenv("DBUS_SYSTEM_BUS_ADDRESS", busAddress.c_str(), 1);
         std::vector<char*> argv;
         for (const auto& word : words) {
@@ -33,6 +38,26 @@ pid_t spawn(const std::vector<std::string>& words, const std::string& busAddress
         _exit(127);
     }
     return pid;
+}
+
+// dbus-daemon prints its address once it listens; polkitd that finds no bus
+// to connect to ends at once.
+bool waitUntilListening(int output) {
+    std::string printed;
+    char c = 0;
+    while (printed.find('\n') == std::string::npos && read(output, &c, 1) == 1) {
+        printed += c;
+    }
+    return !printed.empty() && printed.back() == '\n';
+}
+
+// Forgets a child that has ended.
+bool running(pid_t& pid) {
+    if (waitpid(pid, nullptr, WNOHANG) == 0) {
+        return true;
+    }
+    pid = -1;
+    return false;
 }
 
 bool polkitOwnsItsName(const std::string& busAddress) {
@@ -70,8 +95,15 @@ protected:
         }
         fs::permissions(root / "rules/50-test.rules", fs::perms(0644));
         address = "unix:path=" + (root / "bus").string();
-        bus = spawn({"dbus-daemon", "--nofork", "--config-file=" + (root / "bus.conf").string()},
-                    address);
+        int printed[2];
+        ASSERT_EQ(pipe2(printed, O_CLOEXEC), 0);
+        bus = spawn({"dbus-daemon", "--nofork", "--print-address=1",
+                     "--config-file=" + (root / "bus.conf").string()},
+                    address, printed[1]);
+        close(printed[1]);
+        const bool listening = waitUntilListening(printed[0]);
+        close(printed[0]);
+        ASSERT_TRUE(listening) << "the private system bus did not come up";
         // polkitd reads fixed folders: ours are mounted over them in its own namespace.
         polkitd = spawn({"unshare", "--mount", "--propagation", "private", "sh", "-c",
                          "mount --bind \"$0/rules\" /etc/polkit-1/rules.d && mount --bind "
@@ -80,10 +112,11 @@ protected:
                          root.string()},
                         address);
         // Only so that a polkitd that never comes up fails the test instead of hanging it.
-        for (int attempt = 0; attempt < 300 && !polkitOwnsItsName(address); ++attempt) {
+        for (int attempt = 0; attempt < 300 && running(polkitd) && !polkitOwnsItsName(address);
+             ++attempt) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        ASSERT_TRUE(polkitOwnsItsName(address));
+        ASSERT_TRUE(polkitOwnsItsName(address)) << "polkitd did not come up";
         helper.setEnvironment("DBUS_SYSTEM_BUS_ADDRESS", address);
         ASSERT_TRUE(helper.start());
     }

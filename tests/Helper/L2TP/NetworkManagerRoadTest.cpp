@@ -1,8 +1,10 @@
 #include "Helper/VPNConnectionManager/L2TPConnection.h"
 
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
+#include "Platform/Lifetime/SharedInstance.h"
 #include "Platform/Process/ChildProcess.h"
 #include "Platform/SystemConfiguration/NetworkManager/NetworkManagerBackend.h"
+#include "Platform/SystemConfiguration/NetworkManager/QtEventThread.h"
 #include "TunnelSecrets.h"
 #include "tests/Helper/L2TP/L2TPTestSupport.h"
 #include "tests/support/log/CapturedLog.h"
@@ -98,6 +100,8 @@ protected:
     ChildProcess bus{"/usr/bin/dbus-daemon", {"--session", "--nofork", "--print-address"}, "/"};
     std::string address;
     std::unique_ptr<ChildProcess> fake;
+    // The backend's Qt thread, as the helper's main() owns it: outlives the manager.
+    SharedInstance<QtEventThread> qtEvents;
     std::unique_ptr<VPNConnectionManager> manager;
     CapturedLog log;
 };

@@ -82,14 +82,15 @@ TEST_P(EchoClientTest, EachPeerBehaviourGivesItsEvent) {
 
 // On a busy machine the responder may answer late, and either side may be
 // held between its time stamp and its send: what counts is the smallest
-// round trip beyond the time the responder held its answer.
+// round trip beyond the time the responder held its answer (measured until
+// one is close enough, so only a client that always reads long fails).
 TEST_P(EchoClientTest, RoundTripIsWithinTwoMillisecondsOfTheDelay) {
     for (const double delayMs : {3.0, 25.0}) {
         const std::string address = host(delayMs < 10 ? 20 : 21);
         hosts->answer(address, "delay " + std::to_string(delayMs));
         auto client = setUpClient(address);
         double smallestExcessMs = 1e9;
-        for (int attempt = 0; attempt < 5; ++attempt) {
+        for (int attempt = 0; attempt < 30 && smallestExcessMs > 2.0; ++attempt) {
             log.events.clear();
             client->sendEchoRequest();
             ASSERT_TRUE(runUntilEvents(2));

@@ -152,11 +152,17 @@ void HelperProcess::readLines(int descriptor) {
 }
 
 bool HelperProcess::waitForLine(const std::string& needle, std::size_t fromLine) {
+    return waitForLines(needle, 1, fromLine);
+}
+
+bool HelperProcess::waitForLines(const std::string& needle, std::size_t count,
+                                 std::size_t fromLine) {
     std::unique_lock lock(mutex_);
     const auto found = [&] {
-        return std::any_of(
-            lines_.begin() + std::min(fromLine, lines_.size()), lines_.end(),
-            [&](const std::string& line) { return line.find(needle) != std::string::npos; });
+        return std::count_if(lines_.begin() + std::min(fromLine, lines_.size()), lines_.end(),
+                             [&](const std::string& line) {
+                                 return line.find(needle) != std::string::npos;
+                             }) >= static_cast<std::ptrdiff_t>(count);
     };
     changed_.wait_for(lock, kLineWaitBound, [&] { return found() || readerDone_; });
     return found();

@@ -40,6 +40,8 @@ public:
     // Waits (at most 30 s) for a log line holding `needle` among the lines
     // from number `fromLine` on; false when the helper ended without one.
     bool waitForLine(const std::string& needle, std::size_t fromLine = 0);
+    // The same for `count` such lines.
+    bool waitForLines(const std::string& needle, std::size_t count, std::size_t fromLine = 0);
     // Number of collected lines, a mark for waitForLine.
     std::size_t lineCount() const;
     std::size_t countLines(const std::string& needle, std::size_t fromLine = 0) const;

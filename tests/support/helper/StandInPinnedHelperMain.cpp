@@ -3,14 +3,14 @@
 #include "ChannelSettings.h"
 #include "Helper/HelperService.h"
 #include "Helper/MessageProcessor/MessageProcessor.h"
-#include "Helper/VPNConnectionManager/VPNConnectionManager.h"
+#include "Helper/VPNConnectionManager/HelperSharedObjects.h"
 #include "HelperPrograms.h"
 #include "Platform/Log/Log.h"
 
 int main() {
     Log::open("KavrinHelper", true);
-    MessageProcessor processor(VPNConnectionManager::sharedManager(), kHelperVersionMajor,
-                               kHelperVersionMinor,
+    HelperSharedObjects sharedObjects;
+    MessageProcessor processor(sharedObjects.manager(), kHelperVersionMajor, kHelperVersionMinor,
                                ProgramPins{kOpenVPNProgram, KAVRIN_STANDIN_PPPD_PIN});
     return HelperService(processor).run();
 }

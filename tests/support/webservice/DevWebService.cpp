@@ -14,10 +14,11 @@ constexpr int kStartMilliseconds = 10000;
 
 } // namespace
 
-DevWebService::DevWebService() : process_(std::make_unique<QProcess>()) {
+DevWebService::DevWebService(const QStringList& arguments)
+    : process_(std::make_unique<QProcess>()) {
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_->start(QStringLiteral(KAVRIN_DEV_WEBSERVICE),
-                    {QStringLiteral("--port"), QStringLiteral("0")});
+                    QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
     const QDeadlineTimer deadline(kStartMilliseconds);
     QByteArray output;
     while (!output.contains('\n') && !deadline.hasExpired() &&

@@ -8,12 +8,16 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 // Starts the development web service on a free port of 127.0.0.1 for a test
 // and stops it again; switches its scenario and reads what it last received.
 class DevWebService {
 public:
-    DevWebService();  // throws when the service does not come up
+    // `arguments` go to the service's command line after the port, for
+    // instance {"--server-hosts", "10.77.1.1,10.77.1.2"}. Throws when the
+    // service does not come up.
+    explicit DevWebService(const QStringList& arguments = {});
     ~DevWebService(); // terminates the service
 
     int port() const { return port_; }

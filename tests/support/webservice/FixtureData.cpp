@@ -26,7 +26,8 @@ std::string portOf(const json& fixture, const std::string& protocol) {
 
 } // namespace
 
-FixtureData::FixtureData(std::string dataDir) : dataDir_(std::move(dataDir)) {
+FixtureData::FixtureData(std::string dataDir, std::vector<std::string> serverHosts)
+    : dataDir_(std::move(dataDir)), serverHosts_(std::move(serverHosts)) {
     std::ifstream file(dataDir_ + "/fixture.json");
     if (!file) {
         throw std::runtime_error("cannot read " + dataDir_ + "/fixture.json");
@@ -37,14 +38,16 @@ FixtureData::FixtureData(std::string dataDir) : dataDir_(std::move(dataDir)) {
 // Ids and ports travel as texts, as the service's database gives them.
 json FixtureData::protocolList(const std::string& protocol) const {
     json servers = json::array();
-    for (const json& server : fixture_.at("servers")) {
+    const json& fixtureServers = fixture_.at("servers");
+    for (std::size_t index = 0; index < fixtureServers.size(); ++index) {
+        const json& server = fixtureServers[index];
         if (!contains(server.at("protocols"), protocol)) {
             continue;
         }
         servers.push_back({{"id", std::to_string(server.at("id").get<int>())},
                            {"country", server.at("country")},
                            {"name", server.at("name")},
-                           {"dns", fixture_.at("vpnHost")},
+                           {"dns", hostOf(index)},
                            {"port", portOf(fixture_, protocol)},
                            {"protocol", protocol}});
     }
@@ -53,7 +56,9 @@ json FixtureData::protocolList(const std::string& protocol) const {
 
 json FixtureData::serverList() const {
     json servers = json::array();
-    for (const json& server : fixture_.at("servers")) {
+    const json& fixtureServers = fixture_.at("servers");
+    for (std::size_t index = 0; index < fixtureServers.size(); ++index) {
+        const json& server = fixtureServers[index];
         const json* home = country(server.at("country").get<std::string>());
         const json& protocols = server.at("protocols");
         const auto flag = [&](const char* name) {
@@ -62,7 +67,7 @@ json FixtureData::serverList() const {
         servers.push_back({{"sid", std::to_string(server.at("id").get<int>())},
                            {"country", home->at("name").get<std::string>() + " - " +
                                            server.at("name").get<std::string>()},
-                           {"dns", fixture_.at("vpnHost")},
+                           {"dns", hostOf(index)},
                            {"port", std::to_string(fixture_.at("openvpnPort").get<int>())},
                            {"psk", flag("l2tp")},
                            {"pptp", flag("pptp")},
@@ -96,7 +101,7 @@ json FixtureData::generatedList(const std::string& protocol, int count) const {
             {{"id", std::to_string(100000 + index)},
              {"country", home.at("key")},
              {"name", home.at("name").get<std::string>() + " " + std::to_string(index + 1)},
-             {"dns", fixture_.at("vpnHost")},
+             {"dns", hostOf(static_cast<std::size_t>(index))},
              {"port", portOf(fixture_, protocol)},
              {"protocol", protocol}});
     }
@@ -148,6 +153,13 @@ bool FixtureData::isAccount(const std::string& email) const {
     const json& account = fixture_.at("account");
     return email == account.at("login").get<std::string>() ||
            email == account.at("email").get<std::string>();
+}
+
+json FixtureData::hostOf(std::size_t index) const {
+    if (serverHosts_.empty()) {
+        return fixture_.at("vpnHost");
+    }
+    return serverHosts_[index % serverHosts_.size()];
 }
 
 const json* FixtureData::country(const std::string& key) const {

@@ -5,12 +5,15 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The development service's fixture (data/fixture.json) and the replies made from it.
 class FixtureData {
 public:
     // Reads <dataDir>/fixture.json; throws on a missing or malformed file.
-    explicit FixtureData(std::string dataDir);
+    // Servers are reached at the fixture's vpnHost, or spread over
+    // `serverHosts` in turn (the n-th fixture server at host n mod count).
+    explicit FixtureData(std::string dataDir, std::vector<std::string> serverHosts = {});
 
     // The per-protocol list of "tcp", "udp", "pptp" or "l2tp" (status 1).
     nlohmann::json protocolList(const std::string& protocol) const;
@@ -31,7 +34,10 @@ public:
 private:
     bool isAccount(const std::string& email) const;
     const nlohmann::json* country(const std::string& key) const;
+    // The host of the server at `index` of the fixture (or of a made-up list).
+    nlohmann::json hostOf(std::size_t index) const;
 
     std::string dataDir_;
+    std::vector<std::string> serverHosts_;
     nlohmann::json fixture_;
 };

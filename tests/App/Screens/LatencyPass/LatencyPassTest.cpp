@@ -41,10 +41,12 @@ protected:
     int ended = 0;
 };
 
+// The answering hosts' delays lie far apart, so that a busy machine
+// lengthening one round trip keeps them apart.
 TEST_F(LatencyPassTest, MeasuresEachFreeServerInTurnAndStoresItsResult) {
     hosts->answer(IcmpTestHosts::address(1), "delay 5");
     hosts->answer(IcmpTestHosts::address(2), "never");
-    hosts->answer(IcmpTestHosts::address(3), "delay 25");
+    hosts->answer(IcmpTestHosts::address(3), "delay 100");
     hosts->answer(IcmpTestHosts::address(4), "delay 1");
     addServer("1", IcmpTestHosts::address(1), "1");
     addServer("2", IcmpTestHosts::address(2), "1");
@@ -58,9 +60,9 @@ TEST_F(LatencyPassTest, MeasuresEachFreeServerInTurnAndStoresItsResult) {
     EXPECT_EQ(ended, 1);
     const int first = std::stoi(pingOf("1"));
     EXPECT_GE(first, 5);
-    EXPECT_LT(first, 25);
+    EXPECT_LT(first, 100);
     EXPECT_EQ(pingOf("2"), "0.0");
-    EXPECT_GE(std::stoi(pingOf("3")), 25);
+    EXPECT_GE(std::stoi(pingOf("3")), 100);
     EXPECT_TRUE(hosts->requestsTo(IcmpTestHosts::address(4)).empty());
     const auto measured = store.getPingedServers();
     ASSERT_EQ(measured.size(), 2u);

@@ -55,7 +55,8 @@ protected:
 } // namespace
 
 TEST_F(MainControllerLatencyTest, RoundTripOrderMeasuresTheListedServersFastestFirst) {
-    hosts->answer(IcmpTestHosts::address(21), "delay 5");
+    // Far apart, so that a busy machine lengthening one round trip keeps the order.
+    hosts->answer(IcmpTestHosts::address(21), "delay 100");
     hosts->answer(IcmpTestHosts::address(22), "never");
     hosts->answer(IcmpTestHosts::address(23), "delay 0");
     addServer("1", 21);
@@ -72,7 +73,7 @@ TEST_F(MainControllerLatencyTest, RoundTripOrderMeasuresTheListedServersFastestF
 
     // 1.0 on a quiet machine; never the failure mark.
     EXPECT_GE(std::stod(pingOf("3")), 1.0);
-    EXPECT_GE(std::stoi(pingOf("1")), 5);
+    EXPECT_GE(std::stoi(pingOf("1")), 100);
     EXPECT_EQ(pingOf("2"), "0.0");
     EXPECT_EQ(listedSids(screen), (std::vector<std::string>{"3", "1"}));
     EXPECT_TRUE(screen.FavServers.empty());

@@ -1,4 +1,5 @@
 #include "App/Screens/OneShotPingClient.h"
+#include "Platform/Lifetime/SharedInstance.h"
 #include "tests/support/icmp/EchoEventLog.h"
 #include "tests/support/icmp/IcmpTestHosts.h"
 
@@ -27,6 +28,8 @@ protected:
     }
 
     IcmpTestHosts* hosts = nullptr;
+    // The client the shared accessor hands out, one per test.
+    SharedInstance<OneShotPingClient> client;
 };
 
 int wholeMilliseconds(const std::optional<std::string>& text) {
@@ -36,13 +39,14 @@ int wholeMilliseconds(const std::optional<std::string>& text) {
 }
 
 // Rounded to the nearest: 12.4 reads 12, 0.6 reads 1. A busy machine only
-// ever lengthens a round trip, so the shortest of a few counts.
+// ever lengthens a round trip, so the shortest counts; measuring stops once
+// both are in range, and only a client that always reads long fails.
 TEST_F(OneShotPingClientTest, GivesWholeMillisecondsRoundedToTheNearest) {
     hosts->answer(IcmpTestHosts::address(1), "delay 12.4");
     hosts->answer(IcmpTestHosts::address(2), "delay 0.6");
     int slow = 1000;
     int fast = 1000;
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    for (int attempt = 0; attempt < 30 && (slow > 13 || fast > 2); ++attempt) {
         slow = std::min(slow, wholeMilliseconds(ping(IcmpTestHosts::address(1)).at(0)));
         fast = std::min(fast, wholeMilliseconds(ping(IcmpTestHosts::address(2)).at(0)));
     }

@@ -4,40 +4,27 @@
 #include "App/Screens/Ping/Ping.h"
 #include "App/Screens/Servers/Servers.h"
 #include "Platform/Notification/NotificationCenter.h"
-#include "Platform/Storyboard/Storyboard.h"
-#include "tests/App/Screens/ClassicStoryboard.h"
+#include "tests/App/Screens/IcmpScreenTest.h"
 #include "tests/App/Window/Screenshot.h"
-#include "tests/support/icmp/IcmpTestHosts.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDateTime>
 #include <QDialog>
-#include <QFile>
 #include <QSettings>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
 constexpr int kPassMilliseconds = 20000;
 
-class PingSheet : public testing::Test {
+class PingSheet : public IcmpScreenTest {
 protected:
     void SetUp() override {
-        hosts = IcmpTestHosts::current();
-        if (hosts == nullptr) {
-            GTEST_SKIP() << "the ICMP test hosts need root";
+        IcmpScreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        hosts->setPingGroupRange(IcmpTestHosts::kEveryGroup);
-        QSettings().clear();
-        QFile::remove(QString::fromStdString(DataBase::filePath()));
-        DataBase().createTableNamed();
-        QString error;
-        storyboard = makeClassicStoryboard(error);
-        ASSERT_TRUE(storyboard) << error.toStdString();
         NotificationCenter::defaultCenter().addObserver(
             &observer, QStringLiteral("GetFastestServers"), nullptr,
             [this](const Notification& notification) {
@@ -46,11 +33,6 @@ protected:
                     lastProgress = sheet->PingProgressIndecator->text();
                 }
             });
-    }
-
-    static void addServer(const std::string& sid, const std::string& dns) {
-        DataBase().insertServer(sid, "Country " + sid, dns, "1194", "", "1", "1", "1", "1", "0",
-                                "0", "0", "0", "0", "0", "0", "1", "0", "de", "1");
     }
 
     // The server list from the home scene, switched to ping order: the sheet opens.
@@ -70,21 +52,21 @@ protected:
         return QSettings().value(QStringLiteral("LastPingTime")).toString().toLongLong();
     }
 
-    IcmpTestHosts* hosts = nullptr;
-    std::unique_ptr<Storyboard> storyboard;
     StoryboardWindowController* window = nullptr;
     QObject observer;
     int fastest = 0;
     QString lastProgress;
 };
 
+// The answering hosts' delays lie far apart, so that a busy machine
+// lengthening one round trip keeps their order.
 TEST_F(PingSheet, MeasuresThenListsTheAnsweringServersFastestFirst) {
-    hosts->answer(IcmpTestHosts::address(1), "delay 25");
+    hosts->answer(IcmpTestHosts::address(1), "delay 100");
     hosts->answer(IcmpTestHosts::address(2), "never");
     hosts->answer(IcmpTestHosts::address(3), "delay 5");
-    addServer("1", IcmpTestHosts::address(1));
-    addServer("2", IcmpTestHosts::address(2));
-    addServer("3", IcmpTestHosts::address(3));
+    addServer("1", "Country 1", IcmpTestHosts::address(1));
+    addServer("2", "Country 2", IcmpTestHosts::address(2));
+    addServer("3", "Country 3", IcmpTestHosts::address(3));
     const std::int64_t before = QDateTime::currentSecsSinceEpoch();
 
     Servers* servers = openPingOrder();
@@ -110,7 +92,7 @@ TEST_F(PingSheet, MeasuresThenListsTheAnsweringServersFastestFirst) {
 
 TEST_F(PingSheet, CancelAtOnceStillSetsTheDueTimeAndPostsOnce) {
     hosts->answer(IcmpTestHosts::address(4), "never");
-    addServer("4", IcmpTestHosts::address(4));
+    addServer("4", "Country 4", IcmpTestHosts::address(4));
     const std::int64_t before = QDateTime::currentSecsSinceEpoch();
     ASSERT_NE(openPingOrder(), nullptr);
     ASSERT_NE(sheet(), nullptr);
@@ -128,19 +110,3 @@ TEST_F(PingSheet, NoServerToMeasureClosesTheSheet) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (const auto status = IcmpTestHosts::runInsideTestHosts(argc, argv)) {
-        return *status;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The store and the saved values of this run alone.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Kavrin Tests"));
-    QApplication::setApplicationName(QStringLiteral("kavrin-ping-sheet-tests"));
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -9,7 +9,7 @@ namespace {
 std::vector<ServerRow> rows(std::initializer_list<const char*> sids) {
     std::vector<ServerRow> list;
     for (const char* sid : sids) {
-        list.push_back({{"sid", sid}});
+        list.emplace_back().append(sid); // "sid" is the first column
     }
     return list;
 }

@@ -1,0 +1,8 @@
+#include "Helper/VPNConnectionManager/HelperSharedObjects.h"
+
+#include "Helper/Utils/HelperPaths.h"
+#include "Helper/VPNConnectionManager/ProductionRoads.h"
+
+HelperSharedObjects::HelperSharedObjects()
+    : openVPNConfigs_(helperWorkingDirectory()), pppdConfigs_(helperWorkingDirectory()),
+      manager_(makeProductionRoads()) {}
