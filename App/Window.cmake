@@ -47,7 +47,9 @@ target_link_libraries(kavrin_window
 )
 # libsecret's headers only: the library itself is loaded on first use.
 target_include_directories(kavrin_window PRIVATE ${LIBSECRET_INCLUDE_DIRS})
+# Drawn for the first window: stored as is, like the interface file.
 qt_add_resources(kavrin_window kavrin_window_images
+    OPTIONS --no-compress
     PREFIX /images
     BASE ${CMAKE_CURRENT_LIST_DIR}/Resources/images
     FILES

@@ -55,7 +55,10 @@ target_link_libraries(kavrin_screens
     PRIVATE kavrin_log kavrin_process kavrin_channel_settings kavrin_service_addresses
         kavrin_notification
 )
+# Read before the first window: stored as is, so that no decompressor is
+# loaded and set up for it.
 qt_add_resources(kavrin_screens kavrin_main_interface
+    OPTIONS --no-compress
     PREFIX /
     BASE ${CMAKE_CURRENT_LIST_DIR}/../Resources
     FILES ${CMAKE_CURRENT_LIST_DIR}/../Resources/Main.storyboard

@@ -21,8 +21,8 @@ bool parse(std::string_view bytes, google::protobuf::MessageLite& message, std::
         return false;
     }
     if (!message.IsInitialized()) {
-        error = "incomplete " + message.GetTypeName() +
-                ": missing required fields: " + message.InitializationErrorString();
+        // The small runtime cannot name the missing field.
+        error = "incomplete " + message.GetTypeName() + ": a required field is missing";
         message.Clear();
         return false;
     }

@@ -12,7 +12,8 @@ namespace kavrin::protocol {
 std::string serialize(const google::protobuf::MessageLite& message);
 
 // Parses `bytes` into `message`. Fails for bytes that are not a valid encoding
-// and for a message that lacks a required field; `error` then says which.
+// and for a message that lacks a required field; `error` then says which
+// message type failed and how.
 bool parse(std::string_view bytes, google::protobuf::MessageLite& message, std::string& error);
 
 // Closed enumerations: a number outside the enumeration is refused and leaves

@@ -1,7 +1,9 @@
 // Application start to its first window shown, and its resident memory then,
 // against a bare Qt Widgets window, in alternating rounds on the offscreen
 // platform (ratios printed as min/median/max):
-//   build/bench/launch/launch_bench
+//   build/bench/launch/launch_bench [application]
+// (another build of the application, copied into this build's App folder so
+// that it finds the same resources, measures a before/after in one run)
 #include "bench/helper/RoundStats.h"
 
 #include <csignal>
@@ -78,7 +80,8 @@ void stopHelpersBelow(const std::string& home) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const char* application = argc > 1 ? argv[1] : KAVRIN_APP_EXECUTABLE;
     const std::string home = (std::filesystem::temp_directory_path() /
                               ("kavrin-launch-bench-" + std::to_string(getpid())))
                                  .string();
@@ -86,17 +89,17 @@ int main() {
     std::vector<double> time;
     std::vector<double> memory;
     std::vector<double> appMs, bareMs, appMiB, bareMiB;
-    launch(KAVRIN_APP_EXECUTABLE, home); // first run: caches and files
+    launch(application, home); // first run: caches and files
     launch(KAVRIN_BARE_WINDOW, home);
     for (int round = 0; round < kRounds; ++round) {
         Launch app;
         Launch bare;
         if (round % 2 == 0) {
-            app = launch(KAVRIN_APP_EXECUTABLE, home);
+            app = launch(application, home);
             bare = launch(KAVRIN_BARE_WINDOW, home);
         } else {
             bare = launch(KAVRIN_BARE_WINDOW, home);
-            app = launch(KAVRIN_APP_EXECUTABLE, home);
+            app = launch(application, home);
         }
         time.push_back(app.milliseconds / bare.milliseconds);
         memory.push_back(app.residentMiB / bare.residentMiB);

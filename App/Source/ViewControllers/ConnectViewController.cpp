@@ -34,7 +34,7 @@ ConnectViewController::ConnectViewController(QObject* parent) : ViewController(p
 ConnectViewController::~ConnectViewController() = default;
 
 QWidget* ConnectViewController::loadView() {
-    auto* root = new QWidget;
+    auto* root = new QWidget(parentForView());
     setupUi(root);
     menuController = new MenuViewController(this);
     pinImageLeading = std::make_unique<EdgeConstraint>(pinImage, EdgeConstraint::Edge::Leading);

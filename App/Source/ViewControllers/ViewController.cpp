@@ -13,3 +13,10 @@ QWidget* ViewController::view() {
     }
     return view_;
 }
+
+QWidget* ViewController::viewInside(QWidget* container) {
+    parentForView_ = container;
+    QWidget* made = view();
+    parentForView_ = nullptr;
+    return made;
+}

@@ -10,13 +10,12 @@ MainWindowController::~MainWindowController() = default;
 
 void MainWindowController::awakeFromNib() {
     viewController_ = std::make_unique<ConnectViewController>();
-    QWidget* view = viewController_->view();
     auto* layout = qobject_cast<QVBoxLayout*>(targetView->layout());
     if (layout == nullptr) {
         layout = new QVBoxLayout(targetView);
         layout->setContentsMargins(0, 0, 0, 0);
     }
-    layout->addWidget(view);
+    layout->addWidget(viewController_->viewInside(targetView));
 }
 
 void MainWindowController::updateStatus() {

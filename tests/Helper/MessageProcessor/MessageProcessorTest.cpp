@@ -5,16 +5,16 @@
 #include "tests/Helper/VPNConnectionManager/TestRoad.h"
 #include "tests/support/files/TestFolder.h"
 #include "tests/support/log/CapturedLog.h"
+#include "tests/support/protocol/SameMessage.h"
 
 #include <filesystem>
-#include <google/protobuf/util/message_differencer.h>
 #include <gtest/gtest.h>
 #include <optional>
 
 namespace {
 
 namespace fs = std::filesystem;
-using google::protobuf::util::MessageDifferencer;
+using kavrin::testing::sameMessage;
 
 class RecordingPeer : public XpcPeerConnection {
 public:
@@ -209,8 +209,7 @@ TEST_F(MessageProcessorTest, StatusFollowsConnectAndDisconnect) {
     ASSERT_TRUE(status);
     EXPECT_EQ(status->status().status(), kavrin::CONNECTED);
     ASSERT_TRUE(status->status().has_server());
-    EXPECT_TRUE(MessageDifferencer::Equals(status->status().server(), withoutCredentials(server)))
-        << status->status().server().DebugString();
+    EXPECT_TRUE(sameMessage(status->status().server(), withoutCredentials(server)));
 
     const auto disconnect = exchange(request(kavrin::DISCONNECT));
     ASSERT_TRUE(disconnect);
@@ -227,7 +226,7 @@ TEST_F(MessageProcessorTest, StatusCarriesAServerLeftWithoutAWorker) {
     const auto status = exchange(request(kavrin::STATUS));
     ASSERT_TRUE(status);
     EXPECT_EQ(status->status().status(), kavrin::DISCONNECTED);
-    EXPECT_TRUE(MessageDifferencer::Equals(status->status().server(), withoutCredentials(server)));
+    EXPECT_TRUE(sameMessage(status->status().server(), withoutCredentials(server)));
 }
 
 TEST_F(MessageProcessorTest, FailuresAreAnsweredWithFail) {

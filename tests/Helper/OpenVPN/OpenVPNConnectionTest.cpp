@@ -6,6 +6,7 @@
 #include "tests/support/files/TestFiles.h"
 #include "tests/support/files/TestFolder.h"
 #include "tests/support/log/CapturedLog.h"
+#include "tests/support/protocol/SameMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <google/protobuf/util/message_differencer.h>
 
 namespace fs = std::filesystem;
 
@@ -68,8 +68,7 @@ TEST_F(OpenVPNConnectionTest, CompletionSplitAcrossChunksCountsAndDisconnectEnds
     ASSERT_TRUE(manager.connectToServer(request));
     EXPECT_EQ(manager.extStatus(), kavrin::Success);
     ASSERT_TRUE(manager.connectedServer());
-    EXPECT_TRUE(
-        google::protobuf::util::MessageDifferencer::Equals(*manager.connectedServer(), request));
+    EXPECT_TRUE(kavrin::testing::sameMessage(*manager.connectedServer(), request));
     EXPECT_TRUE(fs::exists(root / "Kavrin" / "cfg"));
     EXPECT_TRUE(fs::exists(root / "Kavrin" / "up"));
 

@@ -3,12 +3,12 @@
 #include "tests/support/openvpn/OpenVPNTestServer.h"
 #include "tests/support/openvpn/SignedHelperClient.h"
 #include "tests/support/openvpn/TrustedOvpnResources.h"
+#include "tests/support/protocol/SameMessage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <google/protobuf/util/message_differencer.h>
 #include <iostream>
 #include <memory>
 #include <sys/wait.h>
@@ -60,9 +60,7 @@ protected:
             kavrin::Server expected = *connected;
             expected.set_login("");
             expected.set_password("");
-            EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(reply->status().server(),
-                                                                           expected))
-                << reply->status().server().DebugString();
+            EXPECT_TRUE(kavrin::testing::sameMessage(reply->status().server(), expected));
         }
     }
 

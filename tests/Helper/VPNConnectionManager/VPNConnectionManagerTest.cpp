@@ -2,14 +2,14 @@
 
 #include "tests/Helper/VPNConnectionManager/TestRoad.h"
 #include "tests/support/log/CapturedLog.h"
+#include "tests/support/protocol/SameMessage.h"
 
 #include <future>
-#include <google/protobuf/util/message_differencer.h>
 #include <gtest/gtest.h>
 
 namespace {
 
-using google::protobuf::util::MessageDifferencer;
+using kavrin::testing::sameMessage;
 
 TEST(VPNConnectionManagerTest, DisconnectWhileIdleAnswersOkAndChangesNothing) {
     TestRoads roads;
@@ -46,7 +46,7 @@ TEST(VPNConnectionManagerTest, ConnectTakesTheRoadOfTheProtocol) {
         EXPECT_TRUE(roads.manager.isConnected());
         EXPECT_EQ(roads.manager.extStatus(), kavrin::Success);
         ASSERT_TRUE(roads.manager.connectedServer());
-        EXPECT_TRUE(MessageDifferencer::Equals(*roads.manager.connectedServer(), server));
+        EXPECT_TRUE(sameMessage(*roads.manager.connectedServer(), server));
     }
 }
 
