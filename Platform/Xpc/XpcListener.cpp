@@ -14,7 +14,7 @@
 namespace {
 
 constexpr auto kTerminationDeliveryBound = std::chrono::seconds(5);
-// How long accepting pauses when the process is out of descriptors or memory.
+// How long accepting pauses when the process is out of descriptors, memory or threads.
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 
 bool outOfResources(int error) {
@@ -80,11 +80,17 @@ void XpcListener::accept() {
         return;
     }
     peers_.push_back(peer);
-    if (handler_) {
-        threads_.run([handler = handler_, peer] {
-            handler(peer);
-            peer->serveIfResumed();
-        });
+    if (!handler_) {
+        return;
+    }
+    const bool started = threads_.run([handler = handler_, peer] {
+        handler(peer);
+        peer->serveIfResumed();
+    });
+    if (!started) {
+        Log::notice("Refused a client of uid %u: no thread to serve it",
+                    static_cast<unsigned>(peer->credentials().uid));
+        pausedUntil_ = std::chrono::steady_clock::now() + kAcceptPause;
     }
 }
 

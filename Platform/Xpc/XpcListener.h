@@ -15,7 +15,8 @@
 // "<socketDirectory>/<name>" in a trusted socket directory.
 // Peers beyond kMaxPeers, or beyond kMaxPeersPerUser of one user, are closed
 // at once; a peer the handler has not resumed within kAdmissionBound is
-// cancelled. When descriptors run out, accepting pauses for a moment.
+// cancelled. When descriptors run out, accepting pauses for a moment; so it
+// does when no thread can be started for a peer, which is then closed.
 class XpcListener {
 public:
     using PeerHandler = std::function<void(const std::shared_ptr<XpcSocketPeer>&)>;

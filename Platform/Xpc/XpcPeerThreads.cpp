@@ -1,5 +1,6 @@
 #include "Platform/Xpc/XpcPeerThreads.h"
 
+#include <system_error>
 #include <thread>
 
 XpcPeerThreads::XpcPeerThreads() : state_(std::make_shared<State>()) {}
@@ -10,19 +11,24 @@ XpcPeerThreads::~XpcPeerThreads() {
     state_->handedOver.notifyAll();
 }
 
-void XpcPeerThreads::run(Job job) {
+bool XpcPeerThreads::run(Job job) {
     {
         MutexLock lock(state_->mutex);
         if (state_->idle > 0) {
             --state_->idle;
             state_->jobs.push_back(std::move(job));
             state_->handedOver.notifyOne();
-            return;
+            return true;
         }
     }
-    std::thread([state = state_, job = std::move(job)]() mutable {
-        work(state, std::move(job));
-    }).detach();
+    try {
+        std::thread([state = state_, job = std::move(job)]() mutable {
+            work(state, std::move(job));
+        }).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
 }
 
 void XpcPeerThreads::work(const std::shared_ptr<State>& state, Job job) {

@@ -23,7 +23,9 @@ public:
     XpcPeerThreads(const XpcPeerThreads&) = delete;
     XpcPeerThreads& operator=(const XpcPeerThreads&) = delete;
 
-    void run(Job job);
+    // False when no thread could be started for `job` (the system is out of
+    // threads or memory); the job is then dropped unrun.
+    bool run(Job job);
 
 private:
     struct State {

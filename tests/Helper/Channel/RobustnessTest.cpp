@@ -4,6 +4,7 @@
 #include "tests/support/helper/HelperProcess.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/socket.h>
@@ -44,6 +45,59 @@ std::string randomBytes(std::size_t size, unsigned seed) {
     }
     return bytes;
 }
+
+// A pids cgroup of its own for one process, so a test can let it start no
+// further thread; the process goes back to the hierarchy's root at the end.
+class ThreadLimit {
+public:
+    explicit ThreadLimit(pid_t pid) : pid_(pid) {
+        for (const char* base : {"/sys/fs/cgroup/pids", "/sys/fs/cgroup"}) {
+            const std::filesystem::path group =
+                std::filesystem::path(base) / ("kavrin-threads-" + std::to_string(getpid()));
+            std::error_code error;
+            if (!std::filesystem::create_directory(group, error)) {
+                continue;
+            }
+            if (std::filesystem::exists(group / "pids.max") &&
+                write(group / "cgroup.procs", std::to_string(pid))) {
+                base_ = base;
+                group_ = group;
+                return;
+            }
+            std::filesystem::remove(group, error);
+        }
+    }
+    ~ThreadLimit() {
+        if (!group_.empty()) {
+            write(base_ / "cgroup.procs", std::to_string(pid_));
+            std::error_code error;
+            std::filesystem::remove(group_, error);
+        }
+    }
+    ThreadLimit(const ThreadLimit&) = delete;
+    ThreadLimit& operator=(const ThreadLimit&) = delete;
+
+    bool available() const { return !group_.empty(); }
+    // No thread beyond those the process has now.
+    bool capAtCurrent() {
+        std::ifstream current(group_ / "pids.current");
+        std::string count;
+        return static_cast<bool>(current >> count) && write(group_ / "pids.max", count);
+    }
+    bool lift() { return write(group_ / "pids.max", "max"); }
+
+private:
+    static bool write(const std::filesystem::path& file, const std::string& value) {
+        std::ofstream out(file);
+        out << value;
+        out.flush();
+        return static_cast<bool>(out);
+    }
+
+    const pid_t pid_;
+    std::filesystem::path base_;
+    std::filesystem::path group_;
+};
 
 class RobustnessTest : public ::testing::Test {
 protected:
@@ -130,6 +184,22 @@ TEST_F(RobustnessTest, ASignatureFileThatIsAFifoFreezesNothing) {
     pclose(probe);
     expectStillServing();
     EXPECT_TRUE(WIFSIGNALED(helper.stop()));
+}
+
+TEST_F(RobustnessTest, AClientNoThreadCanBeStartedForIsRefusedAndTheHelperLivesOn) {
+    ThreadLimit limit(helper.pid());
+    if (!limit.available()) {
+        GTEST_SKIP() << "needs root and a pids cgroup hierarchy";
+    }
+    ASSERT_TRUE(limit.capAtCurrent());
+    const std::size_t mark = helper.lineCount();
+    const int fd = connectTo(helper.socketPath());
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(closedByHelper(fd));
+    close(fd);
+    EXPECT_TRUE(helper.waitForLine("no thread to serve it", mark));
+    ASSERT_TRUE(limit.lift());
+    expectStillServing();
 }
 
 TEST_F(RobustnessTest, IdleConnectionsOfAnotherUserLockNobodyOut) {
