@@ -46,21 +46,40 @@ std::string randomBytes(std::size_t size, unsigned seed) {
     return bytes;
 }
 
+// The cgroup of `pid` in the hierarchy whose controllers field (second field
+// of /proc/<pid>/cgroup) is `controllers`: "pids" in v1, empty in v2.
+std::filesystem::path cgroupOf(pid_t pid, const std::string& controllers) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/cgroup");
+    std::string line;
+    while (std::getline(file, line)) {
+        const std::size_t first = line.find(':');
+        const std::size_t second = line.find(':', first + 1);
+        if (second != std::string::npos &&
+            line.substr(first + 1, second - first - 1) == controllers) {
+            return line.substr(second + 1);
+        }
+    }
+    return {};
+}
+
 // A pids cgroup of its own for one process, so a test can let it start no
-// further thread; the process goes back to the hierarchy's root at the end.
+// further thread; the process goes back to its own cgroup at the end.
 class ThreadLimit {
 public:
     explicit ThreadLimit(pid_t pid) : pid_(pid) {
-        for (const char* base : {"/sys/fs/cgroup/pids", "/sys/fs/cgroup"}) {
+        const std::pair<const char*, const char*> hierarchies[] = {{"/sys/fs/cgroup/pids", "pids"},
+                                                                   {"/sys/fs/cgroup", ""}};
+        for (const auto& [base, controllers] : hierarchies) {
+            const std::filesystem::path home = cgroupOf(pid, controllers);
             const std::filesystem::path group =
                 std::filesystem::path(base) / ("kavrin-threads-" + std::to_string(getpid()));
             std::error_code error;
-            if (!std::filesystem::create_directory(group, error)) {
+            if (home.empty() || !std::filesystem::create_directory(group, error)) {
                 continue;
             }
             if (std::filesystem::exists(group / "pids.max") &&
                 write(group / "cgroup.procs", std::to_string(pid))) {
-                base_ = base;
+                home_ = std::filesystem::path(base) / home.relative_path();
                 group_ = group;
                 return;
             }
@@ -69,7 +88,7 @@ public:
     }
     ~ThreadLimit() {
         if (!group_.empty()) {
-            write(base_ / "cgroup.procs", std::to_string(pid_));
+            write(home_ / "cgroup.procs", std::to_string(pid_));
             std::error_code error;
             std::filesystem::remove(group_, error);
         }
@@ -95,7 +114,7 @@ private:
     }
 
     const pid_t pid_;
-    std::filesystem::path base_;
+    std::filesystem::path home_;
     std::filesystem::path group_;
 };
 
