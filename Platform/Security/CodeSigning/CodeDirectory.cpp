@@ -1,7 +1,5 @@
 #include "Platform/Security/CodeSigning/CodeDirectory.h"
 
-#include "Platform/Security/CodeSigning/Sha256.h"
-
 namespace {
 
 constexpr std::string_view kHeader = "kavrin-code-directory 1\n";
@@ -40,8 +38,8 @@ std::optional<CodeDirectory> CodeDirectory::parse(std::string_view text, std::st
     return CodeDirectory(identifier, digest);
 }
 
-bool CodeDirectory::matches(std::string_view executable, std::string& error) const {
-    if (sha256Hex(executable) != digest_) {
+bool CodeDirectory::matches(const std::string& executableDigest, std::string& error) const {
+    if (executableDigest != digest_) {
         error = "executable does not match its signature";
         return false;
     }

@@ -13,8 +13,9 @@ public:
     static std::optional<CodeDirectory> parse(std::string_view text, std::string& error);
 
     const std::string& identifier() const { return identifier_; }
-    // Whether `executable` is the code this directory was made for.
-    bool matches(std::string_view executable, std::string& error) const;
+    // Whether the executable whose SHA-256 (hex) is `executableDigest` is
+    // the code this directory was made for.
+    bool matches(const std::string& executableDigest, std::string& error) const;
 
 private:
     CodeDirectory(std::string identifier, std::string digest);

@@ -1,6 +1,7 @@
 #include "Platform/Security/CodeSigning/CodeSignature.h"
 
 #include "Platform/Security/CodeSigning/CodeDirectory.h"
+#include "Platform/Security/CodeSigning/Sha256.h"
 
 #include <memory>
 #include <openssl/bio.h>
@@ -91,6 +92,12 @@ bool verifyChain(X509* signer, STACK_OF(X509) * untrusted, const std::string& an
 bool CodeSignature::verify(std::string_view signature, std::string_view executable,
                            const std::string& trustAnchorPem, CodeSignature& result,
                            std::string& error) {
+    return verifyDigest(signature, sha256Hex(executable), trustAnchorPem, result, error);
+}
+
+bool CodeSignature::verifyDigest(std::string_view signature, const std::string& executableDigest,
+                                 const std::string& trustAnchorPem, CodeSignature& result,
+                                 std::string& error) {
     const Bio signatureBio = memoryBio(signature);
     const Cms cms(d2i_CMS_bio(signatureBio.get(), nullptr));
     const Bio content(BIO_new(BIO_s_mem()));
@@ -117,7 +124,7 @@ bool CodeSignature::verify(std::string_view signature, std::string_view executab
     const long length = BIO_get_mem_data(content.get(), &data);
     const auto directory =
         CodeDirectory::parse(std::string_view(data, static_cast<std::size_t>(length)), error);
-    if (!directory || !directory->matches(executable, error)) {
+    if (!directory || !directory->matches(executableDigest, error)) {
         return false;
     }
     result.identifier_ = directory->identifier();

@@ -14,6 +14,10 @@ public:
     static bool verify(std::string_view signature, std::string_view executable,
                        const std::string& trustAnchorPem, CodeSignature& result,
                        std::string& error);
+    // The same for an executable known by its SHA-256 (hex).
+    static bool verifyDigest(std::string_view signature, const std::string& executableDigest,
+                             const std::string& trustAnchorPem, CodeSignature& result,
+                             std::string& error);
 
     const std::string& identifier() const { return identifier_; }
     const std::string& leafCommonName() const { return leafCommonName_; }

@@ -10,14 +10,14 @@ namespace {
 std::optional<VerifiedCodeCache::Outcome>
 verify(const PeerExecutable& peer, const std::string& trustAnchorPem, std::string& error) {
     VerifiedCodeCache::Outcome outcome;
-    std::string executable;
+    std::string digest;
     std::string signatureBytes;
     CodeSignature signature;
-    if (!peer.readBytes(executable, signatureBytes, error)) {
+    if (!peer.readSignature(signatureBytes, error) || !peer.executableDigest(digest, error)) {
         return std::nullopt;
     }
-    if (!CodeSignature::verify(signatureBytes, executable, trustAnchorPem, signature,
-                               outcome.error)) {
+    if (!CodeSignature::verifyDigest(signatureBytes, digest, trustAnchorPem, signature,
+                                     outcome.error)) {
         outcome.error = peer.path() + ": " + outcome.error;
         return outcome;
     }

@@ -1,9 +1,15 @@
 #include "Platform/Security/CodeSigning/PeerExecutable.h"
 
+#include "Platform/Security/CodeSigning/Sha256.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,13 +34,18 @@ bool regularFile(int fd, off_t limit, const std::string& name, FileIdentity& ide
     return true;
 }
 
-bool readWhole(int fd, const FileIdentity& identity, std::string& bytes, const std::string& name,
-               std::string& error) {
-    bytes.resize(static_cast<std::size_t>(identity.size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got =
-            pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+constexpr std::size_t kPieceSize = 64 * 1024;
+
+// Reads the file's `identity.size` bytes a piece at a time, handing each to `take`.
+bool readPieces(int fd, const FileIdentity& identity, const std::string& name,
+                const std::function<void(std::string_view)>& take, std::string& error) {
+    std::string piece(kPieceSize, '\0');
+    const auto size = static_cast<std::uint64_t>(identity.size);
+    std::uint64_t done = 0;
+    while (done < size) {
+        const std::size_t wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, size - done));
+        const ssize_t got = pread(fd, piece.data(), wanted, static_cast<off_t>(done));
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -42,7 +53,8 @@ bool readWhole(int fd, const FileIdentity& identity, std::string& bytes, const s
             error = systemError(name);
             return false;
         }
-        done += static_cast<std::size_t>(got);
+        take(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+        done += static_cast<std::uint64_t>(got);
     }
     return true;
 }
@@ -82,8 +94,20 @@ bool PeerExecutable::open(const PeerProcess& process, PeerExecutable& peer, std:
                        error);
 }
 
-bool PeerExecutable::readBytes(std::string& executable, std::string& signature,
-                               std::string& error) const {
-    return readWhole(executable_, executableIdentity_, executable, path_, error) &&
-           readWhole(signature_, signatureIdentity_, signature, path_ + ".sig", error);
+bool PeerExecutable::readSignature(std::string& signature, std::string& error) const {
+    signature.clear();
+    return readPieces(
+        signature_, signatureIdentity_, path_ + ".sig",
+        [&signature](std::string_view piece) { signature.append(piece); }, error);
+}
+
+bool PeerExecutable::executableDigest(std::string& digest, std::string& error) const {
+    Sha256 hash;
+    if (!readPieces(
+            executable_, executableIdentity_, path_,
+            [&hash](std::string_view piece) { hash.add(piece); }, error)) {
+        return false;
+    }
+    digest = hash.finishHex();
+    return true;
 }

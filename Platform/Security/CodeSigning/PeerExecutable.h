@@ -25,7 +25,10 @@ public:
     const FileIdentity& executableIdentity() const { return executableIdentity_; }
     const FileIdentity& signatureIdentity() const { return signatureIdentity_; }
 
-    bool readBytes(std::string& executable, std::string& signature, std::string& error) const;
+    bool readSignature(std::string& signature, std::string& error) const;
+    // The executable's SHA-256 (hex), read a piece at a time: a program of any
+    // allowed size costs the helper no more than one piece of memory.
+    bool executableDigest(std::string& digest, std::string& error) const;
     bool stillAlive() const { return process_->stillAlive(); }
 
 private:

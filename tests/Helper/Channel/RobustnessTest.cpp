@@ -205,6 +205,37 @@ TEST_F(RobustnessTest, ASignatureFileThatIsAFifoFreezesNothing) {
     EXPECT_TRUE(WIFSIGNALED(helper.stop()));
 }
 
+// The most the helper was ever resident, in KiB.
+long residentPeakKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string word;
+    long peak = -1;
+    while (status >> word) {
+        if (word == "VmHWM:") {
+            status >> peak;
+        }
+    }
+    return peak;
+}
+
+TEST_F(RobustnessTest, AHugeProgramIsCheckedWithoutBeingLoadedIntoTheHelper) {
+    constexpr long kProgramMiB = 192;
+    const std::string copy = helper.homeDirectory() + "/huge-probe";
+    std::filesystem::copy_file(std::string(KAVRIN_PROBE_DIR) + "/probe_unsigned", copy);
+    // Sparse: it costs no disk, yet every byte of it is read and hashed.
+    std::filesystem::resize_file(copy, static_cast<std::uintmax_t>(kProgramMiB) << 20);
+    std::ofstream(copy + ".sig") << "not a signature";
+    const std::size_t mark = helper.lineCount();
+    FILE* probe = popen((copy + " " + helper.socketPath() + " 0800").c_str(), "r");
+    ASSERT_NE(probe, nullptr);
+    EXPECT_TRUE(helper.waitForLine("Refused a client that fails the code-signing", mark));
+    pclose(probe);
+    const long peak = residentPeakKiB(helper.pid());
+    ASSERT_GT(peak, 0);
+    EXPECT_LT(peak, kProgramMiB / 4 * 1024);
+    expectStillServing();
+}
+
 TEST_F(RobustnessTest, AClientNoThreadCanBeStartedForIsRefusedAndTheHelperLivesOn) {
     ThreadLimit limit(helper.pid());
     if (!limit.available()) {
