@@ -35,11 +35,13 @@ std::int64_t leadingInteger(const QString& value) {
 }
 
 // A thin frame keeps a flag with a white field (Japan's) apart from the row.
+// The painter works in the pixmap's own size, not its device pixels.
 QPixmap framedFlag(const QString& iso) {
     QPixmap flag = FlagImages::named(iso).pixmap(24, 18);
     QPainter painter(&flag);
     painter.setPen(QColor(0, 0, 0, 60));
-    painter.drawRect(QRectF(flag.rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.drawRect(
+        QRectF(QPointF(0, 0), flag.deviceIndependentSize()).adjusted(0.5, 0.5, -0.5, -0.5));
     return flag;
 }
 

@@ -6,6 +6,7 @@
 #include "tests/Helper/PPTP/StandInPppd.h"
 #include "tests/support/files/TestFiles.h"
 #include "tests/support/files/TestFolder.h"
+#include "tests/support/files/TrustedFolder.h"
 #include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -223,14 +224,15 @@ TEST_F(PPTPConnectionTest, ConnectWhileConnectedReplacesTheLivePppd) {
     EXPECT_FALSE(configExists());
 }
 
-// Debian's pppd, reached through the application's resource, is a program the
-// helper runs; without the PPTP plug-in it ends every attempt at once.
+// Debian's pppd, reached through the application's resource (a link), is a
+// program the helper runs; without the PPTP plug-in it ends every attempt at
+// once. The link is staged in a root-owned folder, so the check holds wherever
+// the build tree lies.
 TEST_F(PPTPConnectionTest, DebianPppdThroughTheResourceRunsAndFailsWithoutThePlugin) {
-    const std::string resource = KAVRIN_PPTP_RESOURCE_DIR "/pppd";
+    const TrustedFolder staging;
+    const std::string resource = (staging / "pppd").string();
+    std::filesystem::copy_symlink(KAVRIN_PPTP_RESOURCE_DIR "/pppd", resource);
     std::string reason;
-    if (!isTrustedProgram(KAVRIN_STANDIN_PPPD, reason)) {
-        GTEST_SKIP() << "the build tree lies where others may write: " << reason;
-    }
     ASSERT_TRUE(isTrustedProgram(resource, reason)) << reason;
     manager.setPppdPath(resource);
 

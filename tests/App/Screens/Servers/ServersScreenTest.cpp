@@ -14,12 +14,15 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -147,6 +150,33 @@ TEST_F(ServersScreen, ChoosingAServerPostsOnceClosesAndHeadsTheRecentSection) {
     EXPECT_EQ(again->serverIdAt(3), 3);
     EXPECT_EQ(again->numberOfRowsInTableView(), 8);
     saveScreenshot(sheet, QStringLiteral("servers-three-sections"));
+}
+
+// Japan's white field meets a dark frame on the picture's outermost pixels on
+// all four sides, at the application's pixel ratio (run again at ratio 2).
+TEST_F(ServersScreen, FlagsAreFramedOnEveryEdge) {
+    Servers* screen = open();
+    ASSERT_NE(screen, nullptr);
+    const int japanRow = 3;
+    ASSERT_EQ(screen->serverIdAt(japanRow), 3);
+    auto* cell =
+        qobject_cast<QLabel*>(screen->viewForTableColumn(QStringLiteral("Flags"), japanRow));
+    ASSERT_NE(cell, nullptr);
+    const QPixmap flag = cell->pixmap();
+    EXPECT_EQ(flag.devicePixelRatio(), qApp->devicePixelRatio());
+    const QImage image = flag.toImage();
+    const int inward = 3 * static_cast<int>(flag.devicePixelRatio());
+    // Each side's pixel near a corner (clear of the disc), and the way in.
+    const int nearX = image.width() / 6;
+    const int nearY = image.height() / 6;
+    const std::pair<QPoint, QPoint> edges[] = {{{nearX, 0}, {0, 1}},
+                                               {{image.width() - 1, nearY}, {-1, 0}},
+                                               {{nearX, image.height() - 1}, {0, -1}},
+                                               {{0, nearY}, {1, 0}}};
+    for (const auto& [edge, towardsCentre] : edges) {
+        EXPECT_LT(qGray(image.pixel(edge)), 240) << "no frame at " << edge.x() << "," << edge.y();
+        EXPECT_GT(qGray(image.pixel(edge + towardsCentre * inward)), 240);
+    }
 }
 
 } // namespace
