@@ -1,5 +1,9 @@
 #include "Helper/Utils/ClientThread.h"
 
+#include "Platform/Log/Log.h"
+
+#include <system_error>
+
 ClientThread::ClientThread(Block block, BeforeStartBlock beforeStartBlock)
     : block_(std::move(block)), beforeStartBlock_(std::move(beforeStartBlock)),
       lock_(std::make_shared<ConditionLock>()) {}
@@ -21,10 +25,21 @@ void ClientThread::start() {
     const bool proceed = beforeStartBlock_ ? beforeStartBlock_() : true;
     MutexLock guard(mutex_);
     lock_ = std::make_shared<ConditionLock>();
-    if (proceed) {
+    if (!proceed) {
+        return;
+    }
+    try {
         thread_ = std::thread(&ClientThread::run, this, lock_);
         started_ = true;
+        return;
+    } catch (const std::system_error& error) {
+        Log::notice("Failed to start the connection's thread: %s", error.what());
+        cancelled_ = true;
     }
+    guard.unlock();
+    // What the before-start step brought up has nothing to hold it: the body,
+    // already cancelled, tears it down here.
+    block_(*this);
 }
 
 void ClientThread::run(std::shared_ptr<ConditionLock> lock) {

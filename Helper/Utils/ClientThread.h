@@ -24,7 +24,8 @@ public:
     ClientThread& operator=(const ClientThread&) = delete;
 
     // Runs the before-start step here; starts the thread only if it answered
-    // true. May be called again after a refused start.
+    // true. May be called again after a refused start. When no thread can be
+    // started, runs the body here, cancelled, and stays not started.
     void start();
     void cancel();
     bool isCancelled() const;

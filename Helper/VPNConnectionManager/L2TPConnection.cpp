@@ -241,13 +241,18 @@ bool L2TPConnection::connect(const kavrin::Server& server, VPNConnectionManager&
         return false;
     }
     const nlohmann::json userOptions = l2tpConfigForServiceID(service->serviceID(), server);
+    auto broughtUp = std::make_shared<bool>(false);
     auto worker = std::make_shared<ClientThread>(
         [session, &manager](ClientThread& thread) { return session->block(thread, manager); },
-        [session, userOptions] { return session->beforeStartBlock(userOptions); });
+        [session, userOptions, broughtUp] {
+            return *broughtUp = session->beforeStartBlock(userOptions);
+        });
     manager.setClientThread(worker);
     worker->start();
 
-    const bool up = session->record().result == 0;
+    // Without its worker the tunnel was torn down again: that is no refusal by the peer.
+    const bool workerFailed = *broughtUp && !worker->isStarted();
+    const bool up = !workerFailed && session->record().result == 0;
     if (up) {
         manager.setConnectedServer(server);
     } else {
@@ -258,6 +263,8 @@ bool L2TPConnection::connect(const kavrin::Server& server, VPNConnectionManager&
                                      ? "(null)"
                                      : session->record().extendedStatus.dump();
     Log::notice("Extended status: %s", extended.c_str());
-    manager.setExtStatus(up ? kavrin::Success : session->failureStatus());
+    manager.setExtStatus(up             ? kavrin::Success
+                         : workerFailed ? kavrin::OtherFailed
+                                        : session->failureStatus());
     return manager.connectedServer().has_value();
 }

@@ -138,5 +138,6 @@ bool PPTPConnection::connect(const kavrin::Server& server, VPNConnectionManager&
     if (!session->tunnelUp) {
         configUtils_.removeConfig();
     }
-    return session->tunnelUp;
+    // A tunnel whose worker could not start has been torn down by now.
+    return worker->isStarted();
 }

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 
 // glibc 2.36 declares these without C linkage.
@@ -60,7 +61,17 @@ bool ChildProcess::launch(std::string& error) {
     stdinFd_ = stdinPipe[1];
     launched_ = false;
     launchError_.clear();
-    reader_ = std::thread(&ChildProcess::run, this, stdinPipe[0], stdoutPipe[1]);
+    try {
+        reader_ = std::thread(&ChildProcess::run, this, stdinPipe[0], stdoutPipe[1]);
+    } catch (const std::system_error& failure) {
+        // The child is started by the reader, so none was.
+        error = std::string("reader thread: ") + failure.what();
+        ::close(stdinPipe[0]);
+        ::close(stdoutPipe[1]);
+        closeIfOpen(stdoutFd_);
+        closeIfOpen(stdinFd_);
+        return false;
+    }
     changed_.wait(guard, [this]() REQUIRES(mutex_) { return launched_; });
     if (launchError_.empty()) {
         return true;

@@ -2,6 +2,7 @@
 // what other peers see meanwhile, and what a Connect while connected does.
 #include "tests/Helper/Channel/ChannelPeer.h"
 #include "tests/support/helper/GatedHelperProcess.h"
+#include "tests/support/threads/ThreadLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,36 @@ TEST_F(GatedHelperTest, APeerGoingAwayLeavesTheConnectionToTheNext) {
     ASSERT_TRUE(status);
     EXPECT_EQ(status->status().status(), kavrin::CONNECTED);
     EXPECT_EQ(status->status().server().dns(), "vpn.example.net");
+}
+
+TEST_F(GatedHelperTest, AWorkerThatCannotStartLeavesNoTunnelAndTheHelperLivesOn) {
+    ChannelPeer peer(helper.socketPath());
+    const std::size_t mark = helper.lineCount();
+    const auto reply = peer.send(connectRequest());
+    ASSERT_TRUE(helper.waitForLine("Gate road waiting", mark));
+    ThreadLimit limit(helper.pid());
+    if (!limit.available()) {
+        GTEST_SKIP() << "needs root and a pids cgroup hierarchy";
+    }
+    // The tunnel comes up, then its worker's thread cannot start.
+    ASSERT_TRUE(limit.capAtCurrent());
+    openGate('s');
+    const auto response = ChannelPeer::response(reply);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->connect().status(), kavrin::FAIL);
+    EXPECT_EQ(response->connect().extstatus(), kavrin::OtherFailed);
+    EXPECT_TRUE(helper.waitForLine("Gate road torn down", mark));
+    EXPECT_TRUE(helper.isRunning());
+
+    ASSERT_TRUE(limit.lift());
+    const auto status = peer.ask(ChannelPeer::request(kavrin::STATUS));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->status().status(), kavrin::DISCONNECTED);
+    EXPECT_FALSE(status->status().has_server());
+    connect(peer);
+    const auto connected = peer.ask(ChannelPeer::request(kavrin::STATUS));
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(connected->status().status(), kavrin::CONNECTED);
 }
 
 } // namespace

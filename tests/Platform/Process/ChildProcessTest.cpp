@@ -1,9 +1,11 @@
 #include "Platform/Process/ChildProcess.h"
 
 #include "tests/Platform/Process/ScriptsTest.h"
+#include "tests/support/threads/ThreadLimit.h"
 
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <poll.h>
@@ -125,6 +127,36 @@ TEST_F(ChildProcessTest, LaunchFailuresAreReportedAndLeaveNothingRunning) {
         EXPECT_EQ(child.waitForOutput("anything", kLimit), ChildProcess::Outcome::Exited) << c.name;
     }
     expectNoChildLeft();
+}
+
+std::size_t openDescriptorCount() {
+    const std::filesystem::directory_iterator entries("/proc/self/fd");
+    return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+}
+
+TEST_F(ChildProcessTest, AReaderThatCannotStartIsALaunchFailureThatLeavesNothingOpen) {
+    const std::string program = script("hello", "echo hello\n");
+    ChildProcess child(program, {}, folder_.path());
+    ThreadLimit limit(getpid());
+    if (!limit.available()) {
+        GTEST_SKIP() << "needs root and a pids cgroup hierarchy";
+    }
+    const std::size_t descriptors = openDescriptorCount();
+    ASSERT_TRUE(limit.capAtCurrent());
+    std::string error;
+    const bool launched = child.launch(error);
+    ASSERT_TRUE(limit.lift());
+    EXPECT_FALSE(launched);
+    EXPECT_NE(error.find("reader thread"), std::string::npos) << error;
+    EXPECT_FALSE(child.isRunning());
+    EXPECT_EQ(openDescriptorCount(), descriptors);
+    expectNoChildLeft();
+
+    // Nothing of the failed launch stands in the way of the next one.
+    error.clear();
+    ASSERT_TRUE(child.launch(error)) << error;
+    EXPECT_NE(child.waitForOutput("hello", kLimit), ChildProcess::Outcome::TimedOut);
+    EXPECT_NE(child.output().find("hello"), std::string::npos);
 }
 
 TEST_F(ChildProcessTest, TerminateEndsAChildThatIgnoresSigterm) {

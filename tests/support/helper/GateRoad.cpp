@@ -23,21 +23,29 @@ char GateRoad::waitForOutcome() const {
 }
 
 bool GateRoad::connect(const kavrin::Server& server, VPNConnectionManager& manager) {
-    const char outcome = waitForOutcome();
-    if (outcome != 's' && outcome != 'f') {
-        manager.setExtStatus(outcome == 'a' ? kavrin::AuthFailed : kavrin::OtherFailed);
-        return false;
-    }
+    // Whether the pretend tunnel's teardown succeeds, once the gate has said.
+    auto teardownSucceeds = std::make_shared<bool>(false);
     auto worker = std::make_shared<ClientThread>(
-        [teardownSucceeds = outcome == 's'](ClientThread& thread) {
+        [teardownSucceeds, &manager](ClientThread& thread) {
             thread.waitUntilCancelled();
+            if (*teardownSucceeds) {
+                manager.clearConnectedServer();
+            }
             Log::line("Gate road torn down");
-            return teardownSucceeds;
+            return *teardownSucceeds;
         },
-        [] { return true; });
+        [this, teardownSucceeds, server, &manager] {
+            const char outcome = waitForOutcome();
+            if (outcome != 's' && outcome != 'f') {
+                manager.setExtStatus(outcome == 'a' ? kavrin::AuthFailed : kavrin::OtherFailed);
+                return false;
+            }
+            *teardownSucceeds = outcome == 's';
+            manager.setConnectedServer(server);
+            manager.setExtStatus(kavrin::Success);
+            return true;
+        });
     manager.setClientThread(worker);
     worker->start();
-    manager.setConnectedServer(server);
-    manager.setExtStatus(kavrin::Success);
-    return true;
+    return worker->isStarted();
 }
