@@ -9,7 +9,7 @@
 #include "Platform/Xpc/XpcFrame.h"
 #include "Platform/Xpc/XpcSocketIO.h"
 #include "Shared/Protocol/MessageCodec.h"
-#include "bench/helper/RoundStats.h"
+#include "bench/support/RoundStats.h"
 #include "tests/support/helper/HelperProcess.h"
 
 #include <chrono>

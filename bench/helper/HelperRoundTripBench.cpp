@@ -12,9 +12,9 @@
 #include "Platform/Xpc/XpcFrame.h"
 #include "Platform/Xpc/XpcListener.h"
 #include "Shared/Protocol/MessageCodec.h"
-#include "bench/helper/RoundStats.h"
 #include "bench/helper/ThreadWakeups.h"
 #include "bench/helper/UnixEcho.h"
+#include "bench/support/RoundStats.h"
 #include "tests/support/helper/HelperProcess.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 //   build/bench/launch/launch_bench [application]
 // (another build of the application, copied into this build's App folder so
 // that it finds the same resources, measures a before/after in one run)
-#include "bench/helper/RoundStats.h"
+#include "bench/support/RoundStats.h"
 
 #include <csignal>
 #include <cstdio>

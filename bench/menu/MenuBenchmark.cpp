@@ -4,6 +4,7 @@
 #include "App/Source/AppSharedObjects.h"
 #include "App/Source/ViewControllers/MenuViewController.h"
 #include "App/Source/ViewControllers/Views/CellTableModel.h"
+#include "bench/support/RoundStats.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -46,11 +47,6 @@ double openMenu(int count) {
     }
     view->grab();
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "App/Data/QTServerElement.h"
 #include "App/Screens/Servers/Servers.h"
 #include "App/Source/AppSharedObjects.h"
+#include "bench/support/RoundStats.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -120,11 +121,6 @@ void measureRound(int size) {
         screen->TxtServerSearch->insert(QString::fromLatin1(kKeystroke));
         drawn(*screen);
     }));
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace
