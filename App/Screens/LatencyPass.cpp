@@ -97,6 +97,17 @@ void LatencyPass::echoRequestTimedOut(IcmpEchoClient& client, const IcmpEchoSumm
     endTurn(client, "0.0");
 }
 
+std::string listedServers(const std::vector<ServerRow>& rows) {
+    std::string listed = "(";
+    for (const ServerRow& row : rows) {
+        if (listed.size() > 1) {
+            listed += ", ";
+        }
+        listed += row.shown("sid");
+    }
+    return listed + ")";
+}
+
 void LatencyPass::echoClientFailed(IcmpEchoClient& client, const std::string& error) {
     Log::line("FAIL>   " + error);
     endTurn(client, "0.0");

@@ -53,3 +53,6 @@ private:
     int serverIndex_ = -1;
     std::unique_ptr<IcmpEchoClient> ping_;
 };
+
+// The servers of a list as the end of a pass logs them: their sids.
+std::string listedServers(const std::vector<ServerRow>& rows);

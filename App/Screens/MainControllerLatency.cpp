@@ -10,14 +10,6 @@ namespace {
 
 const char* const kTag = "tag";
 
-QString listed(const std::vector<ServerRow>& rows) {
-    QStringList sids;
-    for (const ServerRow& row : rows) {
-        sids << QString::fromStdString(row.at("sid"));
-    }
-    return QStringLiteral("(%1)").arg(sids.join(QStringLiteral(", ")));
-}
-
 } // namespace
 
 void MainController::setUpOrderAndSearch() {
@@ -81,7 +73,7 @@ void MainController::showMeasuredServers() {
     withStore([this](DataBase& store) { AllServers = store.getPingedServers(); });
     FavServers.clear();
     RecentServers.clear();
-    Log::notice("%s", listed(AllServers).toUtf8().constData());
+    Log::line(listedServers(AllServers));
     showServerSections();
     PingView->setHidden(true);
 }
