@@ -25,6 +25,8 @@ void MainController::DoSortServers(QAbstractButton* sender) {
     const int tag = (sender->property(kTag).toInt() + 1) % 2;
     sender->setProperty(kTag, tag);
     if (tag == 0) {
+        // A press that reaches the button during a pass (from the keyboard) ends it.
+        stopPass();
         withStore([this](DataBase& store) { AllServers = store.getAllServers(); });
         showServerSections();
         sender->setIcon(QIcon(QStringLiteral(":/images/alpha-n.svg")));

@@ -52,6 +52,8 @@ protected:
 
 TEST_F(MainControllerWorldTest, EmptyStoreIsRefreshedButPickerAndUrlTableStayEmpty) {
     MainController screen;
+    screen.view();
+    EXPECT_EQ(screen.ServerList->columnSpan(0, 0), 4) << "the header spans the table at once";
     loadRefreshed(screen);
     EXPECT_EQ(screen.SettingCountryList->count(), 1) << "only the interface file's item";
     EXPECT_TRUE(screen.URLs.isEmpty());
