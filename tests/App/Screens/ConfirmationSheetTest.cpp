@@ -5,6 +5,7 @@
 #include "App/Screens/Account/Profile.h"
 #include "App/Screens/Base/AppEngine.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
+#include "ServiceAddresses.h"
 #include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,15 @@ TEST(ConfirmationSheets, CancelLogsSheet1001AndChangesNothing) {
     }
 }
 
+// A page of the website, whether or not its address ends in a slash.
+QString websitePage(const char* path) {
+    QString website = QString::fromUtf8(kWebsiteURL);
+    while (website.endsWith(u'/')) {
+        website.chop(1);
+    }
+    return website + u'/' + QString::fromUtf8(path);
+}
+
 TEST(ConfirmationSheets, ProfileCancelLogsSheet1001AndOpensNoPage) {
     Profile profile;
     profile.view()->show();
@@ -108,11 +118,12 @@ TEST(ConfirmationSheets, ProfileCancelLogsSheet1001AndOpensNoPage) {
         const char* name;
         std::function<void()> action;
         const char* message;
+        QString page;
     } sheets[] = {
         {"DoAffiliate", [&] { profile.DoAffiliate(profile.BtnAffiliate); },
-         "App will redirect you to website."},
-        {"DoUpgrade", [&] { profile.DoUpgrade(profile.BtnUpgrade); },
-         "Do you really want to exit."},
+         "App will redirect you to website.", websitePage("affiliate-program")},
+        {"DoUpgrade", [&] { profile.DoUpgrade(profile.BtnUpgrade); }, "Do you really want to exit.",
+         QString::fromUtf8(kBillingURL)},
     };
     for (const auto& sheet : sheets) {
         CapturedLog log;
@@ -130,6 +141,7 @@ TEST(ConfirmationSheets, ProfileCancelLogsSheet1001AndOpensNoPage) {
         sheet.action();
         press(shownSheet(), QStringLiteral("OK"));
         EXPECT_TRUE(QTest::qWaitFor([&opened] { return opened.pages.size() == 1; })) << sheet.name;
+        EXPECT_EQ(opened.pages.value(0), QUrl(sheet.page)) << sheet.name;
         opened.pages.clear();
     }
 }
