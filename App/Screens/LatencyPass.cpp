@@ -22,6 +22,7 @@ void LatencyPass::cancel() {
 
 void LatencyPass::measureNext() {
     ++serverIndex_;
+    listener_.passMovedTo(serverIndex_);
     const auto count = servers_.size();
     Log::line(Log::format("Total Servers %lu", static_cast<unsigned long>(count)));
     if (count == 0) {

@@ -17,6 +17,8 @@ class LatencyPass : private IcmpEchoReceiver {
 public:
     class Listener {
     public:
+        // The pass moved on to the server at `index` (the list's size at its end).
+        virtual void passMovedTo(int index) { (void)index; }
         // The share of servers finished, 0 to 100; not called for an empty list.
         virtual void passProgressed(float percent) = 0;
         virtual void passEnded() = 0;

@@ -48,6 +48,12 @@ void MainController::DoSortServers(QAbstractButton* sender) {
     pass_->start();
 }
 
+void MainController::passMovedTo(int index) {
+    if (index == 127) {
+        Log::line("DO the debugging");
+    }
+}
+
 void MainController::passProgressed(float percent) {
     PingProgressBar->setValue(static_cast<int>(percent));
     PingProgressIndecator->setText(QStringLiteral("%1%").arg(static_cast<int>(percent)));

@@ -101,6 +101,11 @@ void Servers::viewDidLoad() {
             makeFavWithID(*sid);
         }
     });
+    connect(ServerList->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (column == kFavColumn) {
+            DoFav(ServerList->horizontalHeader());
+        }
+    });
     connect(BtnDoSort, &QPushButton::clicked, this, [this] { DoSortServers(BtnDoSort); });
     connect(BtnRefreshServers, &QPushButton::clicked, this,
             [this] { DoRefreshServers(BtnRefreshServers); });
@@ -228,6 +233,10 @@ void Servers::makeFavWithID(std::int64_t sid) {
     Log::notice("Getted ID is %ld", static_cast<long>(sid));
     withStore([&](DataBase& store) { store.SetFav(std::to_string(sid)); });
     reloadLists();
+}
+
+void Servers::DoFav(QObject*) {
+    Log::line("Btn is working");
 }
 
 void Servers::searchFieldDidStartSearching() {

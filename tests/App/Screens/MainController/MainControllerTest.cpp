@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -361,4 +362,12 @@ TEST_F(MainControllerTest, ServerTableChoosesServersAndMarksFavouritesByTheirRow
     DataBase store((home / "Documents/Servers.db").string());
     EXPECT_EQ(store.GetFavStatus("3"), 1);
     saveScreenshot(screen.view(), QStringLiteral("all-in-one-server-table-favourites"));
+
+    // The "Fav" column's header is only logged.
+    QHeaderView* header = screen.ServerList->horizontalHeader();
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(SectionedServerTableModel::FavColumn) + 4, 4));
+    EXPECT_TRUE(logged("Btn is working"));
+    EXPECT_EQ(store.GetFavStatus("3"), 1);
 }

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -103,6 +104,15 @@ TEST_F(ServersScreen, FavouritesSearchAndFastestChangeTheSections) {
     EXPECT_EQ(screen->AllServers.at(1).at("fav"), "1");
     EXPECT_EQ(favImageAt(*screen, 1), image("fav-selected"));
     EXPECT_EQ(favImageAt(*screen, 3), image("fav-unselect"));
+    {
+        // The "Fav" column's header is only logged.
+        CapturedLog log;
+        QHeaderView* header = screen->ServerList->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(3) + 4, 4));
+        EXPECT_TRUE(log.has("Btn is working"));
+        EXPECT_EQ(screen->numberOfRowsInTableView(), 6);
+    }
     saveScreenshot(sheet, QStringLiteral("servers-favourite"));
 
     screen->TxtServerSearch->setText(QStringLiteral("Atlantis"));
