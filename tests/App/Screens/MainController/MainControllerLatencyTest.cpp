@@ -141,6 +141,24 @@ TEST_F(MainControllerLatencyTest, SortPressDuringAPassStopsItAndShowsTheStoreOrd
     EXPECT_EQ(hosts->requestsTo(IcmpTestHosts::address(32)).size(), 1u);
 }
 
+TEST_F(MainControllerLatencyTest, CancelHidesThePanelAndListsTheMeasuredServers) {
+    hosts->answer(IcmpTestHosts::address(33), "never");
+    addServer("1", 33);
+    addServer("2", 34);
+    store->InsertPing("2", "40");
+    MainController screen;
+    screen.view()->show();
+    screen.HomeGetServer(nullptr);
+
+    QTest::mouseClick(screen.BtnDoSort, Qt::LeftButton);
+    ASSERT_TRUE(
+        runUntil([&] { return !hosts->requestsTo(IcmpTestHosts::address(33)).empty(); }, 10000));
+    QTest::mouseClick(screen.BtnCancelPing, Qt::LeftButton);
+    EXPECT_TRUE(screen.PingView->isHidden());
+    EXPECT_EQ(listedSids(screen), std::vector<std::string>{"2"});
+    EXPECT_EQ(screen.ServerList->model()->rowCount(), 2);
+}
+
 TEST_F(MainControllerLatencyTest, RefreshStopsThePassBeforeItsStoreGoes) {
     hosts->answer(IcmpTestHosts::address(26), "never");
     hosts->answer(IcmpTestHosts::address(27), "delay 0");
