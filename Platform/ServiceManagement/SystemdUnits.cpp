@@ -53,6 +53,9 @@ std::string helperServiceUnit(const std::string& label, const std::string& progr
            // networks, routes (netlink) and pppd's PPTP and L2TP sockets.
            "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6 AF_NETLINK AF_PPPOX\n"
            "RestrictNamespaces=yes\n"
+           "RestrictRealtime=yes\n"
+           "RestrictSUIDSGID=yes\n"
+           "ProtectHostname=yes\n"
            "LockPersonality=yes\n"
            "MemoryDenyWriteExecute=yes\n"
            "SystemCallArchitectures=native\n";
