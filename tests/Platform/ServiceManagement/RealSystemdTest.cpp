@@ -5,6 +5,7 @@
 #include "ChannelSettings.h"
 #include "tests/support/helper/ProbeReplies.h"
 #include "tests/support/openvpn/OpenVPNTestServer.h"
+#include "tests/support/openvpn/ProbedTunnel.h"
 #include "tests/support/systemd/BootedSystem.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +28,6 @@ const std::string kLibexec = KAVRIN_INSTALL_PREFIX "/libexec/kavrin";
 const std::string kTestPrograms = "/opt/kavrin-test";
 const std::string kProbe = kTestPrograms + "/probe";
 const std::string kOlderHelper = kTestPrograms + "/KavrinHelper";
-
-kavrin::XPCRequest request(kavrin::Type type) {
-    kavrin::XPCRequest request;
-    request.set_type(type);
-    return request;
-}
 
 class RealSystemdTest : public testing::Test {
 protected:
@@ -90,7 +85,7 @@ protected:
 
     // The helper's answer to Version as "major.minor", empty without one.
     std::string askedVersion(const std::string& user = "") {
-        const ProbeReplies replies = ask({request(kavrin::VERSION)}, user);
+        const ProbeReplies replies = ask({probeRequest(kavrin::VERSION)}, user);
         if (replies.size() != 1 || !replies[0] || !replies[0]->has_version()) {
             return "";
         }
@@ -189,23 +184,7 @@ TEST_F(RealSystemdTest, AnOpenVPNTunnelComesUpAndGoesDownUnderTheUnit) {
     bootAndInstall(server.clientNamespace());
     ASSERT_TRUE(installHelper(kLibexec + "/KavrinHelper").succeeded());
 
-    kavrin::XPCRequest pathes = request(kavrin::PATHES);
-    pathes.mutable_pathes()->set_ovpnpath(KAVRIN_INSTALL_PREFIX "/share/kavrin/ovpn/openvpn");
-    pathes.mutable_pathes()->set_pppdpath(KAVRIN_INSTALL_PREFIX "/share/kavrin/pptp/pppd");
-    kavrin::XPCRequest connect = request(kavrin::CONNECT);
-    *connect.mutable_connect() = OpenVPNTestServer::server(kavrin::UDP);
-    const ProbeReplies up = ask({pathes, connect});
-    ASSERT_EQ(up.size(), 2u);
-    ASSERT_TRUE(up[0] && up[1]);
-    EXPECT_EQ(up[0]->pathes().status(), kavrin::OK);
-    EXPECT_EQ(up[1]->connect().status(), kavrin::OK);
-    EXPECT_EQ(up[1]->connect().extstatus(), kavrin::Success);
-    EXPECT_TRUE(server.clientHasTunnel("tun0"));
-    EXPECT_TRUE(server.clientPings(OpenVPNTestServer::tunnelAddress(kavrin::UDP)));
-
-    const ProbeReplies down = ask({request(kavrin::DISCONNECT)});
-    ASSERT_EQ(down.size(), 1u);
-    ASSERT_TRUE(down[0]);
-    EXPECT_EQ(down[0]->disconnect().status(), kavrin::OK);
-    EXPECT_FALSE(server.clientHasTunnel("tun0"));
+    expectTunnelUpAndDown([this](const auto& requests) { return ask(requests); }, server,
+                          KAVRIN_INSTALL_PREFIX "/share/kavrin/ovpn/openvpn",
+                          KAVRIN_INSTALL_PREFIX "/share/kavrin/pptp/pppd");
 }

@@ -11,6 +11,7 @@
 #include "tests/support/helper/HelperProcess.h"
 #include "tests/support/helper/ProbeReplies.h"
 #include "tests/support/openvpn/OpenVPNTestServer.h"
+#include "tests/support/openvpn/ProbedTunnel.h"
 #include "tests/support/openvpn/TrustedOvpnResources.h"
 #include "tests/support/polkit/PrivatePolkit.h"
 
@@ -27,12 +28,6 @@ namespace {
 
 constexpr char kGrantedUser[] = "65534"; // "nobody", named in the rules
 constexpr char kOtherUser[] = "65533";
-
-kavrin::XPCRequest request(kavrin::Type type) {
-    kavrin::XPCRequest request;
-    request.set_type(type);
-    return request;
-}
 
 class UnitSandboxTest : public testing::Test {
 protected:
@@ -83,7 +78,7 @@ protected:
     }
 
     bool served(const std::string& uid = "") {
-        const ProbeReplies replies = ask({request(kavrin::VERSION)}, uid);
+        const ProbeReplies replies = ask({probeRequest(kavrin::VERSION)}, uid);
         return replies.size() == 1 && replies[0] && replies[0]->has_version();
     }
 
@@ -107,23 +102,6 @@ TEST_F(UnitSandboxTest, ServesSignedRootAndAnAllowedUserAndRefusesAnother) {
 
 TEST_F(UnitSandboxTest, BringsAnOpenVPNUdpTunnelUpAndDown) {
     const TrustedOvpnResources resources;
-    kavrin::XPCRequest pathes = request(kavrin::PATHES);
-    pathes.mutable_pathes()->set_ovpnpath(resources.program());
-    pathes.mutable_pathes()->set_pppdpath("/usr/sbin/pppd");
-    kavrin::XPCRequest connect = request(kavrin::CONNECT);
-    *connect.mutable_connect() = OpenVPNTestServer::server(kavrin::UDP);
-    const ProbeReplies up = ask({pathes, connect});
-    ASSERT_EQ(up.size(), 2u);
-    ASSERT_TRUE(up[0] && up[1]);
-    EXPECT_EQ(up[0]->pathes().status(), kavrin::OK);
-    EXPECT_EQ(up[1]->connect().status(), kavrin::OK);
-    EXPECT_EQ(up[1]->connect().extstatus(), kavrin::Success);
-    EXPECT_TRUE(server->clientHasTunnel("tun0"));
-    EXPECT_TRUE(server->clientPings(OpenVPNTestServer::tunnelAddress(kavrin::UDP)));
-
-    const ProbeReplies down = ask({request(kavrin::DISCONNECT)});
-    ASSERT_EQ(down.size(), 1u);
-    ASSERT_TRUE(down[0]);
-    EXPECT_EQ(down[0]->disconnect().status(), kavrin::OK);
-    EXPECT_FALSE(server->clientHasTunnel("tun0"));
+    expectTunnelUpAndDown([this](const auto& requests) { return ask(requests); }, *server,
+                          resources.program(), "/usr/sbin/pppd");
 }
