@@ -40,6 +40,9 @@ std::string helperServiceUnit(const std::string& label, const std::string& progr
            "CAP_SETGID CAP_SETPCAP CAP_CHOWN CAP_FOWNER CAP_DAC_OVERRIDE CAP_DAC_READ_SEARCH "
            "CAP_KILL CAP_IPC_LOCK CAP_AUDIT_WRITE CAP_SYS_PTRACE\n"
            "ProtectSystem=full\n"
+           // What pppd writes for peer DNS, and the IPsec secrets NetworkManager's
+           // L2TP plug-in leaves, which the L2TP road clears in place.
+           "ReadWritePaths=-/etc/ppp -/etc/ipsec.d -/etc/ipsec.secrets\n"
            // Users' homes read-only, not hidden: clients may run from there and
            // the helper reads their signature files. Not ProtectHome=, which
            // would take root's home too, where the helper keeps its files.
