@@ -2,6 +2,7 @@
 #include "Platform/ServiceManagement/DetachedHelper.h"
 #include "Platform/ServiceManagement/HelperJob.h"
 #include "Platform/ServiceManagement/JobBless.h"
+#include "tests/support/files/LoadedParts.h"
 #include "tests/support/files/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +117,9 @@ TEST_F(HelperInstallerTest, AJobWhoseHelperDiedCountsAsNotInstalled) {
 TEST_F(HelperInstallerTest, RefusesHelpersThatAreNotThisBuildsSignedHelper) {
     const fs::path unsigned_ = copyOfHelper("unsigned", false);
     const fs::path tampered = copyOfHelper("tampered", true);
-    std::ofstream(tampered, std::ios::app) << '\0';
+    std::string code = readFile(tampered);
+    code.at(offsetOf(code, LoadedPart::Code).value()) ^= 0x01;
+    writeFile(tampered, code);
     const fs::path wrongIdentifier = fs::read_symlink("/proc/self/exe");
 
     struct Case {
@@ -126,7 +129,7 @@ TEST_F(HelperInstallerTest, RefusesHelpersThatAreNotThisBuildsSignedHelper) {
     };
     const Case cases[] = {
         {unsigned_, kXPCServiceIdentifier, "not signed"},
-        {tampered, kXPCServiceIdentifier, ""},
+        {tampered, kXPCServiceIdentifier, "does not match its signature"},
         {wrongIdentifier, kXPCServiceIdentifier, "org.kavrin.NotTheHelper"},
         {KAVRIN_BUNDLED_HELPER_PATH, "org.example.Other", "Unknown helper label"},
     };
