@@ -46,16 +46,7 @@ std::optional<std::string> codeDigest(std::uint64_t fileSize, const ReadAt& read
 }
 
 std::optional<std::string> codeDigest(std::string_view file, std::string& error) {
-    return codeDigest(
-        file.size(),
-        [file](std::uint64_t offset, std::span<char> into) {
-            if (offset > file.size() || into.size() > file.size() - offset) {
-                return false;
-            }
-            std::memcpy(into.data(), file.data() + offset, into.size());
-            return true;
-        },
-        error);
+    return codeDigest(file.size(), readAtBytes(file), error);
 }
 
 std::optional<std::string> codeDigestOfFile(int fd, std::uint64_t fileSize, std::string& error) {

@@ -74,6 +74,16 @@ bool segmentRange(const Elf64_Phdr& segment, std::uint64_t fileSize, FileRange& 
 
 } // namespace
 
+ReadAt readAtBytes(std::string_view file) {
+    return [file](std::uint64_t offset, std::span<char> into) {
+        if (!inside(file.size(), offset, into.size())) {
+            return false;
+        }
+        std::memcpy(into.data(), file.data() + offset, into.size());
+        return true;
+    };
+}
+
 std::optional<ElfLoadLayout> ElfLoadLayout::read(std::uint64_t fileSize, const ReadAt& readAt,
                                                  std::string& error) {
     ElfLoadLayout layout;
@@ -121,6 +131,12 @@ std::optional<ElfLoadLayout> ElfLoadLayout::read(std::uint64_t fileSize, const R
         return std::nullopt;
     }
     return layout;
+}
+
+bool ElfLoadLayout::covers(std::uint64_t offset, std::uint64_t length) const {
+    return std::any_of(segments_.begin(), segments_.end(), [&](const FileRange& segment) {
+        return offset >= segment.offset && inside(segment.length, offset - segment.offset, length);
+    });
 }
 
 void ElfLoadLayout::maskSectionFields(std::uint64_t offset, std::span<char> bytes) {

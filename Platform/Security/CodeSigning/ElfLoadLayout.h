@@ -5,10 +5,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Fills `into` with the file's bytes at `offset`; false when they cannot be read.
 using ReadAt = std::function<bool(std::uint64_t offset, std::span<char> into)>;
+// Reads from `file`, which must outlive the reader.
+ReadAt readAtBytes(std::string_view file);
 
 struct FileRange {
     std::uint64_t offset = 0;
@@ -36,6 +39,9 @@ public:
     const std::string& programHeaders() const { return programHeaders_; }
     // In program-header order; segments without file bytes are left out.
     const std::vector<FileRange>& segments() const { return segments_; }
+
+    // Whether the `length` bytes at `offset` lie inside one of segments().
+    bool covers(std::uint64_t offset, std::uint64_t length) const;
 
     // Zeroes the header's section-table fields among `bytes`, read at `offset`.
     static void maskSectionFields(std::uint64_t offset, std::span<char> bytes);

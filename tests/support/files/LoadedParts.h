@@ -6,7 +6,7 @@
 #include <string>
 
 // Parts of a 64-bit ELF executable that the loader uses, for tests that
-// change one byte of them.
+// change one byte of them, and its section headers, which it does not use.
 enum class LoadedPart {
     Code,           // middle of the executable segment
     WritableData,   // middle of the writable segment
@@ -56,6 +56,35 @@ inline std::optional<std::size_t> offsetOf(const std::string& file, LoadedPart p
                 return segment.p_offset + offsetof(Elf64_Dyn, d_un);
             }
             break;
+        }
+    }
+    return std::nullopt;
+}
+
+// The file offset of the section header named `name` in `file`; nothing when there is none.
+inline std::optional<std::size_t> sectionHeaderOffset(const std::string& file,
+                                                      const std::string& name) {
+    Elf64_Ehdr header{};
+    if (file.size() < sizeof header) {
+        return std::nullopt;
+    }
+    std::memcpy(&header, file.data(), sizeof header);
+    const auto sectionAt = [&](std::size_t index) {
+        Elf64_Shdr section{};
+        std::memcpy(&section, file.data() + header.e_shoff + index * sizeof section,
+                    sizeof section);
+        return section;
+    };
+    if (header.e_shoff + std::size_t{header.e_shnum} * sizeof(Elf64_Shdr) > file.size() ||
+        header.e_shstrndx >= header.e_shnum) {
+        return std::nullopt;
+    }
+    const Elf64_Shdr names = sectionAt(header.e_shstrndx);
+    for (std::size_t index = 0; index < header.e_shnum; ++index) {
+        const std::size_t nameAt = names.sh_offset + sectionAt(index).sh_name;
+        if (nameAt < file.size() &&
+            file.compare(nameAt, name.size() + 1, name.c_str(), name.size() + 1) == 0) {
+            return header.e_shoff + index * sizeof(Elf64_Shdr);
         }
     }
     return std::nullopt;
