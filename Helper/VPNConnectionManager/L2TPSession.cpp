@@ -102,6 +102,11 @@ bool L2TPSession::beforeStartBlock(const nlohmann::json& userOptions) {
         return false;
     }
     Log::line("Connecting...");
+    if (interrupted_) {
+        Log::line("Disconnect asked before the start");
+        connection_->unscheduleFromRunLoop(RunLoop::current());
+        return false;
+    }
     if (!connection_->start(userOptions)) {
         Log::notice("Failed to start connection: %d", SCError());
         connection_->unscheduleFromRunLoop(RunLoop::current());
@@ -117,6 +122,14 @@ bool L2TPSession::beforeStartBlock(const nlohmann::json& userOptions) {
         return false;
     }
     return record_->result == 0;
+}
+
+void L2TPSession::interrupt() {
+    if (interrupted_.exchange(true)) {
+        return;
+    }
+    Log::line("Disconnect asked while connecting, stopping the connection");
+    connection_->stop();
 }
 
 bool L2TPSession::block(ClientThread& worker, VPNConnectionManager& manager) {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,9 @@ public:
     // Starts the connection with `userOptions` and waits; true when it
     // reported connected.
     bool beforeStartBlock(const nlohmann::json& userOptions);
+    // From another thread: the start gives up, stopping the connection if it
+    // was started already.
+    void interrupt();
     // Waits for Disconnect, stops the connection and waits; true when it
     // reported the end.
     bool block(ClientThread& worker, VPNConnectionManager& manager);
@@ -56,4 +60,5 @@ private:
     const std::unique_ptr<WaitRecord> record_;
     std::shared_ptr<SCNetworkConnection> connection_;
     bool startTimedOut_ = false;
+    std::atomic<bool> interrupted_{false};
 };
