@@ -394,6 +394,7 @@ bool NetworkManagerBackend::attemptLives() const {
 }
 
 void NetworkManagerBackend::pluginLeftTheBus() {
+    Log::notice("NetworkManager's L2TP plug-in has ended");
     std::vector<std::string> waiting;
     std::vector<std::string> names;
     {
