@@ -2,6 +2,7 @@
 // its L2TP plug-in (strongSwan, xl2tpd), each test in namespaces of its own.
 // No L2TP server answers here, so every attempt fails; what is checked is the
 // reply, the reason the helper logs, and that nothing of the attempt is left.
+#include "Platform/Process/ChildProcess.h"
 #include "Platform/SystemConfiguration/NetworkManager/NetworkManagerSettings.h"
 #include "tests/Helper/L2TP/L2TPTestSupport.h"
 #include "tests/support/helper/HelperProcess.h"
@@ -65,6 +66,22 @@ public:
         }
         const std::string uuid = NetworkManagerSettings::connectionUuid("Kavrin").toStdString();
         EXPECT_FALSE(fs::exists(networkManager.run("nm-l2tp-" + uuid)));
+    }
+
+    // The names of the profiles that NetworkManager shows the user `uid`.
+    std::string profilesSeenBy(uid_t uid) const {
+        const std::string id = std::to_string(uid);
+        ChildProcess nmcli("/usr/bin/env",
+                           {"DBUS_SYSTEM_BUS_ADDRESS=" + networkManager.busAddress(),
+                            "/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups",
+                            "/usr/bin/nmcli", "-t", "-f", "NAME", "connection", "show"},
+                           "/");
+        std::string error;
+        if (!nmcli.launch(error) || nmcli.waitForOutput("\x01", std::chrono::seconds(30)) !=
+                                        ChildProcess::Outcome::Exited) {
+            return "nmcli did not run: " + error;
+        }
+        return nmcli.output();
     }
 
     // Once the plug-in has gone, nothing it might still write can come.
@@ -145,6 +162,11 @@ TEST(RealNetworkManagerTest, DisconnectDuringActivationDeactivatesIt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(fs::exists(world.networkManager.etc("ipsec.d/ipsec.nm-l2tp.secrets")));
+    // The profile names the gateway and the user: other users do not see it.
+    EXPECT_NE(world.profilesSeenBy(0).find("Kavrin\n"), std::string::npos);
+    const std::string seenByNobody = world.profilesSeenBy(65534);
+    EXPECT_NE(seenByNobody.find("source\n"), std::string::npos) << seenByNobody;
+    EXPECT_EQ(seenByNobody.find("Kavrin"), std::string::npos) << seenByNobody;
 
     SignedHelperClient other(world.helper.socketPath());
     const auto disconnected = other.ofType(kavrin::DISCONNECT);
