@@ -394,7 +394,6 @@ bool NetworkManagerBackend::attemptLives() const {
 }
 
 void NetworkManagerBackend::pluginLeftTheBus() {
-    Log::notice("NetworkManager's L2TP plug-in has ended");
     std::vector<std::string> waiting;
     std::vector<std::string> names;
     {
@@ -416,6 +415,7 @@ void NetworkManagerBackend::pluginLeftTheBus() {
     for (const std::string& name : names) {
         options_.leftovers.remove(NetworkManagerSettings::connectionUuid(name).toStdString());
     }
+    Log::notice("NetworkManager's L2TP plug-in has ended");
     for (const std::string& serviceID : waiting) {
         std::string error;
         if (!activate(serviceID, error)) {
