@@ -141,6 +141,10 @@ bool NetworkManagerBackend::apply(const nlohmann::json& preferences, std::string
         return false;
     }
     MutexLock guard(mutex_);
+    // Each Connect makes a new service: forget those gone whose attempt is over.
+    std::erase_if(connections_, [](const auto& entry) {
+        return !entry.second.waitingForPlugin && entry.second.settingsPath.empty();
+    });
     for (auto& [serviceID, connection] : connections_) {
         connection.service.reset();
     }
