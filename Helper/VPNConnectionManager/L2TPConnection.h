@@ -25,13 +25,15 @@ class L2TPConnection : public VPNRoad {
 public:
     static constexpr const char* kVendorName = "Kavrin";
     static constexpr const char* kVPNName = "Kavrin";
+    // How long the system may take to report the end of a start or stop.
+    static constexpr std::chrono::milliseconds kStartBound = std::chrono::seconds(60);
+    static constexpr std::chrono::milliseconds kStopBound = std::chrono::seconds(30);
 
     struct Environment {
         NetworkSystem system;
         std::string keychainPath;
-        // How long the system may take to report the end of a start or stop.
-        std::chrono::milliseconds startBound = std::chrono::seconds(60);
-        std::chrono::milliseconds stopBound = std::chrono::seconds(30);
+        std::chrono::milliseconds startBound = kStartBound;
+        std::chrono::milliseconds stopBound = kStopBound;
     };
 
     explicit L2TPConnection(Environment environment);
