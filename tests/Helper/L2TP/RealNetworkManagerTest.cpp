@@ -207,4 +207,28 @@ TEST(RealNetworkManagerTest, ConnectRightAfterAnotherWaitsForThePluginToEnd) {
     world.expectNothingLeft();
 }
 
+TEST(RealNetworkManagerTest, DisconnectWhileWaitingForThePluginStartsNothing) {
+    RealNetworkManager world(true);
+    ASSERT_TRUE(world.connect(kSilentPeer));
+    const std::size_t mark = world.helper.lineCount();
+    auto second = std::async(std::launch::async, [&] { return world.connect(kSilentPeer); });
+    ASSERT_TRUE(world.helper.waitForLine(
+        "Waiting for NetworkManager's L2TP plug-in to end its earlier connection", mark));
+
+    const auto disconnected =
+        SignedHelperClient(world.helper.socketPath()).ofType(kavrin::DISCONNECT);
+    ASSERT_TRUE(disconnected);
+    EXPECT_EQ(disconnected->disconnect().status(), kavrin::OK);
+    const auto reply = second.get();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->connect().status(), kavrin::FAIL);
+    EXPECT_EQ(reply->connect().extstatus(), kavrin::OtherFailed);
+    EXPECT_EQ(
+        world.helper.countLines("VPN connection stopped before NetworkManager started it", mark),
+        1u);
+    // The plug-in's leaving the bus no longer starts the attempt.
+    world.expectNothingLeftOnceThePluginEnded(mark);
+    EXPECT_EQ(world.helper.countLines("NetworkManager ended the VPN connection", mark), 0u);
+}
+
 } // namespace
