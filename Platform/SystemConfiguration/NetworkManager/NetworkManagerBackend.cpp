@@ -142,9 +142,7 @@ bool NetworkManagerBackend::apply(const nlohmann::json& preferences, std::string
     }
     MutexLock guard(mutex_);
     // Each Connect makes a new service: forget those gone whose attempt is over.
-    std::erase_if(connections_, [](const auto& entry) {
-        return !entry.second.waitingForPlugin && entry.second.settingsPath.empty();
-    });
+    std::erase_if(connections_, [](const auto& entry) { return !entry.second.attempting; });
     for (auto& [serviceID, connection] : connections_) {
         connection.service.reset();
     }
@@ -190,10 +188,11 @@ bool NetworkManagerBackend::start(const std::string& serviceID, const nlohmann::
             error = "service " + serviceID + " is no L2TP service of the current set";
             return false;
         }
-        if (connection.waitingForPlugin || !connection.settingsPath.empty()) {
+        if (connection.attempting) {
             error = "service " + serviceID + " is already started";
             return false;
         }
+        connection.attempting = true;
         // Set before the plug-in is looked for, so that its leaving the bus
         // in between finds this start waiting.
         connection.waitingForPlugin = true;
@@ -227,8 +226,8 @@ bool NetworkManagerBackend::activate(const std::string& serviceID, std::string& 
     const auto giveUp = [&] {
         MutexLock guard(mutex_);
         Connection& connection = connections_[serviceID];
+        connection.attempting = false;
         connection.status = kSCNetworkConnectionDisconnected;
-        connection.settingsPath.clear();
         return false;
     };
     // No plug-in runs: whatever an earlier attempt left is of no use now.
@@ -249,7 +248,6 @@ bool NetworkManagerBackend::activate(const std::string& serviceID, std::string& 
     const std::string settingsPath = firstPath(added).toStdString();
     {
         MutexLock guard(mutex_);
-        connections_[serviceID].settingsPath = settingsPath;
         connections_[serviceID].profileUuid = uuid.toStdString();
     }
     const QDBusObjectPath none(QStringLiteral("/"));
@@ -303,6 +301,7 @@ void NetworkManagerBackend::endWithoutActivation(const std::string& serviceID, u
     {
         MutexLock guard(mutex_);
         Connection& connection = connections_[serviceID];
+        connection.attempting = false;
         connection.waitingForPlugin = false;
         connection.status = kSCNetworkConnectionDisconnected;
         connection.lastCause = NetworkManagerVpnState::lastCause(reason);
@@ -317,7 +316,7 @@ bool NetworkManagerBackend::stop(const std::string& serviceID, std::string& erro
         Connection& connection = connections_[serviceID];
         if (connection.waitingForPlugin) {
             connection.waitingForPlugin = false;
-        } else if (connection.settingsPath.empty()) {
+        } else if (!connection.attempting) {
             error = "service " + serviceID + " is not active";
             return false;
         } else {
@@ -357,9 +356,9 @@ NetworkManagerBackend::record(const std::string& activePath, HeardState heard) {
                         NetworkManagerVpnState::reasonText(heard.reason));
             connection.lastCause = NetworkManagerVpnState::lastCause(heard.reason);
             connection.activePath.clear();
+            connection.attempting = false;
             connection.stopping = false;
             change.endedProfile = connection.profileUuid;
-            connection.settingsPath.clear();
         }
         return change;
     }
@@ -390,7 +389,7 @@ void NetworkManagerBackend::vpnStateChanged(const std::string& activePath, unsig
 
 bool NetworkManagerBackend::attemptLives() const {
     for (const auto& [serviceID, connection] : connections_) {
-        if (connection.waitingForPlugin || !connection.settingsPath.empty()) {
+        if (connection.attempting) {
             return true;
         }
     }

@@ -50,12 +50,13 @@ public:
 private:
     struct Connection {
         std::optional<L2TPServiceSettings> service;
-        // The profile of the attempt that lives, if any.
-        std::string settingsPath;
+        // The identifier of the profile of the last attempt.
         std::string profileUuid;
         std::string activePath;
         SCNetworkConnectionStatus status = kSCNetworkConnectionDisconnected;
         std::optional<int> lastCause;
+        // From start() until the attempt has ended.
+        bool attempting = false;
         // Started, but held back until the plug-in of an earlier attempt is gone.
         bool waitingForPlugin = false;
         // NetworkManager reports a deactivation as "activated" until it ends.
