@@ -68,6 +68,22 @@ public:
         EXPECT_FALSE(fs::exists(networkManager.run("nm-l2tp-" + uuid)));
     }
 
+    static void expectOtherFailed(const std::optional<kavrin::XPCResponse>& reply) {
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->connect().status(), kavrin::FAIL);
+        EXPECT_EQ(reply->connect().extstatus(), kavrin::OtherFailed);
+    }
+
+    // A Disconnect from another client while a Connect waits: it answers Ok,
+    // and the Connect fails.
+    void disconnectDuring(std::future<std::optional<kavrin::XPCResponse>>& connecting) {
+        const auto disconnected =
+            SignedHelperClient(helper.socketPath()).ofType(kavrin::DISCONNECT);
+        ASSERT_TRUE(disconnected);
+        EXPECT_EQ(disconnected->disconnect().status(), kavrin::OK);
+        expectOtherFailed(connecting.get());
+    }
+
     // The names of the profiles that NetworkManager shows the user `uid`.
     std::string profilesSeenBy(uid_t uid) const {
         const std::string id = std::to_string(uid);
@@ -114,10 +130,7 @@ class FailingAttemptTest : public testing::TestWithParam<FailingAttempt> {};
 TEST_P(FailingAttemptTest, AnswersOtherFailedLogsTheReasonAndLeavesNothing) {
     const FailingAttempt& row = GetParam();
     RealNetworkManager world(row.withSource);
-    const auto reply = world.connect(row.gateway);
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->connect().status(), kavrin::FAIL);
-    EXPECT_EQ(reply->connect().extstatus(), kavrin::OtherFailed);
+    RealNetworkManager::expectOtherFailed(world.connect(row.gateway));
     std::size_t reasons = 0;
     for (const std::string& reason : row.loggedReasons) {
         reasons += world.helper.countLines(reason);
@@ -168,14 +181,7 @@ TEST(RealNetworkManagerTest, DisconnectDuringActivationDeactivatesIt) {
     EXPECT_NE(seenByNobody.find("source\n"), std::string::npos) << seenByNobody;
     EXPECT_EQ(seenByNobody.find("Kavrin"), std::string::npos) << seenByNobody;
 
-    SignedHelperClient other(world.helper.socketPath());
-    const auto disconnected = other.ofType(kavrin::DISCONNECT);
-    ASSERT_TRUE(disconnected);
-    EXPECT_EQ(disconnected->disconnect().status(), kavrin::OK);
-    const auto reply = connected.get();
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->connect().status(), kavrin::FAIL);
-    EXPECT_EQ(reply->connect().extstatus(), kavrin::OtherFailed);
+    world.disconnectDuring(connected);
     EXPECT_EQ(world.helper.countLines("NetworkManager ended the VPN connection: reason 2 "
                                       "(disconnected by the user)"),
               1u);
@@ -193,10 +199,7 @@ TEST(RealNetworkManagerTest, ConnectRightAfterAnotherWaitsForThePluginToEnd) {
     const std::size_t mark = world.helper.lineCount();
 
     // The first attempt's plug-in is still winding down.
-    const auto second = world.connect(kSilentPeer);
-    ASSERT_TRUE(second);
-    EXPECT_EQ(second->connect().status(), kavrin::FAIL);
-    EXPECT_EQ(second->connect().extstatus(), kavrin::OtherFailed);
+    RealNetworkManager::expectOtherFailed(world.connect(kSilentPeer));
     EXPECT_EQ(world.helper.countLines(
                   "Waiting for NetworkManager's L2TP plug-in to end its earlier connection", mark),
               1u);
@@ -215,14 +218,7 @@ TEST(RealNetworkManagerTest, DisconnectWhileWaitingForThePluginStartsNothing) {
     ASSERT_TRUE(world.helper.waitForLine(
         "Waiting for NetworkManager's L2TP plug-in to end its earlier connection", mark));
 
-    const auto disconnected =
-        SignedHelperClient(world.helper.socketPath()).ofType(kavrin::DISCONNECT);
-    ASSERT_TRUE(disconnected);
-    EXPECT_EQ(disconnected->disconnect().status(), kavrin::OK);
-    const auto reply = second.get();
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->connect().status(), kavrin::FAIL);
-    EXPECT_EQ(reply->connect().extstatus(), kavrin::OtherFailed);
+    world.disconnectDuring(second);
     EXPECT_EQ(
         world.helper.countLines("VPN connection stopped before NetworkManager started it", mark),
         1u);
