@@ -81,11 +81,13 @@ std::shared_ptr<L2TPSession> L2TPSession::create(const NetworkSystem& system,
     return session;
 }
 
-bool L2TPSession::waitForStatus(std::chrono::milliseconds bound) {
+bool L2TPSession::waitForStatus(std::chrono::milliseconds bound, Cancellation& cancellation) {
     const auto loop = RunLoop::current();
+    // Posted, not called: a stop before the loop runs would be forgotten.
+    const auto wake = cancellation.onCancel([loop] { loop->perform([loop] { loop->stop(); }); });
     const RunLoop::Result result = loop->run(bound);
     connection_->unscheduleFromRunLoop(loop);
-    return result == RunLoop::Result::Stopped;
+    return result == RunLoop::Result::Stopped && !cancellation.isCancelled();
 }
 
 bool L2TPSession::scheduleHere(const char* disconnectedText) {
@@ -97,7 +99,7 @@ bool L2TPSession::scheduleHere(const char* disconnectedText) {
     return true;
 }
 
-bool L2TPSession::beforeStartBlock(const nlohmann::json& userOptions) {
+bool L2TPSession::beforeStartBlock(const nlohmann::json& userOptions, Cancellation& cancellation) {
     if (!scheduleHere("Status disconnected. It's OK")) {
         return false;
     }
@@ -107,10 +109,14 @@ bool L2TPSession::beforeStartBlock(const nlohmann::json& userOptions) {
         connection_->unscheduleFromRunLoop(RunLoop::current());
         return false;
     }
-    if (!waitForStatus(startBound_)) {
+    if (!waitForStatus(startBound_, cancellation)) {
         // The system never said how the start ended: give the attempt up.
-        Log::notice("No status within %lld seconds, stopping the connection",
-                    static_cast<long long>(startBound_.count() / 1000));
+        if (cancellation.isCancelled()) {
+            Log::notice("The helper is ending, stopping the connection");
+        } else {
+            Log::notice("No status within %lld seconds, stopping the connection",
+                        static_cast<long long>(startBound_.count() / 1000));
+        }
         startTimedOut_ = true;
         record_->result = 1;
         connection_->stop();
@@ -132,7 +138,7 @@ bool L2TPSession::block(ClientThread& worker, VPNConnectionManager& manager) {
         connection_->unscheduleFromRunLoop(RunLoop::current());
         return false;
     }
-    if (!waitForStatus(stopBound_)) {
+    if (!waitForStatus(stopBound_, manager.cancellation())) {
         Log::notice("No status within %lld seconds of stopping the connection",
                     static_cast<long long>(stopBound_.count() / 1000));
         return false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/files/TestFolder.h"
+#include "tests/support/files/TrustedFolder.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -12,9 +12,10 @@
 #include <vector>
 
 // A real KavrinHelper for a test: its own temporary socket directory, HOME and
-// XDG_DATA_HOME, log lines copied to stderr and collected here. The helper
-// found by default is the build's KavrinHelper; a test build of the helper can
-// be named instead. A running helper is killed when the fixture goes.
+// XDG_DATA_HOME in a root-owned folder (the helper runs the scripts it
+// installs there only from such a folder, wherever the build tree lies), log lines copied to stderr
+// and collected here. The helper found by default is the build's KavrinHelper; a test build of the
+// helper can be named instead. A running helper is killed when the fixture goes.
 class HelperProcess {
 public:
     HelperProcess();
@@ -56,7 +57,7 @@ private:
     int waitForEnd(int signal);
 
     const std::string executable_;
-    TestFolder root_;
+    TrustedFolder root_;
     std::string socketDirectory_;
     std::string homeDirectory_;
     std::map<std::string, std::string> environment_;

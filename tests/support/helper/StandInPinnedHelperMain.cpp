@@ -9,8 +9,9 @@
 
 int main() {
     Log::open("KavrinHelper", true);
-    HelperSharedObjects sharedObjects;
+    const ProgramPins pins{kOpenVPNProgram, KAVRIN_STANDIN_PPPD_PIN};
+    HelperSharedObjects sharedObjects(pins);
     MessageProcessor processor(sharedObjects.manager(), kHelperVersionMajor, kHelperVersionMinor,
-                               ProgramPins{kOpenVPNProgram, KAVRIN_STANDIN_PPPD_PIN});
+                               pins);
     return HelperService(processor).run();
 }
