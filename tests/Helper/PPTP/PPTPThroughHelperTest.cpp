@@ -5,6 +5,7 @@
 #include "Platform/Xpc/XpcClientConnection.h"
 #include "Platform/Xpc/XpcDictionary.h"
 #include "Shared/Protocol/MessageCodec.h"
+#include "tests/Helper/OpenVPN/StandInOpenVPNPin.h"
 #include "tests/Helper/PPTP/PptpServer.h"
 #include "tests/Helper/PPTP/StandInPppd.h"
 #include "tests/support/helper/HelperProcess.h"
@@ -34,7 +35,7 @@ TEST(PPTPThroughHelper, ConnectStatusDisconnect) {
     const fs::path workingDirectory = fs::path(helper.homeDirectory()) / ".local/share/Kavrin";
 
     auto pathes = request(kavrin::PATHES);
-    pathes.mutable_pathes()->set_ovpnpath("/usr/sbin/openvpn");
+    pathes.mutable_pathes()->set_ovpnpath(trustedStandInOpenVPN());
     pathes.mutable_pathes()->set_pppdpath(trustedStandInPppd());
     const auto pathesReply = client.send(pathes);
     ASSERT_TRUE(pathesReply);
