@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -119,6 +120,28 @@ TEST_F(OpenVPNConnectionTest, AnOpenVPNThatNeverComesUpIsStoppedAtTheStartLimit)
     EXPECT_EQ(kill(std::stoi(invocation[9]), 0), -1);
     EXPECT_EQ(errno, ESRCH) << "openvpn ended and reaped";
     EXPECT_TRUE(bounded.disconnect());
+}
+
+// The helper's end raises the cancellation: a Connect waiting for the tunnel
+// stops openvpn and answers at once instead of at the start limit.
+TEST_F(OpenVPNConnectionTest, CancellationEndsTheWaitForTheTunnelAndLeavesNothing) {
+    bool connected = true;
+    const auto started = std::chrono::steady_clock::now();
+    std::thread connecting([&] { connected = manager.connectToServer(server("silent.test")); });
+    // The stand-in records its start before it falls silent.
+    while (!fs::exists(root / "invocation")) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    manager.cancellation().cancel();
+    connecting.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, OpenVPNConnection::kStartLimit);
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(manager.extStatus(), kavrin::OtherFailed);
+    EXPECT_FALSE(workingFilesExist());
+    const auto invocation = linesOf(readFile(root / "invocation"));
+    ASSERT_EQ(invocation.size(), 10u);
+    EXPECT_EQ(kill(std::stoi(invocation[9]), 0), -1);
+    EXPECT_EQ(errno, ESRCH) << "openvpn ended and reaped";
 }
 
 TEST_F(OpenVPNConnectionTest, EarlyExitAnswersByWhatOpenVPNPrinted) {
