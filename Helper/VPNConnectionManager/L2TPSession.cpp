@@ -139,8 +139,12 @@ bool L2TPSession::block(ClientThread& worker, VPNConnectionManager& manager) {
         return false;
     }
     if (!waitForStatus(stopBound_, manager.cancellation())) {
-        Log::notice("No status within %lld seconds of stopping the connection",
-                    static_cast<long long>(stopBound_.count() / 1000));
+        if (manager.cancellation().isCancelled()) {
+            Log::notice("The helper is ending: not waiting for the connection to stop");
+        } else {
+            Log::notice("No status within %lld seconds of stopping the connection",
+                        static_cast<long long>(stopBound_.count() / 1000));
+        }
         return false;
     }
     if (record_->result == 0) {

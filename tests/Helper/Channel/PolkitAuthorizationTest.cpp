@@ -3,12 +3,8 @@
 // of its requests is read, and its requests change nothing.
 #include "tests/Helper/Channel/PrivatePolkit.h"
 #include "tests/Helper/Channel/ProbeRunner.h"
-#include "tests/support/helper/HelperProcess.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -19,15 +15,11 @@ protected:
             GTEST_SKIP() << "a private polkitd needs root and Debian's polkitd";
         }
         std::string error;
-        ASSERT_TRUE(polkit.start(error)) << error;
-        helper.setEnvironment("DBUS_SYSTEM_BUS_ADDRESS", polkit.busAddress());
-        ASSERT_TRUE(helper.start());
+        ASSERT_TRUE(served.start(error)) << error;
     }
 
-    void TearDown() override { helper.stop(); }
-
-    HelperProcess helper;
-    PrivatePolkit polkit{fs::path(helper.homeDirectory()).parent_path() / "polkit"};
+    PolkitServedHelper served{KAVRIN_HELPER_EXECUTABLE};
+    HelperProcess& helper = served.helper;
 };
 
 TEST_F(PolkitAuthorizationTest, TheGrantedUserIsServedAndAnotherIsRefusedBeforeAnyRequest) {

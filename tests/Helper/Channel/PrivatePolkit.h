@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/helper/HelperProcess.h"
+
 #include <filesystem>
 #include <string>
 #include <sys/types.h>
@@ -31,4 +33,26 @@ private:
     std::string address_;
     pid_t bus_ = -1;
     pid_t polkitd_ = -1;
+};
+
+// The helper `executable`, asking a private polkitd who may use it; stopped
+// before polkitd when it goes.
+class PolkitServedHelper {
+public:
+    explicit PolkitServedHelper(std::string executable)
+        : helper(std::move(executable)),
+          polkit(std::filesystem::path(helper.homeDirectory()).parent_path() / "polkit") {}
+    ~PolkitServedHelper() { helper.stop(); }
+
+    bool start(std::string& error) {
+        if (!polkit.start(error)) {
+            return false;
+        }
+        helper.setEnvironment("DBUS_SYSTEM_BUS_ADDRESS", polkit.busAddress());
+        error = "the helper did not start";
+        return helper.start();
+    }
+
+    HelperProcess helper;
+    PrivatePolkit polkit;
 };

@@ -131,15 +131,11 @@ protected:
             GTEST_SKIP() << "a private polkitd needs root and Debian's polkitd";
         }
         std::string error;
-        ASSERT_TRUE(polkit.start(error)) << error;
-        helper.setEnvironment("DBUS_SYSTEM_BUS_ADDRESS", polkit.busAddress());
-        ASSERT_TRUE(helper.start());
+        ASSERT_TRUE(served.start(error)) << error;
     }
 
-    void TearDown() override { helper.stop(); }
-
-    HelperProcess helper{KAVRIN_STANDIN_PINNED_HELPER_EXECUTABLE};
-    PrivatePolkit polkit{fs::path(helper.homeDirectory()).parent_path() / "polkit"};
+    PolkitServedHelper served{KAVRIN_STANDIN_PINNED_HELPER_EXECUTABLE};
+    HelperProcess& helper = served.helper;
     const fs::path workingFolder = fs::path(helper.homeDirectory()) / ".local/share/Kavrin";
 };
 
