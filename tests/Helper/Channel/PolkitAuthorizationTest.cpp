@@ -8,18 +8,9 @@
 
 namespace {
 
-class PolkitAuthorizationTest : public ::testing::Test {
+class PolkitAuthorizationTest : public PolkitServedHelperTest<> {
 protected:
-    void SetUp() override {
-        if (!PrivatePolkit::available()) {
-            GTEST_SKIP() << "a private polkitd needs root and Debian's polkitd";
-        }
-        std::string error;
-        ASSERT_TRUE(served.start(error)) << error;
-    }
-
-    PolkitServedHelper served{KAVRIN_HELPER_EXECUTABLE};
-    HelperProcess& helper = served.helper;
+    PolkitAuthorizationTest() : PolkitServedHelperTest(KAVRIN_HELPER_EXECUTABLE) {}
 };
 
 TEST_F(PolkitAuthorizationTest, TheGrantedUserIsServedAndAnotherIsRefusedBeforeAnyRequest) {

@@ -2,6 +2,8 @@
 
 #include "tests/support/helper/HelperProcess.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <sys/types.h>
@@ -55,4 +57,21 @@ public:
 
     HelperProcess helper;
     PrivatePolkit polkit;
+};
+
+// A fixture whose `helper` asks a private polkitd; skipped where none can run.
+template <typename Base = ::testing::Test> class PolkitServedHelperTest : public Base {
+protected:
+    explicit PolkitServedHelperTest(std::string executable) : served(std::move(executable)) {}
+
+    void SetUp() override {
+        if (!PrivatePolkit::available()) {
+            GTEST_SKIP() << "a private polkitd needs root and Debian's polkitd";
+        }
+        std::string error;
+        ASSERT_TRUE(served.start(error)) << error;
+    }
+
+    PolkitServedHelper served;
+    HelperProcess& helper = served.helper;
 };

@@ -124,18 +124,9 @@ struct Road {
     const char* upLine;
 };
 
-class ProgramSwapTest : public ::testing::TestWithParam<int> {
+class ProgramSwapTest : public PolkitServedHelperTest<::testing::TestWithParam<int>> {
 protected:
-    void SetUp() override {
-        if (!PrivatePolkit::available()) {
-            GTEST_SKIP() << "a private polkitd needs root and Debian's polkitd";
-        }
-        std::string error;
-        ASSERT_TRUE(served.start(error)) << error;
-    }
-
-    PolkitServedHelper served{KAVRIN_STANDIN_PINNED_HELPER_EXECUTABLE};
-    HelperProcess& helper = served.helper;
+    ProgramSwapTest() : PolkitServedHelperTest(KAVRIN_STANDIN_PINNED_HELPER_EXECUTABLE) {}
     const fs::path workingFolder = fs::path(helper.homeDirectory()) / ".local/share/Kavrin";
 };
 
