@@ -14,7 +14,9 @@
 namespace {
 
 // What the path reaches, its links followed but not /proc's, whose text is
-// not where they lead and whose target its process can change at will.
+// not where they lead and whose target its process can change at will. Where
+// openat2 is not allowed (some containers' system call filters) plain stat
+// stands in: the answer is all that depends on it, nothing is run by it.
 bool reachedFile(const std::string& path, struct stat& reached) {
     open_how how{};
     how.flags = O_PATH | O_CLOEXEC;
@@ -22,7 +24,7 @@ bool reachedFile(const std::string& path, struct stat& reached) {
     const int fd =
         static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
     if (fd < 0) {
-        return false;
+        return (errno == ENOSYS || errno == EPERM) && ::stat(path.c_str(), &reached) == 0;
     }
     const bool known = ::fstat(fd, &reached) == 0;
     const int savedErrno = errno;

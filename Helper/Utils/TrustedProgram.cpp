@@ -8,10 +8,8 @@
 #include <deque>
 #include <fcntl.h>
 #include <linux/magic.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -88,14 +86,11 @@ bool isOutsideProc(const std::string& path, std::string& reason) {
     return true;
 }
 
-// Opens the walked path again without following any link and keeps it only
-// when it is still the file the walk checked.
+// Opens the walked path again, its last component not followed, and keeps it
+// only when it is still the file the walk checked. Every folder on the way is
+// root's and closed to others, so only root could have changed it meanwhile.
 int openChecked(const std::string& path, const struct stat& checked, std::string& reason) {
-    open_how how{};
-    how.flags = O_PATH | O_CLOEXEC;
-    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const int fd =
-        static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
+    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         failWithErrno(path, reason);
         return -1;

@@ -104,12 +104,30 @@ bool L2TPSession::beforeStartBlock(const nlohmann::json& userOptions, Cancellati
         return false;
     }
     Log::line("Connecting...");
+    {
+        MutexLock guard(mutex_);
+        if (interrupted_) {
+            Log::line("Disconnect asked before the start");
+            connection_->unscheduleFromRunLoop(RunLoop::current());
+            return false;
+        }
+        startPhase_ = StartPhase::Waiting;
+    }
     if (!connection_->start(userOptions)) {
         Log::notice("Failed to start connection: %d", SCError());
         connection_->unscheduleFromRunLoop(RunLoop::current());
+        MutexLock guard(mutex_);
+        startPhase_ = StartPhase::Over;
         return false;
     }
-    if (!waitForStatus(startBound_, cancellation)) {
+    const bool reported = waitForStatus(startBound_, cancellation);
+    bool interrupted = false;
+    {
+        MutexLock guard(mutex_);
+        startPhase_ = StartPhase::Over;
+        interrupted = interrupted_;
+    }
+    if (!reported) {
         // The system never said how the start ended: give the attempt up.
         if (cancellation.isCancelled()) {
             Log::notice("The helper is ending, stopping the connection");
@@ -122,7 +140,27 @@ bool L2TPSession::beforeStartBlock(const nlohmann::json& userOptions, Cancellati
         connection_->stop();
         return false;
     }
+    if (interrupted && record_->result == 0) {
+        // The Disconnect's stop crossed the report that it came up: the
+        // tunnel is on its way down, so wait for that instead.
+        if (connection_->scheduleWithRunLoop(RunLoop::current())) {
+            waitForStatus(stopBound_, cancellation);
+        }
+        record_->result = 1;
+    }
     return record_->result == 0;
+}
+
+void L2TPSession::interrupt() {
+    MutexLock guard(mutex_);
+    if (interrupted_ || startPhase_ == StartPhase::Over) {
+        return;
+    }
+    interrupted_ = true;
+    if (startPhase_ == StartPhase::Waiting) {
+        Log::line("Disconnect asked while connecting, stopping the connection");
+        connection_->stop();
+    }
 }
 
 bool L2TPSession::block(ClientThread& worker, VPNConnectionManager& manager) {

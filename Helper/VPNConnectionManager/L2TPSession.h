@@ -4,6 +4,7 @@
 #include "Platform/SystemConfiguration/NetworkSystem.h"
 #include "Platform/SystemConfiguration/SCNetworkConnection.h"
 #include "Platform/Threading/Cancellation.h"
+#include "Platform/Threading/Mutex.h"
 #include "Shared/Protocol/Xpc.pb.h"
 
 #include <nlohmann/json.hpp>
@@ -34,7 +35,11 @@ public:
 
     // Starts the connection with `userOptions` and waits; true when it
     // reported connected. A cancelled wait stops the connection again.
-    bool beforeStartBlock(const nlohmann::json& userOptions, Cancellation& cancellation);
+    bool beforeStartBlock(const nlohmann::json& userOptions, Cancellation& cancellation)
+        EXCLUDES(mutex_);
+    // From another thread: a start not yet over gives up, stopping the
+    // connection if it was started already.
+    void interrupt() EXCLUDES(mutex_);
     // Waits for Disconnect, stops the connection and waits; true when it
     // reported the end.
     bool block(ClientThread& worker, VPNConnectionManager& manager);
@@ -57,4 +62,8 @@ private:
     const std::unique_ptr<WaitRecord> record_;
     std::shared_ptr<SCNetworkConnection> connection_;
     bool startTimedOut_ = false;
+    enum class StartPhase { Before, Waiting, Over };
+    Mutex mutex_;
+    StartPhase startPhase_ GUARDED_BY(mutex_) = StartPhase::Before;
+    bool interrupted_ GUARDED_BY(mutex_) = false;
 };

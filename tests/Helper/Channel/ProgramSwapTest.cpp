@@ -7,7 +7,7 @@
 // planted. (P is made by the test as root; an attacker gets a root-owned
 // /proc/<P> with a user namespace and a set-uid program.)
 #include "Shared/Protocol/MessageCodec.h"
-#include "tests/Helper/Channel/PrivatePolkit.h"
+#include "tests/Helper/Channel/PolkitServedHelper.h"
 #include "tests/Helper/Channel/ProbeRunner.h"
 #include "tests/Helper/OpenVPN/StandInOpenVPNPin.h"
 #include "tests/Helper/PPTP/PptpServer.h"
@@ -163,7 +163,7 @@ TEST_P(ProgramSwapTest, TheHelperRunsItsPinnedProgramNeverOnePlantedBehindProc) 
     const std::string socket = helper.socketPath();
 
     const auto granted = answers(
-        probeAs(PrivatePolkit::kGrantedUser, socket,
+        probeAs(PolkitServedHelper::kGrantedUser, socket,
                 {pathes(trustedStandInOpenVPN(), trustedStandInPppd()), pathes(openvpn, pppd)}));
     ASSERT_EQ(granted.size(), 2u);
     ASSERT_TRUE(granted[0] && granted[1]);
@@ -171,15 +171,15 @@ TEST_P(ProgramSwapTest, TheHelperRunsItsPinnedProgramNeverOnePlantedBehindProc) 
     EXPECT_EQ(granted[1]->pathes().status(), kavrin::FAIL) << "a path through /proc";
 
     ASSERT_TRUE(swapper.swap());
-    const auto refused = answers(
-        probeAs(PrivatePolkit::kOtherUser, socket, {pathes(openvpn, pppd), connect(road.server)}));
+    const auto refused = answers(probeAs(PolkitServedHelper::kOtherUser, socket,
+                                         {pathes(openvpn, pppd), connect(road.server)}));
     EXPECT_EQ(refused.size(), 2u);
     for (const auto& answer : refused) {
         EXPECT_FALSE(answer) << "an unauthorised user was answered";
     }
 
     const auto connected =
-        answers(probeAs(PrivatePolkit::kGrantedUser, socket, {connect(road.server)}));
+        answers(probeAs(PolkitServedHelper::kGrantedUser, socket, {connect(road.server)}));
     ASSERT_EQ(connected.size(), 1u);
     ASSERT_TRUE(connected[0]);
     EXPECT_FALSE(fs::exists(marker))
@@ -194,8 +194,8 @@ TEST_P(ProgramSwapTest, TheHelperRunsItsPinnedProgramNeverOnePlantedBehindProc) 
         EXPECT_EQ(invocation[5], "\"" + (workingFolder / "ovpn/client.up.sh").string() +
                                      "\" -d -f -m -w -ptADGNWradsgnw");
     }
-    answers(
-        probeAs(PrivatePolkit::kGrantedUser, socket, {ChannelPeer::request(kavrin::DISCONNECT)}));
+    answers(probeAs(PolkitServedHelper::kGrantedUser, socket,
+                    {ChannelPeer::request(kavrin::DISCONNECT)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ProgramSwapTest, ::testing::Values(0, 1),

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "tests/support/files/TrustedFolder.h"
+#include "tests/support/files/TestFolder.h"
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -12,14 +13,16 @@
 #include <vector>
 
 // A real KavrinHelper for a test: its own temporary socket directory, HOME and
-// XDG_DATA_HOME in a root-owned folder (the helper runs the scripts it
-// installs there only from such a folder, wherever the build tree lies), log lines copied to stderr
-// and collected here. The helper found by default is the build's KavrinHelper; a test build of the
-// helper can be named instead. A running helper is killed when the fixture goes.
+// XDG_DATA_HOME, by default under /run (the helper runs the scripts it
+// installs there only from a root-owned folder that others cannot change),
+// log lines copied to stderr and collected here. The helper found by default is the build's
+// KavrinHelper; a test build of the helper can be named instead. A running helper is killed when
+// the fixture goes.
 class HelperProcess {
 public:
     HelperProcess();
-    explicit HelperProcess(std::string executable);
+    // Its socket directory and home in a fresh folder below `parent`.
+    explicit HelperProcess(std::string executable, const std::filesystem::path& parent = "/run");
     ~HelperProcess();
     HelperProcess(const HelperProcess&) = delete;
     HelperProcess& operator=(const HelperProcess&) = delete;
@@ -57,7 +60,7 @@ private:
     int waitForEnd(int signal);
 
     const std::string executable_;
-    TrustedFolder root_;
+    TestFolder root_;
     std::string socketDirectory_;
     std::string homeDirectory_;
     std::map<std::string, std::string> environment_;

@@ -1,4 +1,4 @@
-#include "tests/Helper/Channel/PrivatePolkit.h"
+#include "tests/support/polkit/PrivatePolkit.h"
 
 #include <chrono>
 #include <csignal>
@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -35,9 +34,8 @@ pid_t spawn(const std::vector<std::string>& words, const std::string& busAddress
     return pid;
 }
 
-// dbus-daemon prints its address once it listens; polkitd that finds no bus
-// to connect to ends at once.
-bool waitUntilListening(int output) {
+// dbus-daemon prints its address once it listens.
+bool printsALine(int output) {
     std::string printed;
     char c = 0;
     while (printed.find('\n') == std::string::npos && read(output, &c, 1) == 1) {
@@ -55,18 +53,31 @@ bool running(pid_t& pid) {
     return false;
 }
 
-bool polkitOwnsItsName(const std::string& busAddress) {
-    const std::string command = "dbus-send --bus=" + busAddress +
-                                " --print-reply --dest=org.freedesktop.DBus / "
-                                "org.freedesktop.DBus.NameHasOwner "
-                                "string:org.freedesktop.PolicyKit1 2>/dev/null | grep -q true";
-    return std::system(command.c_str()) == 0;
-}
-
 } // namespace
 
 bool PrivatePolkit::available() {
     return geteuid() == 0 && fs::exists(kPolkitd);
+}
+
+PrivatePolkit::PrivatePolkit(const fs::path& parent, const std::vector<fs::path>& actionFiles,
+                             const std::string& rules)
+    : folder_(parent), address_("unix:path=" + (folder_ / "bus").string()) {
+    // polkitd drops to its own user: everything must be readable by others.
+    for (const char* name : {"rules", "actions"}) {
+        fs::create_directory(folder_ / name);
+        fs::permissions(folder_ / name, fs::perms(0755));
+    }
+    for (const auto& file : actionFiles) {
+        fs::copy_file(file, folder_ / "actions" / file.filename());
+        fs::permissions(folder_ / "actions" / file.filename(), fs::perms(0644));
+    }
+    std::ofstream(folder_ / "rules/50-test.rules") << rules;
+    fs::permissions(folder_ / "rules/50-test.rules", fs::perms(0644));
+    std::ofstream(folder_ / "bus.conf")
+        << "<busconfig><type>system</type><listen>" << address_
+        << "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/>"
+           "<allow own=\"*\"/><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+           "</policy></busconfig>\n";
 }
 
 PrivatePolkit::~PrivatePolkit() {
@@ -79,31 +90,16 @@ PrivatePolkit::~PrivatePolkit() {
 }
 
 bool PrivatePolkit::start(std::string& error) {
-    fs::create_directories(root_ / "rules");
-    fs::create_directories(root_ / "actions");
-    fs::copy_file(KAVRIN_POLICY_FILE, root_ / "actions/org.kavrin.Kavrin.policy");
-    std::ofstream(root_ / "rules/50-test.rules")
-        << "polkit.addRule(function(action, subject) {\n"
-           "  if (action.id == \"org.kavrin.Kavrin.control-vpn\" && subject.user == "
-           "\"nobody\") return polkit.Result.YES;\n});\n";
-    std::ofstream(root_ / "bus.conf")
-        << "<busconfig><type>system</type><listen>unix:path=" << (root_ / "bus").string()
-        << "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/>"
-           "<allow own=\"*\"/><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
-           "</policy></busconfig>\n";
-    fs::permissions(root_, fs::perms(0755));
-    fs::permissions(root_ / "rules/50-test.rules", fs::perms(0644));
-    address_ = "unix:path=" + (root_ / "bus").string();
     int printed[2];
     if (pipe2(printed, O_CLOEXEC) != 0) {
-        error = "pipe";
+        error = "no pipe";
         return false;
     }
     bus_ = spawn({"dbus-daemon", "--nofork", "--print-address=1",
-                  "--config-file=" + (root_ / "bus.conf").string()},
+                  "--config-file=" + (folder_ / "bus.conf").string()},
                  address_, printed[1]);
     close(printed[1]);
-    const bool listening = waitUntilListening(printed[0]);
+    const bool listening = printsALine(printed[0]);
     close(printed[0]);
     if (!listening) {
         error = "the private system bus did not come up";
@@ -114,16 +110,23 @@ bool PrivatePolkit::start(std::string& error) {
                       "mount --bind \"$0/rules\" /etc/polkit-1/rules.d && mount --bind "
                       "\"$0/actions\" /usr/share/polkit-1/actions && exec " +
                           std::string(kPolkitd) + " --no-debug",
-                      root_.string()},
+                      folder_.path().string()},
                      address_);
     // Only so that a polkitd that never comes up fails the test instead of hanging it.
-    for (int attempt = 0; attempt < 300 && running(polkitd_) && !polkitOwnsItsName(address_);
-         ++attempt) {
+    for (int attempt = 0; attempt < 300 && running(polkitd_) && !ownsItsName(); ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    if (!polkitOwnsItsName(address_)) {
+    if (!ownsItsName()) {
         error = "polkitd did not come up";
         return false;
     }
     return true;
+}
+
+bool PrivatePolkit::ownsItsName() const {
+    const std::string command = "dbus-send --bus=" + address_ +
+                                " --print-reply --dest=org.freedesktop.DBus / "
+                                "org.freedesktop.DBus.NameHasOwner "
+                                "string:org.freedesktop.PolicyKit1 2>/dev/null | grep -q true";
+    return std::system(command.c_str()) == 0;
 }

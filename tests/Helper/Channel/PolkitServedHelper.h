@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/helper/HelperProcess.h"
+#include "tests/support/polkit/PrivatePolkit.h"
 
 #include <gtest/gtest.h>
 
@@ -8,42 +9,20 @@
 #include <string>
 #include <sys/types.h>
 
-// Debian's polkitd on a private system bus, reading the project's policy and
-// a rules file that grants the helper's action to `kGrantedUser` only. Its
-// files live in `root`; everything it started ends with it.
-class PrivatePolkit {
-public:
-    static constexpr uid_t kGrantedUser = 65534; // "nobody", named in the rules file
-    static constexpr uid_t kOtherUser = 65533;
-
-    // Whether this machine can run it (root, Debian's polkitd).
-    static bool available();
-
-    explicit PrivatePolkit(std::filesystem::path root) : root_(std::move(root)) {}
-    ~PrivatePolkit();
-    PrivatePolkit(const PrivatePolkit&) = delete;
-    PrivatePolkit& operator=(const PrivatePolkit&) = delete;
-
-    // Starts the bus and polkitd and waits until polkitd owns its name; false
-    // with `error` set when either did not come up.
-    bool start(std::string& error);
-    // DBUS_SYSTEM_BUS_ADDRESS for the helper.
-    const std::string& busAddress() const { return address_; }
-
-private:
-    std::filesystem::path root_;
-    std::string address_;
-    pid_t bus_ = -1;
-    pid_t polkitd_ = -1;
-};
-
-// The helper `executable`, asking a private polkitd who may use it; stopped
-// before polkitd when it goes.
+// The helper `executable`, asking a private polkitd that grants the helper's
+// action to kGrantedUser only; stopped before polkitd when it goes.
 class PolkitServedHelper {
 public:
+    static constexpr uid_t kGrantedUser = 65534; // "nobody", named in the rules
+    static constexpr uid_t kOtherUser = 65533;
+
     explicit PolkitServedHelper(std::string executable)
         : helper(std::move(executable)),
-          polkit(std::filesystem::path(helper.homeDirectory()).parent_path() / "polkit") {}
+          polkit(std::filesystem::temp_directory_path(),
+                 std::vector<std::filesystem::path>{KAVRIN_POLICY_FILE},
+                 "polkit.addRule(function(action, subject) {\n"
+                 "  if (action.id == \"org.kavrin.Kavrin.control-vpn\" && subject.user == "
+                 "\"nobody\") return polkit.Result.YES;\n});\n") {}
     ~PolkitServedHelper() { helper.stop(); }
 
     bool start(std::string& error) {
