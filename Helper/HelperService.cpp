@@ -53,6 +53,8 @@ int HelperService::run() {
     listener->setPeerHandler([this, &requirement](const std::shared_ptr<XpcSocketPeer>& peer) {
         acceptPeer(peer, *requirement);
     });
+    // A Connect under way would hold the end for as long as its tunnel takes.
+    listener->setTerminationHandler([this] { processor_.manager().cancellation().cancel(); });
     listener->run();
     // A tunnel must not outlive the helper that alone can end it, nor its
     // files (the password among them) stay behind.

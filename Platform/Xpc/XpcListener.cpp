@@ -46,6 +46,10 @@ void XpcListener::setPeerHandler(PeerHandler handler) {
     handler_ = std::move(handler);
 }
 
+void XpcListener::setTerminationHandler(std::function<void()> handler) {
+    terminationHandler_ = std::move(handler);
+}
+
 void XpcListener::run() {
     for (;;) {
         const bool paused = std::chrono::steady_clock::now() < pausedUntil_;
@@ -56,6 +60,9 @@ void XpcListener::run() {
             continue;
         }
         if (watched[0].revents != 0) {
+            if (terminationHandler_) {
+                terminationHandler_();
+            }
             announceTermination();
             return;
         }

@@ -38,6 +38,10 @@ public:
     // handler does not); once the handler returns, the same thread serves it.
     void setPeerHandler(PeerHandler handler);
 
+    // Called on the listener's thread as soon as SIGTERM arrives, before the
+    // peers are told; it must not wait on them.
+    void setTerminationHandler(std::function<void()> handler);
+
     // Accepts peers until SIGTERM arrives, then delivers TerminationImminent
     // to every live peer (waiting a bounded time for each) and returns.
     void run();
@@ -53,6 +57,7 @@ private:
 
     const int socket_;
     PeerHandler handler_;
+    std::function<void()> terminationHandler_;
     XpcPeerThreads threads_;
     std::vector<std::weak_ptr<XpcSocketPeer>> peers_;
     std::chrono::steady_clock::time_point pausedUntil_{};
