@@ -1,6 +1,7 @@
 // With a real polkitd on a private system bus, a user that a rules file
 // grants the helper's action is served; another user is refused before any
 // of its requests is read, and its requests change nothing.
+#include "ChannelSettings.h"
 #include "tests/Helper/Channel/ProbeRunner.h"
 #include "tests/support/helper/HelperProcess.h"
 
@@ -60,6 +61,42 @@ bool running(pid_t& pid) {
     return false;
 }
 
+// Lets the probes' users through every folder from `root` up to the helper's test root.
+void openToOthers(const fs::path& root, const HelperProcess& helper) {
+    for (fs::path folder = root; folder != "/"; folder = folder.parent_path()) {
+        fs::permissions(folder, fs::perms(0755));
+        if (folder == fs::path(helper.homeDirectory()).parent_path()) {
+            break;
+        }
+    }
+}
+
+// A private system bus in `root` with `extra` in its configuration; its pid,
+// -1 when it did not come up.
+pid_t startBus(const fs::path& root, const std::string& extra, std::string& address) {
+    std::ofstream(root / "bus.conf")
+        << "<busconfig><type>system</type><listen>unix:path=" << (root / "bus").string()
+        << "</listen><auth>EXTERNAL</auth>" << extra
+        << "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>"
+           "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/></policy></busconfig>\n";
+    address = "unix:path=" + (root / "bus").string();
+    int printed[2];
+    if (pipe2(printed, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    pid_t bus = spawn({"dbus-daemon", "--nofork", "--print-address=1",
+                       "--config-file=" + (root / "bus.conf").string()},
+                      address, printed[1]);
+    close(printed[1]);
+    if (!waitUntilListening(printed[0])) {
+        kill(bus, SIGTERM);
+        waitpid(bus, nullptr, 0);
+        bus = -1;
+    }
+    close(printed[0]);
+    return bus;
+}
+
 bool polkitOwnsItsName(const std::string& busAddress) {
     const std::string command = "dbus-send --bus=" + busAddress +
                                 " --print-reply --dest=org.freedesktop.DBus / "
@@ -82,28 +119,10 @@ protected:
             << "polkit.addRule(function(action, subject) {\n"
                "  if (action.id == \"org.kavrin.Kavrin.control-vpn\" && subject.user == "
                "\"nobody\") return polkit.Result.YES;\n});\n";
-        std::ofstream(root / "bus.conf")
-            << "<busconfig><type>system</type><listen>unix:path=" << (root / "bus").string()
-            << "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/>"
-               "<allow own=\"*\"/><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
-               "</policy></busconfig>\n";
-        for (fs::path folder = root; folder != "/"; folder = folder.parent_path()) {
-            fs::permissions(folder, fs::perms(0755));
-            if (folder == fs::path(helper.homeDirectory()).parent_path()) {
-                break;
-            }
-        }
+        openToOthers(root, helper);
         fs::permissions(root / "rules/50-test.rules", fs::perms(0644));
-        address = "unix:path=" + (root / "bus").string();
-        int printed[2];
-        ASSERT_EQ(pipe2(printed, O_CLOEXEC), 0);
-        bus = spawn({"dbus-daemon", "--nofork", "--print-address=1",
-                     "--config-file=" + (root / "bus.conf").string()},
-                    address, printed[1]);
-        close(printed[1]);
-        const bool listening = waitUntilListening(printed[0]);
-        close(printed[0]);
-        ASSERT_TRUE(listening) << "the private system bus did not come up";
+        bus = startBus(root, "", address);
+        ASSERT_GT(bus, 0) << "the private system bus did not come up";
         // polkitd reads fixed folders: ours are mounted over them in its own namespace.
         polkitd = spawn({"unshare", "--mount", "--propagation", "private", "sh", "-c",
                          "mount --bind \"$0/rules\" /etc/polkit-1/rules.d && mount --bind "
@@ -148,6 +167,51 @@ TEST_F(PolkitAuthorizationTest, TheGrantedUserIsServedAndAnotherIsRefusedBeforeA
     // The one request served is the granted user's, logged before the refusal.
     EXPECT_EQ(helper.countLines("Size:", mark), 1u);
     EXPECT_EQ(helper.countLines("/refused-user/", mark), 0u);
+}
+
+// polkitd down but startable on demand: the bus answers an activation error,
+// which leaves polkit as unreachable as a missing bus, so the installing user
+// is still served, and the log says what failed.
+TEST(PolkitActivationTest, APolkitTheBusFailsToStartCountsAsUnreachable) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "running probes as other users needs root";
+    }
+    const struct {
+        const char* exec;
+        const char* error;
+    } cases[] = {{"/bin/false", "Spawn.ChildExited"}, {"/nonexistent/polkitd", "Spawn.ExecFailed"}};
+    for (const auto& failing : cases) {
+        SCOPED_TRACE(failing.exec);
+        HelperProcess helper;
+        const fs::path testRoot = fs::path(helper.homeDirectory()).parent_path();
+        const fs::path root = testRoot / "bus";
+        fs::create_directories(root / "services");
+        std::ofstream(root / "services/org.freedesktop.PolicyKit1.service")
+            << "[D-BUS Service]\nName=org.freedesktop.PolicyKit1\nExec=" << failing.exec
+            << "\nUser=root\n";
+        const fs::path record = testRoot / "install/etc/kavrin/jobs" /
+                                (std::string(kXPCServiceIdentifier) + ".installer-uid");
+        fs::create_directories(record.parent_path());
+        std::ofstream(record) << kGrantedUser << "\n";
+        openToOthers(root, helper);
+        std::string address;
+        const pid_t bus = startBus(
+            root, "<servicedir>" + (root / "services").string() + "</servicedir>", address);
+        ASSERT_GT(bus, 0) << "the private system bus did not come up";
+        helper.setEnvironment("DBUS_SYSTEM_BUS_ADDRESS", address);
+        helper.setEnvironment("KAVRIN_INSTALL_ROOT", (testRoot / "install").string());
+        ASSERT_TRUE(helper.start());
+
+        const std::size_t mark = helper.lineCount();
+        EXPECT_EQ(probeAs(kGrantedUser, helper.socketPath(), {versionRequest()}),
+                  "reply 0800120408011000\n");
+        EXPECT_TRUE(helper.waitForLine(failing.error, mark)) << "the log names what failed";
+        EXPECT_EQ(probeAs(kOtherUser, helper.socketPath(), {versionRequest()}), "no reply\n");
+        EXPECT_TRUE(helper.waitForLine("uid 65533 did not install the helper", mark));
+        helper.stop();
+        kill(bus, SIGTERM);
+        waitpid(bus, nullptr, 0);
+    }
 }
 
 } // namespace
