@@ -23,7 +23,8 @@
 // the connection was cancelled; Message for anything the service sends unasked.
 // Every reply handler runs exactly once, through the reply queue: with the
 // reply, or with nothing (an error in place of the reply) when the message
-// could not be sent or the connection ended before the reply came.
+// could not be sent or the connection ended before the reply came. Messages
+// wait in order until the service's greeting has come (see XpcFrame.h).
 class XpcClientConnection {
 public:
     using Task = std::function<void()>;
@@ -53,7 +54,8 @@ private:
     void closeLocked() REQUIRES(writeMutex_, mutex_);
     void serve() EXCLUDES(writeMutex_, mutex_);
     void readReady() EXCLUDES(writeMutex_, mutex_);
-    bool serveReadable(int socket) EXCLUDES(mutex_);
+    bool serveReadable(int socket) EXCLUDES(writeMutex_, mutex_);
+    void sendWaitingFrames(int socket) EXCLUDES(writeMutex_, mutex_);
     void deliverQueuedEvents() EXCLUDES(writeMutex_, mutex_);
     // Event handlers may call back into the connection: never under its locks.
     void deliverEvents(const std::vector<XpcEventType>& events) EXCLUDES(writeMutex_, mutex_);
@@ -76,6 +78,8 @@ private:
     Mutex writeMutex_;
     Mutex mutex_;
     int socket_ GUARDED_BY(mutex_) = -1;
+    bool greeted_ GUARDED_BY(mutex_) = false;
+    std::vector<std::string> waitingFrames_ GUARDED_BY(mutex_); // until greeted
     std::uint64_t generation_ GUARDED_BY(mutex_) = 0;
     bool everConnected_ GUARDED_BY(mutex_) = false;
     bool cancelled_ GUARDED_BY(mutex_) = false;

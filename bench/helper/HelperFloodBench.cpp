@@ -10,6 +10,7 @@
 #include "Platform/Xpc/XpcSocketIO.h"
 #include "Shared/Protocol/MessageCodec.h"
 #include "bench/support/RoundStats.h"
+#include "tests/Helper/Channel/RawClient.h"
 #include "tests/support/helper/HelperProcess.h"
 
 #include <chrono>
@@ -49,17 +50,6 @@ long openDescriptors(pid_t pid) {
     const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
     return std::distance(std::filesystem::directory_iterator(fds),
                          std::filesystem::directory_iterator());
-}
-
-int connectTo(const std::string& path) {
-    sockaddr_un address;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (!xpcsocket::unixAddress(path, address) ||
-        connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 struct Served {
@@ -106,7 +96,7 @@ pid_t holdIdleConnections(const std::string& path, int ready[2], int release[2])
         }
         int connected = 0;
         for (int i = 0; i < kIdleConnections; ++i) {
-            connected += connectTo(path) >= 0 ? 1 : 0;
+            connected += connectRaw(path) >= 0 ? 1 : 0;
         }
         (void)!write(ready[1], &connected, sizeof connected);
         char byte;
@@ -178,7 +168,7 @@ void fullFrames(HelperProcess& helper) {
     std::size_t fullyWritten = 0;
     std::size_t bytes = 0;
     for (int i = 0; i < kFramePeers; ++i) {
-        const int fd = connectTo(helper.socketPath());
+        const int fd = connectGreeted(helper.socketPath());
         if (fd < 0) {
             continue;
         }

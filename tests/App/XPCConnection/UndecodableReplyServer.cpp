@@ -28,6 +28,7 @@ void UndecodableReplyServer::serve() {
     if (client < 0) {
         return;
     }
+    xpcsocket::writeAll(client, xpcframe::greeting());
     XpcFrameBuffer frames;
     XpcDictionary request;
     std::string error;

@@ -136,7 +136,8 @@ TEST_F(XPCConnectionTest, FailureRunsOnceWhenNoReplyCanCome) {
     EXPECT_EQ(empty.failures, 1);
     EXPECT_EQ(empty.completions, 0);
     EXPECT_FALSE(empty.offMainThread);
-    EXPECT_TRUE(helper.waitForLine("Size: 0", mark));
+    // It goes out once the helper's greeting is read, on the main thread.
+    EXPECT_TRUE(runUntil([&] { return helper.countLines("Size: 0", mark) > 0; }));
 
     XPCConnection unreachable(helper.socketDirectory() + "/no-such-service");
     ASSERT_TRUE(unreachable.connect());
@@ -183,7 +184,7 @@ TEST_F(XPCConnectionTest, KillingTheHelperMidRequestFailsItOnceAndTheRestartedHe
 
     Outcome inFlight;
     connection.sendRequest(connectRequest(), inFlight.completion(), inFlight.failure());
-    ASSERT_TRUE(helper.waitForLine("Gate road waiting"));
+    ASSERT_TRUE(runUntil([&] { return helper.countLines("Gate road waiting") > 0; }));
     helper.kill();
     ASSERT_TRUE(runUntil([&] { return inFlight.ended(); }));
     QCoreApplication::processEvents();
@@ -197,7 +198,7 @@ TEST_F(XPCConnectionTest, KillingTheHelperMidRequestFailsItOnceAndTheRestartedHe
     const std::size_t mark = helper.lineCount();
     Outcome refused;
     connection.sendRequest(connectRequest(), refused.completion(), refused.failure());
-    ASSERT_TRUE(helper.waitForLine("Gate road waiting", mark));
+    ASSERT_TRUE(runUntil([&] { return helper.countLines("Gate road waiting", mark) > 0; }));
     ASSERT_TRUE(helper.openGate('a'));
     ASSERT_TRUE(runUntil([&] { return refused.ended(); }));
     // A reply with status Fail is a reply: it reaches the completion.

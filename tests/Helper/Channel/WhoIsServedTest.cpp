@@ -6,6 +6,7 @@
 #include "Shared/Protocol/MessageCodec.h"
 #include "tests/Helper/Channel/ChannelPeer.h"
 #include "tests/Helper/Channel/ProbeRunner.h"
+#include "tests/Helper/Channel/RawClient.h"
 #include "tests/support/helper/HelperProcess.h"
 #include "tests/support/helper/Hex.h"
 
@@ -31,23 +32,12 @@ std::string versionFrame() {
     return xpcframe::encode(message);
 }
 
-int connectTo(const std::string& path) {
-    sockaddr_un address;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (!xpcsocket::unixAddress(path, address) ||
-        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 TEST(WhoIsServedTest, FramesFromAProcessHandedTheSocketEndTheConnection) {
     HelperProcess helper;
     ASSERT_TRUE(helper.start());
     // This signed process connects and passes the check; a child it forks
     // keeps the socket and writes.
-    const int fd = connectTo(helper.socketPath());
+    const int fd = connectGreeted(helper.socketPath());
     ASSERT_GE(fd, 0);
     const std::size_t mark = helper.lineCount();
     const pid_t child = fork();
