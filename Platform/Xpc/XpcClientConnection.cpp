@@ -117,20 +117,37 @@ void XpcClientConnection::transmit(XpcDictionary message, ReplyHandler handler) 
     }
 }
 
-bool XpcClientConnection::connectLocked() {
+namespace {
+
+// Fails at once where the service does not listen or its backlog is full.
+int connectOnce(const std::string& socketPath) {
     sockaddr_un address;
-    if (!xpcsocket::unixAddress(socketPath_, address)) {
-        return false;
+    if (!xpcsocket::unixAddress(socketPath, address)) {
+        return -1;
     }
     const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (socket < 0) {
-        return false;
+        return -1;
     }
     if (connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         close(socket);
-        return false;
+        return -1;
     }
     fcntl(socket, F_SETFL, fcntl(socket, F_GETFL) & ~O_NONBLOCK);
+    return socket;
+}
+
+} // namespace
+
+void XpcClientConnection::setConnector(Connector connector) {
+    connector_ = std::move(connector);
+}
+
+bool XpcClientConnection::connectLocked() {
+    const int socket = connector_ ? connector_(socketPath_) : connectOnce(socketPath_);
+    if (socket < 0) {
+        return false;
+    }
     socket_ = socket;
     greeted_ = false;
     ++generation_;

@@ -30,6 +30,8 @@ public:
     using Task = std::function<void()>;
     using ReplyQueue = std::function<void(Task)>;
     using ReplyHandler = std::function<void(const std::optional<XpcDictionary>& reply)>;
+    // Makes the connection's socket: connected and blocking, or -1.
+    using Connector = std::function<int(const std::string& socketPath)>;
 
     // `replyQueue` runs reply handlers; empty runs them on the thread at hand.
     // With `watch`, the connection has no thread: it is used, read and ended
@@ -42,6 +44,8 @@ public:
     XpcClientConnection& operator=(const XpcClientConnection&) = delete;
 
     void setEventHandler(XpcEventHandler handler); // before resume
+    // Replaces the one non-blocking try of each connect; before resume.
+    void setConnector(Connector connector);
     void resume();
     void send(XpcDictionary message);
     void sendWithReply(XpcDictionary message, ReplyHandler handler);
@@ -71,6 +75,7 @@ private:
     const int wakeDescriptor_;
     const std::unique_ptr<XpcSocketWatch> watch_;
     XpcEventHandler eventHandler_;
+    Connector connector_;
     std::thread thread_;
     XpcFrameBuffer frames_; // the connection's (or the driving) thread only
 

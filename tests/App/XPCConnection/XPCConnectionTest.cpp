@@ -1,6 +1,7 @@
 // The application's client against the real helper: replies on the main
 // thread, and exactly one failure call whenever the completion never runs.
 #include "App/Source/XPCConnection/XPCConnection.h"
+#include "Platform/Xpc/XpcSocketIO.h"
 #include "Shared/Protocol/MessageCodec.h"
 #include "tests/App/XPCConnection/UndecodableReplyServer.h"
 #include "tests/support/helper/GatedHelperProcess.h"
@@ -10,8 +11,15 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -205,6 +213,74 @@ TEST_F(XPCConnectionTest, KillingTheHelperMidRequestFailsItOnceAndTheRestartedHe
     EXPECT_EQ(refused.completions, 1);
     EXPECT_EQ(refused.response.connect().status(), kavrin::FAIL);
     EXPECT_EQ(refused.response.connect().extstatus(), kavrin::AuthFailed);
+}
+
+// Processes of another user that connect and close as fast as they can until
+// the write end of `stop` closes; each writes a byte to `flooding` once it
+// found the helper's backlog full.
+std::vector<pid_t> startConnectCloseFlood(const std::string& socketPath, const int stop[2],
+                                          int flooding) {
+    constexpr int kFlooders = 8;
+    std::vector<pid_t> flooders;
+    for (int i = 0; i < kFlooders; ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            close(stop[1]);
+            if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) {
+                _exit(1);
+            }
+            sockaddr_un address;
+            xpcsocket::unixAddress(socketPath, address);
+            bool told = false;
+            for (pollfd stopped{stop[0], POLLIN, 0}; poll(&stopped, 1, 0) == 0;) {
+                const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+                if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+                    errno == EAGAIN && !told) {
+                    told = write(flooding, "f", 1) == 1;
+                }
+                close(fd);
+            }
+            _exit(0);
+        }
+        flooders.push_back(child);
+    }
+    return flooders;
+}
+
+// Another user keeps the helper's backlog full: the client's connects wait
+// and retry, and every request still gets its answer.
+TEST_F(XPCConnectionTest, ADifferentUsersConnectFloodDelaysButDoesNotStopTheClient) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "flooding as another user needs root";
+    }
+    HelperProcess helper;
+    ASSERT_TRUE(helper.start());
+    std::filesystem::permissions(std::filesystem::path(helper.homeDirectory()).parent_path(),
+                                 std::filesystem::perms(0755));
+    int stop[2];
+    int flooding[2];
+    ASSERT_EQ(pipe2(stop, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(flooding, O_CLOEXEC), 0);
+    const auto flooders = startConnectCloseFlood(helper.socketPath(), stop, flooding[1]);
+    close(flooding[1]);
+    char byte = 0;
+    const bool full = read(flooding[0], &byte, 1) == 1;
+
+    int answered = 0;
+    constexpr int kRequests = 5;
+    for (int i = 0; full && i < kRequests; ++i) {
+        XPCConnection connection(helper.socketPath());
+        ASSERT_TRUE(connection.connect());
+        answered += exchange(connection, request(kavrin::VERSION)).completions;
+    }
+    close(stop[1]);
+    for (const pid_t flooder : flooders) {
+        waitpid(flooder, nullptr, 0);
+    }
+    close(stop[0]);
+    close(flooding[0]);
+    ASSERT_TRUE(full) << "the flood never filled the backlog";
+    EXPECT_EQ(answered, kRequests);
 }
 
 } // namespace
