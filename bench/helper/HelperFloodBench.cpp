@@ -3,8 +3,12 @@
 //   idle connections, against the same requests with none held;
 // - the helper's resident memory while 300 connections of this (signed)
 //   process each hold a frame one byte short of the 1 MiB maximum, and after
-//   they have left, against its memory before. Run as root:
-//   build/bench/helper/helper_flood_bench
+//   they have left, against its memory before;
+// - Status requests on new connections while processes of another user
+//   connect and close as fast as they can (the listen backlog stays full):
+//   how many connects the helper takes a second, and how many requests are
+//   answered with one try to connect and with the application's retries.
+// Run as root: build/bench/helper/helper_flood_bench [connect-close]
 #include "App/Source/XPCConnection/HelperSocketConnect.h"
 #include "Platform/Xpc/XpcClientConnection.h"
 #include "Platform/Xpc/XpcFrame.h"
