@@ -59,11 +59,9 @@ TEST(WhoIsServedTest, FramesFromAProcessHandedTheSocketEndTheConnection) {
     EXPECT_EQ(helper.countLines("Size:", mark), 0u) << "the frame reached the processor";
 }
 
-TEST(WhoIsServedTest, WithoutPolkitOnlyRootAndTheInstallingUserAreServed) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "running probes as other users needs root";
-    }
-    HelperProcess helper;
+// Before its start: `helper` was installed by kInstallingUser, and has no system bus to ask polkit
+// on.
+void installedByWithoutPolkit(HelperProcess& helper) {
     const fs::path root = fs::path(helper.homeDirectory()).parent_path();
     const fs::path record =
         root / "install/etc/kavrin/jobs" / (std::string(kXPCServiceIdentifier) + ".installer-uid");
@@ -73,6 +71,14 @@ TEST(WhoIsServedTest, WithoutPolkitOnlyRootAndTheInstallingUserAreServed) {
     fs::permissions(root, fs::perms(0755));
     helper.setEnvironment("KAVRIN_INSTALL_ROOT", (root / "install").string());
     helper.setEnvironment("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (root / "no-bus").string());
+}
+
+TEST(WhoIsServedTest, WithoutPolkitOnlyRootAndTheInstallingUserAreServed) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "running probes as other users needs root";
+    }
+    HelperProcess helper;
+    installedByWithoutPolkit(helper);
     ASSERT_TRUE(helper.start());
 
     const std::size_t mark = helper.lineCount();
@@ -107,14 +113,7 @@ TEST(WhoIsServedTest, UnderTheUnitsCapabilitiesAnotherUsersClientIsChecked) {
         GTEST_SKIP() << "running probes as other users needs root";
     }
     HelperProcess helper;
-    const fs::path root = fs::path(helper.homeDirectory()).parent_path();
-    const fs::path record =
-        root / "install/etc/kavrin/jobs" / (std::string(kXPCServiceIdentifier) + ".installer-uid");
-    fs::create_directories(record.parent_path());
-    std::ofstream(record) << kInstallingUser << "\n";
-    fs::permissions(root, fs::perms(0755));
-    helper.setEnvironment("KAVRIN_INSTALL_ROOT", (root / "install").string());
-    helper.setEnvironment("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (root / "no-bus").string());
+    installedByWithoutPolkit(helper);
     helper.setCommandPrefix({"/usr/bin/setpriv", "--bounding-set", unitBoundingSet()});
     ASSERT_TRUE(helper.start());
     EXPECT_EQ(probeAs(kInstallingUser, helper.socketPath(), {versionRequest()}),
