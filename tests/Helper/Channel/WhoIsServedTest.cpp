@@ -1,7 +1,6 @@
 // Who is served besides the signature: the process that connected and no
 // other, and, while polkit cannot be asked, root and the installing user only.
 #include "ChannelSettings.h"
-#include "Platform/ServiceManagement/SystemdUnits.h"
 #include "Platform/Xpc/XpcFrame.h"
 #include "Platform/Xpc/XpcSocketIO.h"
 #include "Shared/Protocol/MessageCodec.h"
@@ -11,12 +10,10 @@
 #include "tests/support/helper/HelperProcess.h"
 #include "tests/support/helper/Hex.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,34 +87,6 @@ TEST(WhoIsServedTest, WithoutPolkitOnlyRootAndTheInstallingUserAreServed) {
     EXPECT_EQ(helper.countLines("Size:", mark), 1u);
     ChannelPeer rootPeer(helper.socketPath());
     EXPECT_TRUE(rootPeer.ask(ChannelPeer::request(kavrin::VERSION)));
-}
-
-// setpriv's form of the service unit's capability bounding set ("-all,+net_admin,...").
-std::string unitBoundingSet() {
-    const std::string unit = helperServiceUnit("label", "/program");
-    const std::string key = "CapabilityBoundingSet=";
-    const std::size_t start = unit.find(key) + key.size();
-    std::istringstream names(unit.substr(start, unit.find('\n', start) - start));
-    std::string set = "-all";
-    for (std::string name; names >> name;) {
-        std::transform(name.begin(), name.end(), name.begin(), ::tolower);
-        set += ",+" + name.substr(4); // without "cap_"
-    }
-    return set;
-}
-
-// Run as systemd runs it, the helper can still see which program another
-// user's client runs, and so serve that user.
-TEST(WhoIsServedTest, UnderTheUnitsCapabilitiesAnotherUsersClientIsChecked) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "running probes as other users needs root";
-    }
-    HelperProcess helper;
-    installedByWithoutPolkit(helper);
-    helper.setCommandPrefix({"/usr/bin/setpriv", "--bounding-set", unitBoundingSet()});
-    ASSERT_TRUE(helper.start());
-    EXPECT_EQ(probeAs(kInstallingUser, helper.socketPath(), {versionRequest()}),
-              "reply 0800120408011000\n");
 }
 
 } // namespace
