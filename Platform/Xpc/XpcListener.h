@@ -14,9 +14,9 @@
 // activation (LISTEN_PID/LISTEN_FDS, descriptor 3), or else
 // "<socketDirectory>/<name>" in a trusted socket directory.
 // Peers beyond kMaxPeers, or beyond kMaxPeersPerUser of one user, are closed
-// at once; a peer the handler has not resumed within kAdmissionBound is
-// cancelled. When descriptors run out, accepting pauses for a moment; so it
-// does when no thread can be started for a peer, which is then closed.
+// at once, and so are peers that hung up before they were accepted; a peer the
+// handler has not resumed within kAdmissionBound is cancelled. When descriptors run out, accepting
+// pauses for a moment; so it does when no thread can be started for a peer, which is then closed.
 class XpcListener {
 public:
     using PeerHandler = std::function<void(const std::shared_ptr<XpcSocketPeer>&)>;
@@ -48,7 +48,8 @@ public:
 
 private:
     explicit XpcListener(int socketDescriptor);
-    void accept();
+    void acceptWaiting();
+    void admit(int client);
     bool admits(const XpcSocketPeer& peer);
     static bool awaitingAdmission(const std::shared_ptr<XpcSocketPeer>& peer);
     int untilAdmissionDeadline() const;
@@ -61,4 +62,5 @@ private:
     XpcPeerThreads threads_;
     std::vector<std::weak_ptr<XpcSocketPeer>> peers_;
     std::chrono::steady_clock::time_point pausedUntil_{};
+    std::chrono::steady_clock::time_point nextCrowdLog_{};
 };
