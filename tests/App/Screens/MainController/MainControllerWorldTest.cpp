@@ -216,7 +216,8 @@ TEST_F(MainControllerWorldTest, FailRepliesLeaveTheConnectionStateAsItWas) {
         const std::size_t mark = gated.lineCount();
         QTest::mouseClick(screen.BtnConnect, Qt::LeftButton);
         if (outcome != 0) {
-            EXPECT_TRUE(gated.waitForLine("Gate road waiting", mark));
+            // The request goes out from the event loop: wait while it runs.
+            EXPECT_TRUE(waitFor([&] { return gated.countLines("Gate road waiting", mark) > 0; }));
             EXPECT_TRUE(gated.openGate(outcome));
         }
         return waitFor([&] { return !screen.BtnConnect->isHidden(); });
