@@ -19,5 +19,5 @@ add_library(kavrin_data_layer STATIC
 target_compile_definitions(kavrin_data_layer PRIVATE KAVRIN_APP_VERSION="${PROJECT_VERSION}")
 target_link_libraries(kavrin_data_layer
     PUBLIC kavrin_protocol Qt6::Core Qt6::Network
-    PRIVATE kavrin_log kavrin_channel_settings kavrin_service_addresses
+    PRIVATE kavrin_log kavrin_channel_settings kavrin_service_addresses kavrin_json_nesting
 )

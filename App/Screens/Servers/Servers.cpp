@@ -1,7 +1,7 @@
 #include "App/Screens/Servers/Servers.h"
 
-#include "App/Screens/Account/ServerListStore.h"
 #include "App/Screens/Base/FlagImages.h"
+#include "App/Source/Utils/ServiceText.h"
 #include "App/Source/ViewControllers/Views/CellTableModel.h"
 #include "App/Source/ViewControllers/Views/CellViewDelegate.h"
 #include "Platform/Log/Log.h"
@@ -185,7 +185,7 @@ QWidget* Servers::viewForTableColumn(const QString& column, int row) {
         return flagCell_;
     }
     if (column == QLatin1String("Name")) {
-        nameCell_->setText(text(*server, "country"));
+        ServiceText::show(nameCell_, text(*server, "country"));
         return nameCell_;
     }
     if (column == QLatin1String("Ping")) {
@@ -245,9 +245,10 @@ void Servers::DoRefreshServers(QObject*) {
             if (!self) {
                 return;
             }
-            self->withStore([&](DataBase& store) { storeServerList(reply, *self->glo(), store); });
-            self->reloadLists();
-            self->BtnDoSort->setIcon(image(QStringLiteral("alpha-n")));
+            self->storeServerList(reply, [self](ServerListRefresh&) {
+                self->reloadLists();
+                self->BtnDoSort->setIcon(image(QStringLiteral("alpha-n")));
+            });
         },
         [](const QString&) {});
 }

@@ -3,6 +3,7 @@
 #include "App/Screens/AlternateUrlCell.h"
 #include "App/Screens/AlternateUrls.h"
 #include "App/Source/Utils/FlagImage.h"
+#include "App/Source/Utils/ServiceText.h"
 #include "Platform/Log/Log.h"
 
 #include <QAbstractButton>
@@ -45,7 +46,7 @@ void Setting::fillServerPicker() {
     withStore([&rows](DataBase& store) { rows = store.getAllServers(); });
     const QSignalBlocker quiet(SettingCountryList);
     for (const ServerRow& row : rows) {
-        SettingCountryList->addItem(QString::fromStdString(row.at("country")),
+        SettingCountryList->addItem(ServiceText::bounded(QString::fromStdString(row.at("country"))),
                                     QString::fromStdString(row.at("sid")));
     }
     const std::optional<QString> saved = GetSavedValueWithKey(QStringLiteral("DefaultServer"));
@@ -55,7 +56,7 @@ void Setting::fillServerPicker() {
     for (const ServerRow& row : rows) {
         if (QString::fromStdString(row.at("sid")) == *saved) {
             const QString country = QString::fromStdString(row.at("country"));
-            SettingServerName->setText(country);
+            ServiceText::show(SettingServerName, country);
             showFlagOf(country);
             return;
         }
@@ -71,7 +72,7 @@ void Setting::showFlagOf(const QString& country) {
 void Setting::SettingSetCountry(QComboBox* sender) {
     const QString country = sender->currentText();
     const QString sid = sender->currentData().toString();
-    SettingServerName->setText(country);
+    ServiceText::show(SettingServerName, country);
     showFlagOf(country);
     Log::notice("Default server id %s", sid.toUtf8().constData());
     SaveValueswithKey(QStringLiteral("DefaultServer"), sid);

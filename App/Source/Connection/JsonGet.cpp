@@ -2,6 +2,8 @@
 
 #include "App/Source/Connection/HttpExchange.h"
 
+#include "App/Data/JSONNesting.h"
+
 #include <QJsonParseError>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -82,8 +84,12 @@ JsonBody readJsonBody(const QByteArray& contentTypeHeader, const QByteArray& bod
     if (!text) {
         return rejected(error);
     }
+    const QByteArray json = text->toUtf8();
+    if (JSONNesting::tooDeep(json)) {
+        return rejected(QString::fromLatin1(JSONNesting::message()));
+    }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         return rejected(QStringLiteral("The reply is not JSON: %1").arg(parseError.errorString()));
     }

@@ -5,6 +5,7 @@
 #include "App/Data/DataBase.h"
 #include "App/Data/Global.h"
 #include "App/Data/QTServer.h"
+#include "App/Data/ServerListRefresh.h"
 #include "App/Screens/Servers/Servers.h"
 #include "tests/App/Screens/ScreenStoreTest.h"
 #include "tests/App/Window/AlertCatcher.h"
@@ -114,25 +115,33 @@ TEST_F(ServersRefresh, AFailedRequestOrAnUnreadableReplyStoresNothing) {
         const char* scenario;
         const char* logged; // written just before the screen's callback runs
         bool modelKept;
+        bool alerted; // the reply came but cannot be read
     } table[] = {
-        {"server-error", "[HTTPClient Error]", true},
-        {"html-page", "Request Successful", false},
+        {"server-error", "[HTTPClient Error]", true, false},
+        {"html-page", "Request Successful", false, true},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.scenario);
         SetUp();
+        const std::size_t alertsBefore = alerts.caught().size();
         const std::shared_ptr<QTServer> before = Global::sharedInstance().ServerModel();
         webService->setScenario(QString::fromLatin1(row.scenario));
         log.clear();
         QTest::mouseClick(screen->BtnRefreshServers, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return log.mentions(row.logged); }, kReplyMilliseconds));
+        if (row.alerted) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.caught().size() > alertsBefore; },
+                                        kReplyMilliseconds));
+            EXPECT_EQ(alerts.caught().back().text,
+                      QString::fromLatin1(ServerListRefresh::kUnreadableAlert));
+        }
 
         EXPECT_EQ(Global::sharedInstance().ServerModel() == before, row.modelKept);
         EXPECT_EQ(DataBase().getAllServers().size(), 2u);
         EXPECT_EQ(DataBase().getSelectedServers(kListedSid)->at("country"), "Old name");
         EXPECT_EQ(screen->numberOfRowsInTableView(), 7);
         EXPECT_EQ(shownName(1), QStringLiteral("Old name"));
-        EXPECT_TRUE(alerts.caught().empty());
+        EXPECT_EQ(alerts.caught().size(), alertsBefore + (row.alerted ? 1 : 0));
     }
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "App/Data/QTServer.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+// What storing one server-list reply came to.
+struct ServerListRefresh {
+    // The parsed reply; nothing when it did not parse.
+    std::shared_ptr<QTServer> model;
+    // The parse error's description; empty when the reply parsed.
+    std::string parseError;
+    // The reply did not parse, or holds no list of servers: nothing was stored.
+    bool unreadable = false;
+    // The reason of the store failure raised while storing; the servers
+    // stored before it stay.
+    std::optional<std::string> storeFailure;
+
+    using Done = std::function<void(ServerListRefresh& refresh)>;
+
+    // What the screens tell the user of a reply they could not read.
+    static constexpr const char* kUnreadableAlert =
+        "The server list sent by the service could not be read. Please try again later.";
+
+    // Parses a server-list reply and stores its servers in one transaction
+    // through a connection of its own to the store at `storePath`, away from
+    // the main thread, so that a list of any length leaves the window
+    // responsive. Refreshes run one after another. `done` runs on the main
+    // thread afterwards, unless `context` is gone by then.
+    static void start(const QString& reply, const std::string& storePath, QObject* context,
+                      Done done);
+    // An empty `storePath` parses only.
+    // The same, on the calling thread.
+    static ServerListRefresh run(const QString& reply, const std::string& storePath);
+};
