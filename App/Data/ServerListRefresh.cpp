@@ -48,8 +48,8 @@ ServerListRefresh ServerListRefresh::run(const QString& reply, const std::string
     return refresh;
 }
 
-void ServerListRefresh::start(const QString& reply, const std::string& storePath,
-                              QObject* context, Done done) {
+void ServerListRefresh::start(const QString& reply, const std::string& storePath, QObject* context,
+                              Done done) {
     QPointer<QObject> receiver(context);
     refreshThread().start([reply, storePath, receiver, done = std::move(done)] {
         auto refresh = std::make_shared<ServerListRefresh>(run(reply, storePath));

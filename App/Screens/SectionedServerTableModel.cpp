@@ -68,7 +68,7 @@ QVariant SectionedServerTableModel::itemData(const ServerRow& server, int column
         return role == Qt::DecorationRole ? QVariant(flag(valueOf(server, "iso"))) : QVariant();
     case NameColumn:
         return role == Qt::DisplayRole ? QVariant(ServiceText::bounded(valueOf(server, "country")))
-                                        : QVariant();
+                                       : QVariant();
     case PingColumn:
         if (role == Qt::TextAlignmentRole) {
             return QVariant::fromValue(Qt::AlignCenter);
