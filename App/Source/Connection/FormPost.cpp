@@ -60,8 +60,9 @@ void startFormPost(QNetworkAccessManager& network, const QUrl& url, const FormFi
             return;
         }
         const QString text = utf8Text(finished.readAll());
-        Log::notice("Request Successful, response '%s'",
-                    text.isNull() ? "(null)" : loggedResponseText(text).toUtf8().constData());
+        Log::notice("Request Successful, response '%s'%s",
+                    text.isNull() ? "(null)" : loggedResponseText(text).toUtf8().constData(),
+                    loggedResponseSize(text).toUtf8().constData());
         success(text);
     });
 }

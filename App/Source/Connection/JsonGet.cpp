@@ -1,6 +1,7 @@
 #include "App/Source/Connection/JsonGet.h"
 
 #include "App/Source/Connection/HttpExchange.h"
+#include "App/Source/Connection/UnreadableReply.h"
 
 #include "App/Data/JSONNesting.h"
 
@@ -41,8 +42,8 @@ struct JsonBody {
     QString error;
 };
 
-JsonBody rejected(QString error) {
-    return {false, std::nullopt, std::move(error)};
+JsonBody rejected(const QString& error) {
+    return {false, std::nullopt, unreadableReplyError(error)};
 }
 
 const QList<QByteArray> kLegacyTextTypes = {"text/json", "text/javascript", "text/html"};
