@@ -61,8 +61,7 @@ void FlagCache::load(const QString& country, QObject* context, Loaded loaded) {
         return;
     }
     rest_.loadCountryImage(
-        country,
-        [this, address](const QByteArray& bytes) { finish(address, decodeFlag(bytes)); },
+        country, [this, address](const QByteArray& bytes) { finish(address, decodeFlag(bytes)); },
         [this, address] { finish(address, QImage()); });
 }
 
