@@ -20,6 +20,7 @@ constexpr std::array kNames = {"deep-nesting", "huge-name",         "html-names"
 constexpr int kDeepNesting = 50000;
 constexpr std::size_t kHugeNameBytes = 10 * 1024 * 1024;
 constexpr int kManyServers = 100000;
+constexpr int kTenThousandServers = 10000;
 constexpr int kHugeFlagSide = 5600;
 const char kMarkup[] = "<b>bold</b><img src=x>";
 
@@ -73,10 +74,11 @@ std::optional<Reply> changedList(const std::string& name, const Reply& normal) {
         for (json& server : servers) {
             server[nameKey] = kMarkup;
         }
-    } else if (name == "many-servers" && full) {
+    } else if ((name == "many-servers" || name == "servers-10000") && full) {
+        const int count = name == "many-servers" ? kManyServers : kTenThousandServers;
         const json model = servers[0];
         servers = json::array();
-        for (int sid = 1; sid <= kManyServers; ++sid) {
+        for (int sid = 1; sid <= count; ++sid) {
             json server = model;
             server["sid"] = std::to_string(sid);
             server["country"] = "Server " + std::to_string(sid);

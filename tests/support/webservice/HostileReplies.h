@@ -10,7 +10,7 @@
 //   deep-nesting     a server's country nested 50,000 arrays deep
 //   huge-name        the first server's name (full list: country) is 10 MB
 //   html-names       every name (full list: country) is markup
-//   many-servers     the full list holds 100,000 servers
+//   many-servers     the full list holds 100,000 servers (servers-10000: 10,000)
 //   wrong-shape-array, wrong-shape-object, wrong-types
 //                    a list reply of [], of {}, or whose server list is a text
 //   huge-flag        every flag is a 5600 x 5600 PNG
