@@ -20,32 +20,47 @@ QThreadPool& refreshThread() {
     return *pool;
 }
 
+// A store that cannot be opened raises here as well: then no lists are read.
+void storeAndRead(ServerListRefresh& refresh, const std::string& storePath) {
+    try {
+        DataBase store(storePath);
+        if (!refresh.unreadable) {
+            try {
+                store.insertServers(*refresh.model->servers());
+            } catch (const StoreError& failure) {
+                refresh.storeFailure = failure.what();
+            }
+        }
+        refresh.lists = ServerListRefresh::Lists{store.getAllServers(), store.getFavServers(),
+                                                 store.getHistoryServers()};
+    } catch (const StoreError& failure) {
+        refresh.storeFailure = failure.what();
+    }
+}
+
 } // namespace
 
 ServerListRefresh ServerListRefresh::run(const QString& reply, const std::string& storePath) {
     ServerListRefresh refresh;
     JSONError error;
     std::optional<QTServer> parsed = QTServer::fromJSON(reply, TextEncoding::UTF8, &error);
-    if (!parsed) {
+    if (parsed) {
+        refresh.model = std::make_shared<QTServer>(std::move(*parsed));
+    } else {
         refresh.parseError = error.description;
-        refresh.unreadable = true;
-        return refresh;
     }
-    refresh.model = std::make_shared<QTServer>(std::move(*parsed));
     if (storePath.empty()) {
         return refresh;
     }
-    if (!refresh.model->servers()) {
-        refresh.unreadable = true;
-        return refresh;
-    }
-    try {
-        DataBase store(storePath);
-        store.insertServers(*refresh.model->servers());
-    } catch (const StoreError& failure) {
-        refresh.storeFailure = failure.what();
-    }
+    refresh.unreadable = !refresh.model || !refresh.model->servers();
+    storeAndRead(refresh, storePath);
     return refresh;
+}
+
+void ServerListRefresh::release(std::shared_ptr<QTServer> model) {
+    if (model) {
+        refreshThread().start([model = std::move(model)]() mutable { model.reset(); });
+    }
 }
 
 void ServerListRefresh::start(const QString& reply, const std::string& storePath, QObject* context,

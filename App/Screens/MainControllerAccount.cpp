@@ -5,6 +5,8 @@
 #include "App/Source/Connection/RestService.h"
 #include "Platform/Log/Log.h"
 
+#include <utility>
+
 #include <QAbstractButton>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -58,7 +60,7 @@ void MainController::signInReply(const QString& text) {
                 return;
             }
             ServerListRefresh::start(list, {}, self, [self](ServerListRefresh& refresh) {
-                self->ServersModel = refresh.model;
+                ServerListRefresh::release(std::exchange(self->ServersModel, refresh.model));
                 Log::notice("Model error : %s",
                             refresh.model ? "(null)" : refresh.parseError.c_str());
             });

@@ -8,6 +8,8 @@
 #include "App/Source/Connection/RestService.h"
 #include "Platform/Log/Log.h"
 
+#include <utility>
+
 #include <QDateTime>
 
 void MainController::DoRefreshServers(QObject*) {
@@ -33,14 +35,21 @@ void MainController::storeServerList(const QString& text) {
         return;
     }
     ServerListRefresh::start(text, path, this, [this](ServerListRefresh& refresh) {
-        ServersModel = refresh.model;
+        ServerListRefresh::release(std::exchange(ServersModel, refresh.model));
         if (refresh.storeFailure) {
             withStore([&](DataBase&) { throw StoreError(*refresh.storeFailure); });
         } else if (refresh.unreadable) {
             Log::notice("Server list not stored: %s", refresh.parseError.c_str());
             ShowAlertMessage(QString::fromLatin1(ServerListRefresh::kUnreadableAlert));
         }
-        reloadSections();
+        if (refresh.lists) {
+            AllServers = std::move(refresh.lists->all);
+            FavServers = std::move(refresh.lists->favourites);
+            RecentServers = std::move(refresh.lists->recent);
+            showServerSections();
+        } else {
+            reloadSections();
+        }
         BtnDoSort->setIcon(QIcon(QStringLiteral(":/images/alpha-n.svg")));
     });
 }

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -29,7 +30,8 @@ namespace {
 
 constexpr int kRounds = 3;
 
-void setScenario(const QByteArray& name) {
+// False when the service refuses the scenario.
+bool setScenario(const QByteArray& name) {
     QNetworkAccessManager network;
     QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:8765/__scenario")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
@@ -38,6 +40,7 @@ void setScenario(const QByteArray& name) {
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
     reply->deleteLater();
+    return reply->error() == QNetworkReply::NoError;
 }
 
 // Milliseconds of the longest gap between ticks of a 1 ms timer while the
@@ -61,7 +64,11 @@ double longestStall(Servers& screen, std::size_t count) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
     screen.view()->grab();
-    QCoreApplication::processEvents();
+    // The tick after the table is drawn closes the last gap.
+    const qint64 shown = clock.nsecsElapsed();
+    while (last < shown) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
     return static_cast<double>(longest) / 1e6;
 }
 
@@ -105,12 +112,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the development web service did not start\n");
         return 1;
     }
-    DataBase().createTableNamed();
     std::map<int, std::vector<double>> stalls;
     for (int round = 0; round < kRounds; ++round) {
         for (const auto& [count, scenario] :
              {std::pair{10000, "servers-10000"}, std::pair{100000, "many-servers"}}) {
-            setScenario(scenario);
+            if (!setScenario(scenario)) {
+                std::fprintf(stderr, "the service refused the scenario %s\n", scenario);
+                return 1;
+            }
+            // Every round stores the whole list anew.
+            QFile::remove(QString::fromStdString(DataBase::filePath()));
+            DataBase().createTableNamed();
             Servers screen;
             screen.view()->resize(480, 640);
             screen.view()->show();

@@ -109,7 +109,9 @@ void AppEngine::storeServerList(const QString& reply,
     }
     ServerListRefresh::start(
         reply, path, this, [this, then = std::move(then)](ServerListRefresh& refresh) {
+            std::shared_ptr<QTServer> previous = glo()->ServerModel();
             glo()->setServerModel(refresh.model);
+            ServerListRefresh::release(std::move(previous));
             if (refresh.storeFailure) {
                 withStore([&](DataBase&) { throw StoreError(*refresh.storeFailure); });
             } else if (refresh.unreadable) {

@@ -245,8 +245,15 @@ void Servers::DoRefreshServers(QObject*) {
             if (!self) {
                 return;
             }
-            self->storeServerList(reply, [self](ServerListRefresh&) {
-                self->reloadLists();
+            self->storeServerList(reply, [self](ServerListRefresh& refresh) {
+                if (refresh.lists) {
+                    self->AllServers = std::move(refresh.lists->all);
+                    self->FavServers = std::move(refresh.lists->favourites);
+                    self->RecentServers = std::move(refresh.lists->recent);
+                    self->reloadData();
+                } else {
+                    self->reloadLists();
+                }
                 self->BtnDoSort->setIcon(image(QStringLiteral("alpha-n")));
             });
         },

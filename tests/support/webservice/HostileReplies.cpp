@@ -13,9 +13,9 @@ using nlohmann::json;
 
 namespace {
 
-constexpr std::array kNames = {"deep-nesting", "huge-name",         "html-names",
-                               "many-servers", "wrong-shape-array", "wrong-shape-object",
-                               "wrong-types",  "huge-flag",         "non-image-flag"};
+constexpr std::array kNames = {
+    "deep-nesting",      "huge-name",          "html-names",  "many-servers", "servers-10000",
+    "wrong-shape-array", "wrong-shape-object", "wrong-types", "huge-flag",    "non-image-flag"};
 
 constexpr int kDeepNesting = 50000;
 constexpr std::size_t kHugeNameBytes = 10 * 1024 * 1024;
