@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <memory>
 
 namespace {
@@ -143,6 +145,24 @@ TEST_F(ServersRefresh, AFailedRequestOrAnUnreadableReplyStoresNothing) {
         EXPECT_EQ(shownName(1), QStringLiteral("Old name"));
         EXPECT_EQ(alerts.caught().size(), alertsBefore + (row.alerted ? 1 : 0));
     }
+}
+
+// Another process holds the store's write lock for the whole refresh: the
+// failed insert is alerted with its reason and the rows stay as they were.
+TEST_F(ServersRefresh, AStoreThatCannotBeWrittenIsAlertedAndKeepsItsRows) {
+    sqlite3* lock = nullptr;
+    ASSERT_EQ(sqlite3_open(storeFile().c_str(), &lock), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(lock, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QTest::mouseClick(screen->BtnRefreshServers, Qt::LeftButton);
+    const bool alerted =
+        QTest::qWaitFor([&] { return !alerts.caught().empty(); }, kReplyMilliseconds);
+    sqlite3_exec(lock, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(lock);
+    ASSERT_TRUE(alerted);
+    EXPECT_TRUE(alerts.caught().front().text.contains(QStringLiteral("Error Inserting Table")))
+        << alerts.caught().front().text.toStdString();
+    EXPECT_EQ(DataBase().getAllServers().size(), 2u);
+    EXPECT_EQ(DataBase().getSelectedServers(kListedSid)->at("country"), "Old name");
 }
 
 } // namespace
