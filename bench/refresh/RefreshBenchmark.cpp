@@ -8,15 +8,12 @@
 #include "App/Screens/MainController.h"
 #include "App/Screens/Servers/Servers.h"
 #include "App/Source/AppSharedObjects.h"
+#include "bench/support/BenchWebService.h"
 #include "bench/support/RoundStats.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -29,19 +26,6 @@
 namespace {
 
 constexpr int kRounds = 3;
-
-// False when the service refuses the scenario.
-bool setScenario(const QByteArray& name) {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:8765/__scenario")));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
-    QNetworkReply* reply = network.post(request, name);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    return reply->error() == QNetworkReply::NoError;
-}
 
 // Milliseconds of the longest gap between ticks of a 1 ms timer while the
 // screen's refresh runs to the table showing `count` servers.
@@ -106,9 +90,8 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     AppSharedObjects sharedObjects;
-    QProcess service;
-    service.start(QStringLiteral(KAVRIN_DEV_WEBSERVICE), {QStringLiteral("--port"), "8765"});
-    if (!service.waitForReadyRead(10000)) {
+    const BenchWebService service;
+    if (!service.started()) {
         std::fprintf(stderr, "the development web service did not start\n");
         return 1;
     }
@@ -116,7 +99,7 @@ int main(int argc, char** argv) {
     for (int round = 0; round < kRounds; ++round) {
         for (const auto& [count, scenario] :
              {std::pair{10000, "servers-10000"}, std::pair{100000, "many-servers"}}) {
-            if (!setScenario(scenario)) {
+            if (!BenchWebService::control("/__scenario", scenario)) {
                 std::fprintf(stderr, "the service refused the scenario %s\n", scenario);
                 return 1;
             }
@@ -155,7 +138,5 @@ int main(int argc, char** argv) {
     std::printf("\nall-in-one opening over 100,000 servers: %.0f ms, plain table %.0f ms, "
                 "ratio %.2f (goal <= 2)\n",
                 median(opened), floor, median(opened) / floor);
-    service.terminate();
-    service.waitForFinished();
     return 0;
 }

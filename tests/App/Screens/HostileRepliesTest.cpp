@@ -11,9 +11,8 @@
 #include "App/Source/Utils/ServiceText.h"
 #include "App/Source/ViewControllers/MenuViewController.h"
 #include "App/Source/ViewControllers/Views/ServerCellView.h"
-#include "tests/App/Screens/ScreenStoreTest.h"
+#include "tests/App/Screens/WebServiceScreenTest.h"
 #include "tests/App/Window/AlertCatcher.h"
-#include "tests/App/Window/DefaultPortWebService.h"
 #include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -34,18 +33,8 @@ bool waitFor(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, kReplyMilliseconds);
 }
 
-class HostileReplies : public ScreenStoreTest {
+class HostileReplies : public WebServiceScreenTest {
 protected:
-    static void SetUpTestSuite() {
-        ScreenStoreTest::SetUpTestSuite();
-        webService = new DefaultPortWebService();
-    }
-    static void TearDownTestSuite() {
-        delete webService;
-        webService = nullptr;
-        ScreenStoreTest::TearDownTestSuite();
-    }
-
     void SetUp() override {
         webService->setScenario(QStringLiteral("normal"));
         startWith({{"101", "Old name", "au"}, {"999999", "Retired", "se"}});
@@ -60,7 +49,6 @@ protected:
         EXPECT_EQ(store.getSelectedServers("101")->at("fav"), "1");
     }
 
-    static inline DefaultPortWebService* webService = nullptr;
     AlertCatcher alerts;
     CapturedLog log;
 };

@@ -7,9 +7,8 @@
 #include "App/Data/QTServer.h"
 #include "App/Data/ServerListRefresh.h"
 #include "App/Screens/Servers/Servers.h"
-#include "tests/App/Screens/ScreenStoreTest.h"
+#include "tests/App/Screens/WebServiceScreenTest.h"
 #include "tests/App/Window/AlertCatcher.h"
-#include "tests/App/Window/DefaultPortWebService.h"
 #include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -36,18 +35,8 @@ QImage picture(const QIcon& icon) {
     return icon.pixmap(16, 16).toImage();
 }
 
-class ServersRefresh : public ScreenStoreTest {
+class ServersRefresh : public WebServiceScreenTest {
 protected:
-    static void SetUpTestSuite() {
-        ScreenStoreTest::SetUpTestSuite();
-        webService = new DefaultPortWebService();
-    }
-    static void TearDownTestSuite() {
-        delete webService;
-        webService = nullptr;
-        ScreenStoreTest::TearDownTestSuite();
-    }
-
     // The store holds a listed server under an older name, marked, measured
     // and chosen, and a server the service no longer lists.
     void SetUp() override {
@@ -72,7 +61,6 @@ protected:
             ->text();
     }
 
-    static inline DefaultPortWebService* webService = nullptr;
     std::unique_ptr<Servers> screen;
     AlertCatcher alerts;
     CapturedLog log;
