@@ -1,5 +1,7 @@
 #include "App/Screens/MainController.h"
 
+#include "App/Screens/StoreAlertText.h"
+
 #include "App/Source/Utils/AppImages.h"
 #include "App/Source/Utils/ServiceText.h"
 #include "Platform/Log/Log.h"
@@ -48,7 +50,6 @@ void MainController::viewDidLoad() {
             RecentServers = store.getHistoryServers();
             readUrls(store);
         });
-        showServerSections();
         reloadUrlList();
     } else {
         DoRefreshServers(nullptr);
@@ -63,6 +64,7 @@ void MainController::viewDidLoad() {
     shade.setColor(QPalette::Window, QColor::fromRgbF(1.0, 1.0, 1.0, 0.4));
     PingView->setPalette(shade);
     PingView->setAutoFillBackground(true);
+    showServerSections();
     fillCountryPicker();
 }
 
@@ -182,8 +184,7 @@ bool MainController::withStore(const std::function<void(DataBase&)>& call) {
         return true;
     } catch (const StoreError& error) {
         Log::notice("Store failed: %s", error.what());
-        ShowAlertMessage(QStringLiteral("The server list could not be read or saved (%1).")
-                             .arg(QString::fromUtf8(error.what())));
+        ShowAlertMessage(storeAlertText(error));
         return false;
     }
 }

@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTest>
 
@@ -92,11 +94,18 @@ TEST_F(AccountScreens, SignInFirstRunStoresTheListThenSignsInAndRemembers) {
     ASSERT_TRUE(QTest::qWaitFor([] { return storedServers() > 0; }, kWaitMilliseconds));
     saveScreenshot(window->window(), QStringLiteral("classic-login"));
 
+    // An empty field is refused before anything is sent.
+    login.DoLogin(login.BtnLogin);
     login.LoginEmainTxt->setText(QStringLiteral("kavrin-test"));
+    login.DoLogin(login.BtnLogin);
+    EXPECT_EQ(alertTexts(alerts), (QStringList{QStringLiteral("Email not provided"),
+                                               QStringLiteral("Password not provided")}));
+
     login.LoginPasswordSecTxt->setText(QStringLiteral("wrong"));
     login.DoLogin(login.BtnLogin);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !alerts.caught().empty(); }, kWaitMilliseconds));
-    EXPECT_EQ(alertTexts(alerts), QStringList{QStringLiteral("Authentication Fail")});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return alerts.caught().size() > 2; }, kWaitMilliseconds));
+    EXPECT_EQ(alertTexts(alerts).last(), QStringLiteral("Authentication Fail"));
+    EXPECT_EQ(log.countContaining("Login Response is"), 1U) << "a refused press sent a request";
 
     // Show, hide, then a new password: the sign-in reads the secure field.
     login.LoginPasswordSecTxt->setText(QStringLiteral("old"));
@@ -118,7 +127,11 @@ TEST_F(AccountScreens, SignInFirstRunStoresTheListThenSignsInAndRemembers) {
     EXPECT_FALSE(QSettings().contains(QStringLiteral("Password")));
     EXPECT_EQ(CredentialStore(kAppIdentifier).read("Password"),
               std::optional<std::string>("kavrin-test-password"));
-    EXPECT_EQ(alerts.caught().size(), 1U);
+    EXPECT_EQ(alerts.caught().size(), 3U);
+    // The public address came with the sign-in.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&login] { return login.glo()->ip() != nullptr; }, kWaitMilliseconds));
+    EXPECT_TRUE(login.glo()->ip()->country().has_value());
 }
 
 TEST_F(AccountScreens, ASecondRunSendsNoListRequestAndFillsTheSavedCredentials) {
@@ -220,9 +233,13 @@ TEST_F(AccountScreens, SignupAndResetRefusalsAndUnreadableReplies) {
         bool signup;
         const char* email;
         QString expected;
+        const char* name = "New";
     } cases[] = {
         {"normal", true, "kavrin-test@example.org",
          QStringLiteral("An account with this e-mail address already exists.")},
+        // Neither field is checked here: the service answers the empty request.
+        {"normal", true, "", QStringLiteral("Please enter your name and a valid e-mail address."),
+         ""},
         {"normal", false, "nobody@example.org",
          QStringLiteral("No account uses this e-mail address.")},
         {"html-page", true, "new@example.org", unreadable},
@@ -242,7 +259,7 @@ TEST_F(AccountScreens, SignupAndResetRefusalsAndUnreadableReplies) {
             ASSERT_NE(signup, nullptr) << name;
             shown = signup;
             signup->SignupEmailTxt->setText(QString::fromUtf8(each.email));
-            signup->SignupUserNameTxt->setText(QStringLiteral("New"));
+            signup->SignupUserNameTxt->setText(QString::fromUtf8(each.name));
             signup->DoSignup(signup->BtnSignup);
         } else {
             static_cast<Login*>(window->contentViewController())->BtnLoginForgot->click();
@@ -300,17 +317,24 @@ TEST_F(AccountScreens, ASixthFavouriteShowsTheApplicationModalAlert) {
     EXPECT_EQ(store.GetNumberOfFav(), 5);
 }
 
-// The store's file cannot be opened while the signed-in list arrives: the
-// failure is logged and told, and the screen signs in again once it can.
+// The store's file cannot be opened at load nor while the signed-in list
+// arrives: each failure is logged and told, and the screen signs in again once
+// it can.
 TEST_F(AccountScreens, AStoreThatRaisesInAnActionIsCaught) {
     const QString path = QString::fromStdString(DataBase::filePath());
     QFile::remove(path);
     ASSERT_TRUE(QDir().mkpath(path));
     Login& login = openLogin();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !alerts.caught().empty(); }, kWaitMilliseconds));
+    EXPECT_EQ(alertTexts(alerts).first(),
+              QStringLiteral("The server list could not be read or saved (Database failed to "
+                             "open)."));
+    const std::size_t alertsAtLoad = alerts.caught().size();
     login.LoginEmainTxt->setText(QStringLiteral("kavrin-test"));
     login.LoginPasswordSecTxt->setText(QStringLiteral("kavrin-test-password"));
     login.DoLogin(login.BtnLogin);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !alerts.caught().empty(); }, kWaitMilliseconds));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return alerts.caught().size() > alertsAtLoad; }, kWaitMilliseconds));
     EXPECT_TRUE(alertTexts(alerts).last().startsWith(
         QStringLiteral("The local server list could not be updated")));
     EXPECT_GT(log.countContaining("Server store failed: "), 0U);
@@ -322,6 +346,27 @@ TEST_F(AccountScreens, AStoreThatRaisesInAnActionIsCaught) {
     login.DoLogin(login.BtnLogin);
     ASSERT_TRUE(QTest::qWaitFor([] { return storedServers() > 0; }, kWaitMilliseconds));
     EXPECT_EQ(alerts.caught().size(), alertsBefore);
+}
+
+// A damaged store is told at once, in the words of the other screens, and
+// neither read nor written.
+TEST_F(AccountScreens, ADamagedStoreIsToldWhenTheSignInScreenLoads) {
+    const QString path = QString::fromStdString(DataBase::filePath());
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray damaged(8192, 'x');
+    file.write(damaged);
+    file.close();
+
+    openLogin();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !alerts.caught().empty(); }, kWaitMilliseconds));
+    EXPECT_EQ(alerts.caught().front().text,
+              QStringLiteral("The server list could not be read or saved (Database is damaged: "
+                             "file is not a database)."));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), damaged);
+    EXPECT_FALSE(log.mentions("Server store not ready"));
 }
 
 } // namespace
