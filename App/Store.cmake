@@ -16,9 +16,14 @@ add_library(kavrin_store STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Data/SQLiteConnection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Data/DataBase.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Data/DataBaseQueries.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Data/ServerListRefresh.cpp
 )
 target_link_libraries(kavrin_store PUBLIC Qt6::Core SQLite::SQLite3 nlohmann_json::nlohmann_json
-    kavrin_log kavrin_threading kavrin_server_row)
+    kavrin_log kavrin_threading kavrin_server_row kavrin_json_nesting)
+
+# The nesting limit of every JSON reply, shared with the web service client.
+add_library(kavrin_json_nesting STATIC ${CMAKE_CURRENT_LIST_DIR}/Data/JSONNesting.cpp)
+target_link_libraries(kavrin_json_nesting PUBLIC Qt6::Core)
 
 # The row the store's readers give, for the tables that show rows without a store.
 add_library(kavrin_server_row STATIC ${CMAKE_CURRENT_LIST_DIR}/Data/ServerRow.cpp)

@@ -13,6 +13,7 @@ add_library(kavrin_window STATIC
     ${window_source}/Utils/FlagCache.cpp
     ${window_source}/Utils/CountryFlag.cpp
     ${window_source}/Utils/FlagImage.cpp
+    ${window_source}/Utils/ServiceText.cpp
     ${window_source}/Utils/FirstPaint.cpp
     ${window_source}/Credentials/CredentialStore.cpp
     ${window_source}/Credentials/SecretLibrary.cpp

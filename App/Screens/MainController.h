@@ -99,7 +99,7 @@ public:
 
     QList<QPointer<QWidget>> Screen;
     std::optional<QTLogin> LoginModel;
-    std::optional<QTServer> ServersModel;
+    std::shared_ptr<QTServer> ServersModel;
     QList<QPointer<QWidget>> WhiteButtons;
     QList<QPointer<QWidget>> GreenButtons;
     std::unique_ptr<DataBase> DB;
@@ -134,6 +134,7 @@ private:
     void signUpReply(const QString& text);
     void storeServerList(const QString& text);
     void reloadSections();
+    void fillCountryPicker();
     // Runs a store call; a store that fails is logged and shown, and the
     // screen goes on. False when the call failed.
     bool withStore(const std::function<void(DataBase&)>& call);

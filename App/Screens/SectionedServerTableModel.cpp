@@ -1,6 +1,7 @@
 #include "App/Screens/SectionedServerTableModel.h"
 
 #include "App/Screens/ServerTableLog.h"
+#include "App/Source/Utils/ServiceText.h"
 
 #include <QFont>
 #include <QPixmap>
@@ -75,7 +76,8 @@ QVariant SectionedServerTableModel::itemData(const ServerRow& server, int column
     case FlagsColumn:
         return role == Qt::DecorationRole ? QVariant(flag(valueOf(server, "iso"))) : QVariant();
     case NameColumn:
-        return role == Qt::DisplayRole ? QVariant(valueOf(server, "country")) : QVariant();
+        return role == Qt::DisplayRole ? QVariant(ServiceText::bounded(valueOf(server, "country")))
+                                       : QVariant();
     case PingColumn:
         if (role == Qt::TextAlignmentRole) {
             return QVariant::fromValue(Qt::AlignCenter);

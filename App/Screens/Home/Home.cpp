@@ -4,6 +4,7 @@
 #include "App/Screens/Home/LeadingNumber.h"
 #include "App/Source/Utils/AppImages.h"
 #include "App/Source/Utils/FlagImage.h"
+#include "App/Source/Utils/ServiceText.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
 #include "Platform/Log/Log.h"
 
@@ -79,7 +80,7 @@ void Home::showSelectedServer() {
     if (!selectedServer_) {
         return;
     }
-    ServerName->setText(QString::fromStdString(selectedServer_->at("country")));
+    ServiceText::show(ServerName, QString::fromStdString(selectedServer_->at("country")));
     ServerFlag->setImage(flagImageForIso(QString::fromStdString(selectedServer_->at("iso"))));
 }
 

@@ -1,8 +1,8 @@
 #include "App/Screens/Servers/Servers.h"
 
-#include "App/Screens/Account/ServerListStore.h"
 #include "App/Screens/Base/FlagImages.h"
 #include "App/Screens/ServerTableLog.h"
+#include "App/Source/Utils/ServiceText.h"
 #include "App/Source/ViewControllers/Views/CellTableModel.h"
 #include "App/Source/ViewControllers/Views/CellViewDelegate.h"
 #include "Platform/Log/Log.h"
@@ -193,7 +193,7 @@ QWidget* Servers::viewForTableColumn(const QString& column, int row) {
         return flagCell_;
     }
     if (column == QLatin1String("Name")) {
-        nameCell_->setText(text(*server, "country"));
+        ServiceText::show(nameCell_, text(*server, "country"));
         return nameCell_;
     }
     if (column == QLatin1String("Ping")) {
@@ -257,9 +257,17 @@ void Servers::DoRefreshServers(QObject*) {
             if (!self) {
                 return;
             }
-            self->withStore([&](DataBase& store) { storeServerList(reply, *self->glo(), store); });
-            self->reloadLists();
-            self->BtnDoSort->setIcon(image(QStringLiteral("alpha-n")));
+            self->storeServerList(reply, [self](ServerListRefresh& refresh) {
+                if (refresh.lists) {
+                    self->AllServers = std::move(refresh.lists->all);
+                    self->FavServers = std::move(refresh.lists->favourites);
+                    self->RecentServers = std::move(refresh.lists->recent);
+                    self->reloadData();
+                } else {
+                    self->reloadLists();
+                }
+                self->BtnDoSort->setIcon(image(QStringLiteral("alpha-n")));
+            });
         },
         [](const QString&) {});
 }

@@ -3,6 +3,7 @@
 #include "App/Screens/AlternateUrlCell.h"
 #include "App/Screens/AlternateUrls.h"
 #include "App/Source/Utils/FlagImage.h"
+#include "App/Source/Utils/ServiceText.h"
 #include "Platform/Log/Log.h"
 
 #include <QAbstractButton>
@@ -48,7 +49,7 @@ void Setting::fillServerPicker() {
     // picker, shows the default server.
     const int selected = SettingCountryList->currentIndex();
     for (const ServerRow& row : rows) {
-        SettingCountryList->addItem(QString::fromStdString(row.at("country")),
+        SettingCountryList->addItem(ServiceText::bounded(QString::fromStdString(row.at("country"))),
                                     QString::fromStdString(row.at("sid")));
     }
     SettingCountryList->setCurrentIndex(selected);
@@ -59,7 +60,7 @@ void Setting::fillServerPicker() {
     for (const ServerRow& row : rows) {
         if (QString::fromStdString(row.at("sid")) == *saved) {
             const QString country = QString::fromStdString(row.at("country"));
-            SettingServerName->setText(country);
+            ServiceText::show(SettingServerName, country);
             showFlagOf(country);
             return;
         }
@@ -75,7 +76,7 @@ void Setting::showFlagOf(const QString& country) {
 void Setting::SettingSetCountry(QComboBox* sender) {
     const QString country = sender->currentText();
     const QString sid = sender->currentData().toString();
-    SettingServerName->setText(country);
+    ServiceText::show(SettingServerName, country);
     showFlagOf(country);
     Log::notice("Default server id %s", sid.toUtf8().constData());
     SaveValueswithKey(QStringLiteral("DefaultServer"), sid);

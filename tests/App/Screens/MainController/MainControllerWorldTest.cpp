@@ -93,7 +93,7 @@ TEST_F(MainControllerWorldTest, SignInAlertsRefusalsAndShowsHomeOnSuccess) {
     screen.ServersModel.reset();
     const std::size_t before = alerts.caught().size();
     QTest::mouseClick(screen.BtnLogin, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return screen.ServersModel.has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return screen.ServersModel != nullptr; }));
     EXPECT_FALSE(screen.HomeView->isHidden());
     EXPECT_TRUE(screen.LoginView->isHidden());
     EXPECT_EQ(alerts.caught().size(), before);
