@@ -1,4 +1,3 @@
-find_package(Qt6 REQUIRED COMPONENTS Core)
 find_package(SQLite3 REQUIRED)
 find_package(nlohmann_json REQUIRED)
 
