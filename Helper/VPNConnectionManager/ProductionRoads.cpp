@@ -7,6 +7,7 @@
 #include "Helper/VPNConnectionManager/PPTPConnection.h"
 #include "Platform/Log/Log.h"
 #include "Platform/SystemConfiguration/NetworkManager/NetworkManagerBackend.h"
+#include "Shared/Channel/ProductFolders.h"
 
 #include <unistd.h>
 
@@ -35,10 +36,10 @@ VPNRoads makeProductionRoads() {
     VPNRoads roads;
     roads.pptp = std::make_unique<PPTPConnection>(PPPDConfigUtils::sharedUtils());
     roads.l2tp = std::make_unique<L2TPConnection>(L2TPConnection::Environment{
-        {NetworkSystem::defaultPreferencesPath(),
-         std::make_shared<NetworkManagerBackend>(Keychain::copyDomainDefault(),
+        {kNetworkPreferencesPath,
+         std::make_shared<NetworkManagerBackend>(Keychain(kSystemKeychainPath),
                                                  NetworkManagerBackend::Options{})},
-        Keychain::defaultPath()});
+        kSystemKeychainPath});
     roads.openvpn = std::make_unique<OpenVPNConnection>(OpenVPNConfigUtils::sharedUtils());
     return roads;
 }
