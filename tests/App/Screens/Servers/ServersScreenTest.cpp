@@ -8,6 +8,7 @@
 #include "Platform/Storyboard/Storyboard.h"
 #include "tests/App/Screens/ClassicStoryboard.h"
 #include "tests/App/Window/Screenshot.h"
+#include "tests/support/files/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -30,8 +30,7 @@ class ServersScreen : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         // The store and the saved values live under the home folder.
-        home = new QTemporaryDir();
-        qputenv("HOME", home->path().toUtf8());
+        home = new TestHome();
     }
     static void TearDownTestSuite() {
         delete home;
@@ -69,7 +68,7 @@ protected:
         return screen.isHeader(row) && cell ? cell->findChild<QLabel*>()->text() : QString();
     }
 
-    static inline QTemporaryDir* home = nullptr;
+    static inline TestHome* home = nullptr;
     std::unique_ptr<Storyboard> storyboard;
     StoryboardWindowController* home_ = nullptr;
     QDialog* sheet = nullptr;
