@@ -29,6 +29,7 @@ kavrin::XPCRequest request(kavrin::Type type) {
 
 TEST(PPTPThroughHelper, ConnectStatusDisconnect) {
     HelperProcess helper(KAVRIN_STANDIN_PINNED_HELPER_EXECUTABLE);
+    helper.setEnvironment("KAVRIN_STANDIN_PPPD_PIN", trustedStandInPppd());
     ASSERT_TRUE(helper.start());
     SignedHelperClient client(helper.socketPath());
     const fs::path workingDirectory = fs::path(helper.homeDirectory()) / ".local/share/Kavrin";
