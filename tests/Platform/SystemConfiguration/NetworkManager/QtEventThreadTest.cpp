@@ -25,7 +25,7 @@ TEST(QtEventThreadTest, RunsWorkOnItsThreadAndEndsTheApplicationWhenDestroyed) {
                 });
                 EXPECT_NE(workThread, std::this_thread::get_id());
                 EXPECT_TRUE(applicationSeen);
-                EXPECT_EQ(name, QStringLiteral("SomeHelper"));
+                EXPECT_EQ(name.toStdString(), "SomeHelper");
             }
         }
         EXPECT_EQ(QCoreApplication::instance(), nullptr);
