@@ -1,6 +1,5 @@
 # The web service client and the server record: Qt Core and Network only, so
 # the helper-free parts of the application can be tested without a display.
-find_package(Qt6 REQUIRED COMPONENTS Core Network)
 
 add_library(kavrin_data_layer STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Source/Models/VPN/VPNProtocol.cpp

@@ -1,6 +1,5 @@
 # The connect window: main window controller, connect view, server menu, the
 # stored VPN credentials and the pictures they show.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Svg)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 

@@ -25,7 +25,7 @@ constexpr char kControlVpnAction[] = "org.kavrin.Kavrin.control-vpn";
 // $KAVRIN_INSTALL_ROOT when the helper's own environment sets it (tests).
 std::filesystem::path installingUserFile() {
     const char* root = std::getenv("KAVRIN_INSTALL_ROOT");
-    const HelperJobPaths paths = root && *root ? HelperJobPaths(root) : HelperJobPaths::system();
+    const HelperJobPaths paths(root && *root ? root : "/", kHelperJobFolders);
     return paths.installingUserFile(kXPCServiceIdentifier);
 }
 

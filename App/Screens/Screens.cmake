@@ -1,6 +1,5 @@
 # The classic screens: their base controller, the screens, the window that
 # shows them, and the main interface file that names them all.
-find_package(Qt6 REQUIRED COMPONENTS Widgets)
 find_package(ICU REQUIRED COMPONENTS uc)
 
 set(screens_source ${CMAKE_CURRENT_LIST_DIR})

@@ -1,6 +1,5 @@
 # The sectioned server table (its layout, its model for table views and its log lines),
 # shared by the screens that list servers.
-find_package(Qt6 REQUIRED COMPONENTS Gui)
 add_library(kavrin_sectioned_server_table STATIC
     ${CMAKE_CURRENT_LIST_DIR}/SectionedServerTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SectionedServerTableModel.cpp

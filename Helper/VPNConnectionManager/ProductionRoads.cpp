@@ -8,6 +8,7 @@
 #include "Helper/VPNConnectionManager/PPTPConnection.h"
 #include "Platform/Log/Log.h"
 #include "Platform/SystemConfiguration/NetworkManager/NetworkManagerBackend.h"
+#include "Shared/Channel/ProductFolders.h"
 
 #include <unistd.h>
 
@@ -48,10 +49,10 @@ VPNRoads makeProductionRoads(const ProgramPins& pins) {
     VPNRoads roads;
     roads.pptp = std::make_unique<PPTPConnection>(PPPDConfigUtils::sharedUtils(), pins.pppd);
     roads.l2tp = std::make_unique<L2TPConnection>(L2TPConnection::Environment{
-        {NetworkSystem::defaultPreferencesPath(),
-         std::make_shared<NetworkManagerBackend>(Keychain::copyDomainDefault(),
+        {kNetworkPreferencesPath,
+         std::make_shared<NetworkManagerBackend>(Keychain(kSystemKeychainPath),
                                                  NetworkManagerBackend::Options{})},
-        Keychain::defaultPath()});
+        kSystemKeychainPath});
     roads.openvpn = std::make_unique<OpenVPNConnection>(
         OpenVPNConfigUtils::sharedUtils(),
         OpenVPNConnection::Programs{pins.openvpn, installedScriptFolder()});

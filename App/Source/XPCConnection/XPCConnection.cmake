@@ -1,5 +1,4 @@
 # The application's client of the helper (Qt Core: read and answered on the main thread).
-find_package(Qt6 REQUIRED COMPONENTS Core)
 
 add_library(kavrin_xpc_client STATIC
     ${CMAKE_CURRENT_LIST_DIR}/XPCConnection.cpp

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <map>
 #include <thread>
@@ -157,9 +158,12 @@ TEST_F(PPTPConnectionTest, ASilentPppdFailsEveryAttemptAtItsLimitAndDisconnectIs
 
     bool connected = true;
     std::thread connecting([&] { connected = bounded.connectToServer(pptpServer()); });
-    while (attempts().empty()) {
+    // Bounded, so that a stand-in that never starts fails the test, not the run.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (attempts().empty() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(milliseconds(10));
     }
+    EXPECT_FALSE(attempts().empty()) << "no pppd was started within 30 seconds";
     EXPECT_TRUE(bounded.disconnect());
     connecting.join();
 

@@ -145,9 +145,9 @@ TEST_F(HomeTest, ProtocolLabelNamesTheConnectProtocolAndNoReplyLeavesTheScreenUs
 // The launch chain again, on a machine without the helper whose installation
 // the administrator refuses: logged only, and the address label keeps its text.
 TEST_F(HomeTest, RefusedHelperInstallationIsLoggedAndLeavesTheAddressLabel) {
-    const Bundle bundle(*home / "bin/Kavrin");
-    HelperInstallation installation{HelperJobPaths(*home / "system"), *home / "installer",
-                                    *home / "KavrinHelper"};
+    const Bundle bundle(*home / "bin/Kavrin", kBundleFolders);
+    HelperInstallation installation{HelperJobPaths(*home / "system", kHelperJobFolders),
+                                    *home / "installer", *home / "KavrinHelper"};
     std::vector<std::string> elevated;
     installation.administratorRights = [&elevated](const std::vector<std::string>& command) {
         elevated.push_back(command.at(1));

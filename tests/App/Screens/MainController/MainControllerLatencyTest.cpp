@@ -4,7 +4,7 @@
 // change nothing.
 #include "App/Screens/MainController.h"
 #include "tests/App/Window/Screenshot.h"
-#include "tests/support/files/TestFolder.h"
+#include "tests/support/files/TestHome.h"
 #include "tests/support/icmp/EchoEventLog.h"
 #include "tests/support/icmp/IcmpHostsTest.h"
 #include "tests/support/icmp/IcmpTestHosts.h"
@@ -25,7 +25,6 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        setenv("HOME", home.path().c_str(), 1);
         std::filesystem::create_directories(home / "Documents");
         store.emplace((home / "Documents/Servers.db").string());
         store->createTableNamed();
@@ -47,7 +46,7 @@ protected:
         return sids;
     }
 
-    TestFolder home;
+    TestHome home;
     std::optional<DataBase> store;
 };
 

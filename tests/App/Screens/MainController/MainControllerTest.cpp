@@ -6,7 +6,7 @@
 #include "ServiceAddresses.h"
 #include "tests/App/Window/AlertCatcher.h"
 #include "tests/App/Window/Screenshot.h"
-#include "tests/support/files/TestFolder.h"
+#include "tests/support/files/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +24,6 @@ namespace {
 class MainControllerTest : public testing::Test {
 protected:
     void SetUp() override {
-        // The store lives in the Documents folder of this home.
-        setenv("HOME", home.path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
         Log::setCaptureSink([this](const std::string& line) {
             std::lock_guard lock(mutex);
             lines.push_back(line);
@@ -53,7 +50,8 @@ protected:
         return std::find(lines.begin(), lines.end(), text) != lines.end();
     }
 
-    TestFolder home;
+    // The store lives in its Documents folder.
+    TestHome home;
     std::mutex mutex;
     std::vector<std::string> lines;
 };

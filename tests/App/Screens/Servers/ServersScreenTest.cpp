@@ -9,6 +9,7 @@
 #include "Platform/Storyboard/Storyboard.h"
 #include "tests/App/Screens/ClassicStoryboard.h"
 #include "tests/App/Window/Screenshot.h"
+#include "tests/support/files/TestHome.h"
 #include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -34,8 +34,7 @@ class ServersScreen : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         // The store and the saved values live under the home folder.
-        home = new QTemporaryDir();
-        qputenv("HOME", home->path().toUtf8());
+        home = new TestHome();
     }
     static void TearDownTestSuite() {
         delete home;
@@ -84,7 +83,7 @@ protected:
         return cell ? cell->icon().pixmap(16, 16).toImage() : QImage();
     }
 
-    static inline QTemporaryDir* home = nullptr;
+    static inline TestHome* home = nullptr;
     std::unique_ptr<Storyboard> storyboard;
     StoryboardWindowController* home_ = nullptr;
     QDialog* sheet = nullptr;
