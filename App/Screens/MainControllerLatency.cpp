@@ -49,6 +49,7 @@ void MainController::DoSortServers(QAbstractButton* sender) {
 }
 
 void MainController::passMovedTo(int index) {
+    ServerIndex = index;
     if (index == 127) {
         Log::line("DO the debugging");
     }

@@ -217,10 +217,10 @@ std::optional<std::int64_t> Servers::serverIdAt(int row) {
 void Servers::CellSelected(int row) {
     Log::notice("selected server row id is %li", static_cast<long>(row));
     const std::optional<std::int64_t> sid = serverIdAt(row);
+    Log::notice("server id is %ld", static_cast<long>(sid.value_or(0)));
     if (!sid) {
         return;
     }
-    Log::notice("server id is %ld", static_cast<long>(*sid));
     const auto now = static_cast<std::int32_t>(QDateTime::currentSecsSinceEpoch());
     withStore([&](DataBase& store) { store.InsertTime(std::to_string(*sid), now); });
     reloadLists();

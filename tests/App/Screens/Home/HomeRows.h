@@ -25,7 +25,8 @@ inline bool showsImage(const QAbstractButton* button, const char* name) {
 }
 
 // The row "Connect, Ok" (also that of "Disconnect, Fail"): the tunnel's country
-// in green, and only the connect button may be pressed.
+// in green, and only the connect button and the exit that disconnects first
+// may be pressed.
 inline void expectConnected(Home& screen, const QString& country) {
     EXPECT_TRUE(screen.isConnected());
     EXPECT_TRUE(showsImage(screen.BtnConnect, "after-connect"));
@@ -42,6 +43,7 @@ inline void expectConnected(Home& screen, const QString& country) {
                              static_cast<QWidget*>(screen.BtnHomeExit)}) {
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
     }
+    EXPECT_TRUE(screen.BtnHomeDisconnectExit->isEnabled());
 }
 
 } // namespace HomeRows

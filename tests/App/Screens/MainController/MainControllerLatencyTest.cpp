@@ -67,6 +67,10 @@ TEST_F(MainControllerLatencyTest, RoundTripOrderMeasuresTheListedServersFastestF
     QTest::mouseClick(screen.BtnDoSort, Qt::LeftButton);
     EXPECT_FALSE(screen.PingView->isHidden());
     saveScreenshot(screen.view(), QStringLiteral("all-in-one-latency-pass"));
+    // The silent second server holds the pass for a second: its position shows.
+    ASSERT_TRUE(
+        runUntil([&] { return !hosts->requestsTo(IcmpTestHosts::address(22)).empty(); }, 10000));
+    EXPECT_EQ(screen.ServerIndex, 1);
     ASSERT_TRUE(runUntil([&] { return screen.PingView->isHidden(); }, 20000));
 
     // 1.0 on a quiet machine; never the failure mark.

@@ -173,8 +173,12 @@ TEST_F(ServersScreen, ChoosingAServerPostsOnceClosesAndHeadsTheRecentSection) {
                                                     [&](const Notification&) { ++changes; });
     QPointer<QDialog> shown(sheet);
 
-    screen->CellSelected(0); // a header: nothing happens
-    EXPECT_EQ(changes, 0);
+    {
+        CapturedLog log;
+        screen->CellSelected(0); // a header: nothing happens but the log
+        EXPECT_EQ(changes, 0);
+        EXPECT_TRUE(log.has("server id is 0"));
+    }
     screen->CellSelected(5); // Japan in "All Servers"
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(Global::sharedInstance().ServerIndex(), 3);
