@@ -7,13 +7,13 @@
 #include "App/Screens/Base/AppEngine.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
 #include "ServiceAddresses.h"
+#include "tests/App/Window/OpenedPages.h"
 #include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -22,24 +22,6 @@
 #include <QUrl>
 
 namespace {
-
-// Takes the place of the desktop's browser: records the pages asked for.
-class OpenedPages : public QObject {
-    Q_OBJECT
-public:
-    OpenedPages() {
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
-    }
-    ~OpenedPages() override {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    }
-    QList<QUrl> pages;
-
-public slots:
-    void open(const QUrl& url) { pages << url; }
-};
 
 QMessageBox* shownSheet() {
     QMessageBox* box = nullptr;
@@ -178,5 +160,3 @@ TEST(ExitScreen, EndsAtOnceWithStatus0WhenTheHelperIsNotConnected) {
 }
 
 } // namespace
-
-#include "ConfirmationSheetTest.moc"

@@ -5,12 +5,12 @@
 #include "Platform/Log/Log.h"
 #include "ServiceAddresses.h"
 #include "tests/App/Window/AlertCatcher.h"
+#include "tests/App/Window/OpenedPages.h"
 #include "tests/App/Window/Screenshot.h"
 #include "tests/support/files/TestHome.h"
 
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,24 +54,6 @@ protected:
     TestHome home;
     std::mutex mutex;
     std::vector<std::string> lines;
-};
-
-// Takes the place of the desktop's browser: records the pages asked for.
-class OpenedPages : public QObject {
-    Q_OBJECT
-public:
-    OpenedPages() {
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
-    }
-    ~OpenedPages() override {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    }
-    QList<QUrl> pages;
-
-public slots:
-    void open(const QUrl& url) { pages << url; }
 };
 
 std::vector<QWidget*> visiblePanels(MainController& screen) {
@@ -406,5 +388,3 @@ TEST_F(MainControllerTest, ServerTableChoosesServersAndMarksFavouritesByTheirRow
     EXPECT_TRUE(logged("Btn is working"));
     EXPECT_EQ(store.GetFavStatus("3"), 1);
 }
-
-#include "MainControllerTest.moc"
