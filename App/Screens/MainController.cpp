@@ -83,9 +83,11 @@ void MainController::showPanel(QWidget* panel) {
     panel->setHidden(false);
 }
 
+// Home stays enabled: it leads back to the power button, the only control
+// that ends the tunnel, from any panel the user reaches while connected.
 void MainController::EnableButtons() {
-    const QList<QWidget*> governed = {BtnHome,    BtnFaq,         BtnAboutUs,      BtnSupport,
-                                      BtnProfile, BtnHomePurpose, BtnHomeProtocol, BtnHomeServer};
+    const QList<QWidget*> governed = {BtnFaq,         BtnAboutUs,      BtnSupport,   BtnProfile,
+                                      BtnHomePurpose, BtnHomeProtocol, BtnHomeServer};
     for (QWidget* button : governed) {
         button->setEnabled(!connected_);
     }

@@ -142,8 +142,8 @@ TEST_F(MainControllerTest, EnableButtonsFollowsTheConnectionState) {
     MainController screen;
     screen.view();
     const QList<QWidget*> governed = {
-        screen.BtnHome,    screen.BtnFaq,         screen.BtnAboutUs,      screen.BtnSupport,
-        screen.BtnProfile, screen.BtnHomePurpose, screen.BtnHomeProtocol, screen.BtnHomeServer};
+        screen.BtnFaq,         screen.BtnAboutUs,      screen.BtnSupport,   screen.BtnProfile,
+        screen.BtnHomePurpose, screen.BtnHomeProtocol, screen.BtnHomeServer};
     for (const bool connected : {true, false}) {
         screen.setConnected(connected);
         screen.EnableButtons();
@@ -152,6 +152,7 @@ TEST_F(MainControllerTest, EnableButtonsFollowsTheConnectionState) {
         }
         EXPECT_TRUE(screen.BtnExit->isEnabled());
         EXPECT_TRUE(screen.BtnSettings->isEnabled());
+        EXPECT_TRUE(screen.BtnHome->isEnabled()) << "the way back to the power button";
     }
 }
 
@@ -191,7 +192,7 @@ TEST_F(MainControllerTest, ExitAppEndsWithStatusOne) {
         testing::ExitedWithCode(1), "");
 }
 
-TEST_F(MainControllerTest, ShowPasswordMirrorsACopyTakenAtTheToggle) {
+TEST_F(MainControllerTest, ShowPasswordKeepsBothFieldsOnTheTypedText) {
     fillStore();
     MainController screen;
     screen.view()->show();
@@ -205,10 +206,17 @@ TEST_F(MainControllerTest, ShowPasswordMirrorsACopyTakenAtTheToggle) {
     QTest::mouseClick(screen.BtnLoginShowPassword, Qt::LeftButton);
     EXPECT_TRUE(screen.LoginPasswordTxt->isHidden());
     EXPECT_EQ(screen.LoginPasswordSecTxt->palette().color(QPalette::Text), QColor(Qt::white));
-    screen.LoginPasswordSecTxt->clear();
-    QTest::keyClicks(screen.LoginPasswordSecTxt, QStringLiteral("second"));
-    EXPECT_EQ(screen.LoginPasswordTxt->text(), QStringLiteral("first"));
-    EXPECT_EQ(screen.LoginPasswordSecTxt->text(), QStringLiteral("second"));
+    QTest::keyClicks(screen.LoginPasswordSecTxt, QStringLiteral("-second"));
+    EXPECT_EQ(screen.LoginPasswordTxt->text(), QStringLiteral("first-second"));
+
+    QTest::mouseClick(screen.BtnLoginShowPassword, Qt::LeftButton);
+    EXPECT_TRUE(screen.LoginPasswordTxt->focusPolicy() & Qt::ClickFocus)
+        << "the shown field takes the keys";
+    QTest::keyClick(screen.LoginPasswordTxt, Qt::Key_End);
+    QTest::keyClick(screen.LoginPasswordTxt, Qt::Key_Backspace);
+    QTest::keyClicks(screen.LoginPasswordTxt, QStringLiteral("D"));
+    EXPECT_EQ(screen.LoginPasswordTxt->text(), QStringLiteral("first-seconD"));
+    EXPECT_EQ(screen.LoginPasswordSecTxt->text(), QStringLiteral("first-seconD"));
 }
 
 namespace {
