@@ -64,7 +64,7 @@ void MainController::signInReply(const QString& text) {
         [](const QString&) {});
 }
 
-// The mirror gets a copy of the password; the secure field stays the one sent.
+// The mirror shows the password; the secure field, kept in step with it, is the one sent.
 void MainController::DoLoginShowPassword(QAbstractButton* sender) {
     const long state = sender->isChecked() ? 1 : 0;
     Log::notice("Button value is %ld", state);

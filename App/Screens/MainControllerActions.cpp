@@ -1,4 +1,5 @@
 // Which control of the interface sends which action.
+#include "App/Screens/Base/PasswordMirror.h"
 #include "App/Screens/MainController.h"
 
 #include <QComboBox>
@@ -25,6 +26,7 @@ void MainController::connectActions() {
     onClick(BtnSignup, &MainController::DoSignup);
     onClick(BtnHomeServer, &MainController::HomeGetServer);
     onClick(BtnRefresh, &MainController::DoRefreshServers);
+    mirrorPasswordFields(LoginPasswordSecTxt, LoginPasswordTxt);
     connect(BtnLoginShowPassword, &QPushButton::clicked, this,
             [this] { DoLoginShowPassword(BtnLoginShowPassword); });
     connect(BtnConnect, &QPushButton::clicked, this, [this] { MakeConnection(BtnConnect); });
