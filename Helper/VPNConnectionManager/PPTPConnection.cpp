@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,7 +26,25 @@ struct PPTPSession {
     std::chrono::milliseconds attemptLimit{};
     std::unique_ptr<ChildProcess> process;
     bool tunnelUp = false;
+    // Why no later attempt can do better; empty while one might.
+    std::string lastingFailure;
 };
+
+// pppd's exit statuses for faults of the system or of the options, which the
+// next attempt would meet again: an option error (a plug-in that cannot be
+// loaded among them), not run as root, no PPP in the kernel.
+const char* lastingFailureOf(int exitCode) {
+    switch (exitCode) {
+    case 2:
+        return "its options were refused or its plug-in could not be loaded";
+    case 3:
+        return "it does not run as root";
+    case 4:
+        return "the kernel has no PPP support";
+    default:
+        return nullptr;
+    }
+}
 
 std::unique_ptr<ChildProcess> launchPppd(const PPTPSession& session) {
     if (session.program.empty()) {
@@ -59,6 +78,14 @@ bool runAttempt(PPTPSession& session, const kavrin::Server& server, VPNConnectio
             session.process->waitForOutput(PPTPConnection::kLinkUpLine, session.attemptLimit) ==
             ChildProcess::Outcome::Found;
         output = session.process->output();
+        const std::optional<int> exitCode = session.process->exitCode();
+        const char* lasting = exitCode ? lastingFailureOf(*exitCode) : nullptr;
+        if (!session.tunnelUp && lasting != nullptr) {
+            session.lastingFailure =
+                "pppd ended with status " + std::to_string(*exitCode) + ": " + lasting;
+        }
+    } else {
+        session.lastingFailure = "pppd could not be started";
     }
     if (session.tunnelUp) {
         manager.setConnectedServer(server);
@@ -125,6 +152,12 @@ bool PPTPConnection::connect(const kavrin::Server& server, VPNConnectionManager&
     for (int attempt = 1; attempt <= kMaxAttempts && !session->tunnelUp; ++attempt) {
         worker->start();
         if (session->tunnelUp) {
+            break;
+        }
+        if (!session->lastingFailure.empty()) {
+            Log::notice("PPTP connection failed for good, not trying again: %s",
+                        session->lastingFailure.c_str());
+            session->process.reset();
             break;
         }
         Log::notice("Connection failed. Stop task and try again");

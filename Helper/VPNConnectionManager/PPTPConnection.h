@@ -8,7 +8,8 @@
 class PPPDConfigUtils;
 
 // The PPTP road: runs pppd with the option file as a child of the helper, up
-// to five times with a pause after each failed attempt. The running pppd is
+// to five times with a pause after each failed attempt; a failure that no
+// attempt can mend (no pppd to run, its plug-in missing) ends them at once. The running pppd is
 // the live tunnel; the worker ends it on Disconnect.
 class PPTPConnection : public VPNRoad {
 public:

@@ -168,10 +168,25 @@ TEST_F(PPTPConnectionTest, ASilentPppdFailsEveryAttemptAtItsLimitAndDisconnectIs
     expectNoPppdLeft();
 }
 
-// Without a program the helper may run, every attempt fails as one whose
-// program cannot be launched. The stand-in copied into /tmp would work, were
-// it not in a folder that others may write.
-TEST_F(PPTPConnectionTest, NoRunnablePppdFailsFiveTimesWithOtherFailed) {
+// A pppd that cannot work on this system (no PPTP plug-in) ends the Connect
+// after its first attempt, with the reason in the log; one that merely failed
+// is tried again.
+TEST_F(PPTPConnectionTest, APppdWithoutItsPluginEndsTheConnectOnTheFirstAttempt) {
+    scenario("no-plugin\n");
+    EXPECT_FALSE(manager.connectToServer(pptpServer()));
+    EXPECT_EQ(manager.extStatus(), kavrin::OtherFailed);
+    EXPECT_TRUE(pauses.empty());
+    EXPECT_EQ(attempts().size(), 1u);
+    EXPECT_TRUE(log.mentions("Couldn't load plugin PPTP.ppp"));
+    EXPECT_TRUE(log.mentions("not trying again: pppd ended with status 2"));
+    EXPECT_FALSE(configExists());
+    expectNoPppdLeft();
+}
+
+// Without a program the helper may run, the Connect fails at once: no
+// attempt could launch one. The stand-in copied into /tmp would work, were it
+// not in a folder that others may write.
+TEST_F(PPTPConnectionTest, NoRunnablePppdFailsAtOnceWithOtherFailed) {
     const fs::path untrusted = folder / "bin";
     fs::create_directories(untrusted);
     fs::copy_file(trustedStandInPppd(), untrusted / "pppd");
@@ -194,7 +209,8 @@ TEST_F(PPTPConnectionTest, NoRunnablePppdFailsFiveTimesWithOtherFailed) {
 
         EXPECT_FALSE(fresh.connectToServer(pptpServer()));
         EXPECT_EQ(fresh.extStatus(), kavrin::OtherFailed);
-        EXPECT_EQ(pauses.size(), 5u);
+        EXPECT_TRUE(pauses.empty());
+        EXPECT_TRUE(log.mentions("not trying again: pppd could not be started"));
         EXPECT_TRUE(attempts().empty());
         EXPECT_FALSE(configExists());
     }
@@ -226,8 +242,8 @@ TEST_F(PPTPConnectionTest, ConnectWhileConnectedReplacesTheLivePppd) {
 
 // Debian's pppd, reached through the application's resource (a link), is a
 // program the helper runs; without the PPTP plug-in it ends every attempt at
-// once. The link is staged in a root-owned folder, so the check holds wherever
-// the build tree lies.
+// at once, and the Connect with it. The link is staged in a root-owned folder,
+// so the check holds wherever the build tree lies.
 TEST_F(PPTPConnectionTest, DebianPppdThroughTheResourceRunsAndFailsWithoutThePlugin) {
     const TrustedFolder staging;
     const std::string resource = (staging / "pppd").string();
@@ -238,8 +254,8 @@ TEST_F(PPTPConnectionTest, DebianPppdThroughTheResourceRunsAndFailsWithoutThePlu
 
     EXPECT_FALSE(manager.connectToServer(pptpServer()));
     EXPECT_EQ(manager.extStatus(), kavrin::OtherFailed);
-    EXPECT_EQ(pauses.size(), 5u);
-    EXPECT_EQ(log.count("Task stopped"), 5u);
+    EXPECT_TRUE(pauses.empty());
+    EXPECT_TRUE(log.mentions("not trying again: pppd ended with status 2"));
     EXPECT_FALSE(log.mentions("Refusing to run"));
     EXPECT_FALSE(configExists());
 }
