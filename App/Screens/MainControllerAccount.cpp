@@ -79,8 +79,13 @@ void MainController::LoginDoSignup(QObject*) {
     showPanel(SignupView);
 }
 
+// The sign-in panel, not an empty window: the user can sign in again.
 void MainController::Logout(QObject*) {
-    ExitAllScreens();
+    showPanel(LoginView);
+}
+
+void MainController::GoLogin(QObject*) {
+    showPanel(LoginView);
 }
 
 void MainController::DoSignup(QObject*) {

@@ -24,6 +24,7 @@ void MainController::connectActions() {
     onClick(BtnLoginFreeSignup, &MainController::LoginDoSignup);
     onClick(BtnLoginForgotPassword, &MainController::DoLoginForgotPassword);
     onClick(BtnSignup, &MainController::DoSignup);
+    onClick(BtnSignupSignIn, &MainController::GoLogin);
     onClick(BtnHomeServer, &MainController::HomeGetServer);
     onClick(BtnRefresh, &MainController::DoRefreshServers);
     mirrorPasswordFields(LoginPasswordSecTxt, LoginPasswordTxt);

@@ -133,8 +133,12 @@ TEST_F(MainControllerTest, NavigationShowsOnePanelAndLeavesTheLatencyPanelAlone)
     screen.DoUpgrade(nullptr);
     screen.DoSignout(nullptr);
     EXPECT_EQ(visiblePanels(screen), std::vector<QWidget*>{screen.SignupView});
-    screen.Logout(nullptr);
-    EXPECT_TRUE(visiblePanels(screen).empty());
+    // From sign-up and after logging out, the way back is the sign-in panel.
+    QTest::mouseClick(screen.BtnSignupSignIn, Qt::LeftButton);
+    EXPECT_EQ(visiblePanels(screen), std::vector<QWidget*>{screen.LoginView});
+    screen.GoAccounts(nullptr);
+    QTest::mouseClick(screen.BtnLogout, Qt::LeftButton);
+    EXPECT_EQ(visiblePanels(screen), std::vector<QWidget*>{screen.LoginView});
 }
 
 TEST_F(MainControllerTest, EnableButtonsFollowsTheConnectionState) {
