@@ -33,9 +33,9 @@ void MainController::storeServerList(const QString& text) {
         }
     });
     reloadSections();
-    BtnDoSort->setIcon(QIcon(QStringLiteral(":/images/alpha-n.svg")));
 }
 
+// The lists come back in store order, so the sort button shows that order too.
 void MainController::reloadSections() {
     withStore([this](DataBase& store) {
         AllServers = store.getAllServers();
@@ -43,6 +43,8 @@ void MainController::reloadSections() {
         RecentServers = store.getHistoryServers();
     });
     showServerSections();
+    BtnDoSort->setProperty("tag", 0);
+    BtnDoSort->setIcon(QIcon(QStringLiteral(":/images/alpha-n.svg")));
 }
 
 void MainController::chooseServer(std::string sid) {

@@ -39,7 +39,7 @@ void Setting::viewDidLoad() {
 }
 
 // One item per stored server after the file's own items; the saved default
-// server, when stored, is shown. The picker's selection stays as it is.
+// server, when stored, is shown and selected.
 void Setting::fillServerPicker() {
     std::vector<ServerRow> rows;
     withStore([&rows](DataBase& store) { rows = store.getAllServers(); });
@@ -48,6 +48,9 @@ void Setting::fillServerPicker() {
         SettingCountryList->addItem(QString::fromStdString(row.at("country")),
                                     QString::fromStdString(row.at("sid")));
     }
+    // The box shows what the label says: the saved default, or no server.
+    SettingCountryList->setPlaceholderText(QStringLiteral("Choose a server"));
+    SettingCountryList->setCurrentIndex(-1);
     const std::optional<QString> saved = GetSavedValueWithKey(QStringLiteral("DefaultServer"));
     if (!saved) {
         return;
@@ -57,6 +60,7 @@ void Setting::fillServerPicker() {
             const QString country = QString::fromStdString(row.at("country"));
             SettingServerName->setText(country);
             showFlagOf(country);
+            SettingCountryList->setCurrentIndex(SettingCountryList->findData(*saved));
             return;
         }
     }
