@@ -1,6 +1,7 @@
 #include "Helper/VPNConnectionManager/OpenVPNConnection.h"
 
 #include "Helper/Utils/ClientThread.h"
+#include "Helper/Utils/OutputLineLog.h"
 #include "Helper/Utils/PinnedScript.h"
 #include "Helper/Utils/TrustedProgram.h"
 #include "Helper/VPNConnectionManager/Config/OpenVPNConfigUtils.h"
@@ -83,8 +84,8 @@ bool OpenVPNConnection::connect(const kavrin::Server& server, VPNConnectionManag
             "--config", *configPath, "--cd", configUtils_.appSupportDir().value_or(""), "--up",
             scriptCommand(folder, kUpScript), "--down", scriptCommand(folder, kDownScript)},
         folder);
-    process->setOutputHandler(
-        [](const std::string& chunk) { Log::notice("Output: %s", chunk.c_str()); });
+    auto outputLog = std::make_shared<OutputLineLog>();
+    process->setOutputHandler([outputLog](const std::string& chunk) { outputLog->append(chunk); });
 
     auto tearDown = [this, process, &manager](ClientThread& thread) {
         Log::notice("VPN connection openned, waiting");
@@ -95,7 +96,7 @@ bool OpenVPNConnection::connect(const kavrin::Server& server, VPNConnectionManag
         configUtils_.removeConfigs();
         return true;
     };
-    auto bringUp = [this, process, program, folder, server, &manager] {
+    auto bringUp = [this, process, outputLog, program, folder, server, &manager] {
         std::string reason;
         const bool launched = mayRun(program, folder, reason) && process->launch(reason);
         if (!launched) {
@@ -107,7 +108,8 @@ bool OpenVPNConnection::connect(const kavrin::Server& server, VPNConnectionManag
             manager.setConnectedServer(server);
         }
         const std::string output = process->output();
-        Log::notice("openvpn command output:\n%s", output.c_str());
+        // Each line is in the log already; repeating them doubled every connect's log.
+        Log::notice("openvpn command output: %zu lines logged", outputLog->loggedLines());
         manager.setExtStatus(up ? kavrin::Success : failureStatus(output));
         if (!up) {
             process->terminate();

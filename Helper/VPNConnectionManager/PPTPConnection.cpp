@@ -1,6 +1,7 @@
 #include "Helper/VPNConnectionManager/PPTPConnection.h"
 
 #include "Helper/Utils/ClientThread.h"
+#include "Helper/Utils/OutputLineLog.h"
 #include "Helper/Utils/TrustedProgram.h"
 #include "Helper/VPNConnectionManager/Config/PPPDConfigUtils.h"
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
@@ -25,6 +26,7 @@ struct PPTPSession {
     std::string programFolder;
     std::chrono::milliseconds attemptLimit{};
     std::unique_ptr<ChildProcess> process;
+    std::shared_ptr<OutputLineLog> outputLog;
     bool tunnelUp = false;
     // Why no later attempt can do better; empty while one might.
     std::string lastingFailure;
@@ -59,7 +61,7 @@ std::unique_ptr<ChildProcess> launchPppd(const PPTPSession& session) {
     auto process =
         std::make_unique<ChildProcess>(session.program, session.arguments, session.programFolder);
     process->setOutputHandler(
-        [](const std::string& chunk) { Log::notice("Output: %s", chunk.c_str()); });
+        [outputLog = session.outputLog](const std::string& chunk) { outputLog->append(chunk); });
     std::string error;
     if (!process->launch(error)) {
         Log::notice("Failed to launch pppd: %s", error.c_str());
@@ -71,6 +73,7 @@ std::unique_ptr<ChildProcess> launchPppd(const PPTPSession& session) {
 // One attempt, on the thread serving the Connect: true once pppd reports the
 // link while it still runs.
 bool runAttempt(PPTPSession& session, const kavrin::Server& server, VPNConnectionManager& manager) {
+    session.outputLog = std::make_shared<OutputLineLog>();
     session.process = launchPppd(session);
     std::string output;
     if (session.process) {
@@ -90,7 +93,7 @@ bool runAttempt(PPTPSession& session, const kavrin::Server& server, VPNConnectio
     if (session.tunnelUp) {
         manager.setConnectedServer(server);
     }
-    Log::notice("pppd command output:\n%s", output.c_str());
+    Log::notice("pppd command output: %zu lines logged", session.outputLog->loggedLines());
     if (session.tunnelUp) {
         manager.setExtStatus(kavrin::Success);
     } else if (output.find(PPTPConnection::kAuthFailedText) != std::string::npos) {

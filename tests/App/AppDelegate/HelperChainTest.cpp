@@ -325,6 +325,10 @@ TEST_F(HelperChainTest, AMissingHelperIsInstalledAndNotAskedItsVersion) {
     EXPECT_EQ(readFile(job->program), readFile(KAVRIN_BUNDLED_HELPER));
     EXPECT_TRUE(logged("DISCONNECTED"));
     EXPECT_TRUE(chainAlerts().empty());
+    // The installer's wait for the socket is no client the helper refuses.
+    const std::string helperLog = readFile(jobPaths().outputFile(kXPCServiceIdentifier));
+    EXPECT_NE(helperLog.find("Configuring message event handler"), std::string::npos);
+    EXPECT_EQ(helperLog.find("Refused a client"), std::string::npos) << helperLog;
 }
 
 TEST_F(HelperChainTest, AFailedInstallationIsLoggedAndShown) {

@@ -83,10 +83,10 @@ TEST_F(PPTPConnectionTest, SecondAttemptUpAfterOneTenSecondPauseThenDisconnectEn
     EXPECT_TRUE(log.has("PPPD folder: " + fs::path(trustedStandInPppd()).parent_path().string()));
     EXPECT_EQ(log.count("Connection failed. Stop task and try again"), 1u);
     EXPECT_EQ(log.count("Task stopped"), 1u);
-    EXPECT_TRUE(log.mentions("pppd command output:\nusing channel 42\n"));
-    EXPECT_TRUE(log.mentions("Output: using channel 42"));
+    EXPECT_TRUE(log.has("pppd command output: 3 lines logged")) << "the failed attempt";
 
     EXPECT_TRUE(manager.disconnect());
+    EXPECT_EQ(log.count("Output: using channel 42"), 2u) << "once per attempt";
     EXPECT_FALSE(manager.isConnected());
     EXPECT_FALSE(manager.connectedServer());
     EXPECT_FALSE(configExists());
