@@ -2,6 +2,7 @@
 
 #include "App/Source/Utils/AppImages.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Storyboard/ModalAlert.h"
 #include "ServiceAddresses.h"
 
 #include <QComboBox>
@@ -66,6 +67,9 @@ void MainController::viewDidLoad() {
 void MainController::ShowAlertMessage(const QString& text) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Kavrin"), text, QMessageBox::Ok,
                     view()->window());
+    // The screen's dark look, which a box of the outer window would not inherit.
+    box.setStyleSheet(view()->styleSheet());
+    fitAlertToWindow(box, view()->window());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

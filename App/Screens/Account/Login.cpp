@@ -17,7 +17,6 @@ void Login::viewDidLoad() {
     AppEngine::viewDidLoad();
     applyPlaceholderColour(LoginEmainTxt);
     applyPlaceholderColour(LoginPasswordSecTxt);
-    applyPlaceholderColour(LoginPasswordTxt);
     mirrorPasswordFields(LoginPasswordSecTxt, LoginPasswordTxt);
     connect(BtnLogin, &QPushButton::clicked, this, [this] { DoLogin(BtnLogin); });
     connect(BtnLoginShowPassword, &QPushButton::clicked, this,

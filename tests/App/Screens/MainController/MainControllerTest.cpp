@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cstdlib>
 #include <mutex>
@@ -194,6 +196,34 @@ TEST_F(MainControllerTest, ExitAppEndsWithStatusOne) {
             screen.ExitApp(nullptr);
         },
         testing::ExitedWithCode(1), "");
+}
+
+// A long alert (a full disk's) wraps inside the window, light on dark like the screen.
+TEST_F(MainControllerTest, AnAlertStaysInsideTheWindowInTheScreensColours) {
+    fillStore();
+    MainController screen;
+    // In a window of its own, as the application shows it.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(screen.view());
+    window.show();
+    AlertCatcher alerts;
+    int boxWidth = 0;
+    QColor textColour;
+    alerts.setWhileShown([&](QMessageBox* box) {
+        boxWidth = box->frameGeometry().width();
+        const QLabel* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        textColour = label->palette().color(QPalette::WindowText);
+        saveScreenshot(screen.view()->window(), QStringLiteral("all-in-one-long-alert"), box);
+    });
+    screen.ShowAlertMessage(
+        QStringLiteral("Error Inserting/Updating Table: database or disk is full. ").repeated(4) +
+        QStringLiteral("/home/") + QStringLiteral("a-very-long-folder-name").repeated(8));
+    ASSERT_EQ(alerts.caught().size(), 1u);
+    EXPECT_GT(boxWidth, 0);
+    EXPECT_LE(boxWidth, window.width());
+    EXPECT_EQ(textColour, QColor(Qt::white));
 }
 
 TEST_F(MainControllerTest, ShowPasswordKeepsBothFieldsOnTheTypedText) {
