@@ -15,7 +15,8 @@ TEST(OutputLineLog, LogsWholeNonEmptyLinesWhateverTheChunks) {
         std::vector<std::string> chunks;
         Lines logged;
     } cases[] = {
-        {"a line cut in three", {"2026-12-18 05:03:54 Initialization Seq", "uence Comp", "leted\n"},
+        {"a line cut in three",
+         {"2026-12-18 05:03:54 Initialization Seq", "uence Comp", "leted\n"},
          {"Output: 2026-12-18 05:03:54 Initialization Sequence Completed"}},
         {"several lines in one chunk, blank ones among them",
          {"one\n\n  \ntwo\r\nthree\n"},
