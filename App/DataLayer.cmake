@@ -7,6 +7,7 @@ add_library(kavrin_data_layer STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Source/Models/VPN/JsonInteger.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Source/Models/VPN/ServerInfo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Source/Connection/HttpExchange.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Source/Connection/DeadlineNetworkManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Source/Connection/JsonGet.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Source/Connection/ImageGet.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Source/Connection/RequestHeaders.cpp

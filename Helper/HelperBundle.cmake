@@ -9,7 +9,8 @@ function(kavrin_bundle_helper)
         COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:KavrinHelper>"
                 "$<TARGET_FILE:KavrinHelper>.sig" "${CMAKE_BINARY_DIR}/libexec/kavrin/"
         VERBATIM)
-    install(PROGRAMS "$<TARGET_FILE:KavrinHelper>" "$<TARGET_FILE:KavrinHelper>.sig"
-            DESTINATION libexec/kavrin)
+    # As a target, so that an install with --strip strips it like the application.
+    install(TARGETS KavrinHelper RUNTIME DESTINATION libexec/kavrin)
+    install(FILES "$<TARGET_FILE:KavrinHelper>.sig" DESTINATION libexec/kavrin)
 endfunction()
 cmake_language(DEFER CALL kavrin_bundle_helper)

@@ -60,8 +60,9 @@ target_include_directories(kavrin_trust_anchor INTERFACE
                            ${CMAKE_BINARY_DIR}/generated/kavrin_trust_anchor)
 
 # Signs `target` after every link: `<executable>.sig` beside it binds the
-# executable's SHA-256 and IDENTIFIER (default: the application identifier)
-# under a CMS signature. KEY and CERTIFICATE default to the project's pair.
+# digest of the executable's loaded code (what survives stripping) and
+# IDENTIFIER (default: the application identifier) under a CMS signature. KEY
+# and CERTIFICATE default to the project's pair.
 function(kavrin_sign_executable target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "IDENTIFIER;KEY;CERTIFICATE" "")
     if(NOT arg_IDENTIFIER)
@@ -77,6 +78,7 @@ function(kavrin_sign_executable target)
         COMMAND "${CMAKE_COMMAND}" "-DEXECUTABLE=$<TARGET_FILE:${target}>"
                 "-DIDENTIFIER=${arg_IDENTIFIER}" "-DKEY=${arg_KEY}"
                 "-DCERTIFICATE=${arg_CERTIFICATE}" "-DOPENSSL=${KAVRIN_OPENSSL}"
-                -P "${KAVRIN_SIGN_SCRIPT}"
+                "-DDIGEST_TOOL=$<TARGET_FILE:kavrin_code_digest>" -P "${KAVRIN_SIGN_SCRIPT}"
         VERBATIM)
+    add_dependencies(${target} kavrin_code_digest)
 endfunction()

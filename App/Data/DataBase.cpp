@@ -48,7 +48,8 @@ DataBase::DataBase() : path_(filePath()) {
     openDB();
 }
 
-DataBase::DataBase(std::string path) : path_(std::move(path)) {
+DataBase::DataBase(std::string path, std::chrono::milliseconds lockWait)
+    : path_(std::move(path)), lockWait_(lockWait) {
     openDB();
 }
 
@@ -69,8 +70,13 @@ void DataBase::openDB() {
         ::fchmod(file, 0600);
         ::close(file);
     }
-    if (!db_.open(path_)) {
+    if (!db_.open(path_, lockWait_)) {
         throw StoreError("Database failed to open");
+    }
+    // A damaged file would otherwise be read and written as it is.
+    if (const auto damage = db_.damage()) {
+        db_.close();
+        throw StoreError("Database is damaged: " + *damage);
     }
     // Every write commits by itself; write-ahead logging makes such commits
     // cheaper and lets the screens' connections read while one writes. The mode

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -20,13 +21,17 @@ class DataBase {
 public:
     using Alert = std::function<void(const std::string& message)>;
 
+    // How long a statement waits for a lock that another connection holds.
+    static constexpr std::chrono::milliseconds kLockWait{5000};
+
     // The store in the user's Documents folder.
     DataBase();
     // The store at `path`.
-    explicit DataBase(std::string path);
+    explicit DataBase(std::string path, std::chrono::milliseconds lockWait = kLockWait);
 
     // "Servers.db" in the user's Documents folder; logs that folder.
     static std::string filePath();
+    // Throws StoreError when the file cannot be opened or is damaged.
     void openDB();
 
     // Shown when a sixth favourite is refused; the store itself shows nothing.
@@ -93,6 +98,7 @@ private:
     [[noreturn]] void fail(const std::string& reason);
 
     std::string path_;
+    std::chrono::milliseconds lockWait_ = kLockWait;
     SQLiteConnection db_;
     Alert favouriteLimitAlert_;
 };

@@ -1,6 +1,11 @@
 #include "App/Data/SQLiteConnection.h"
 
+#include "Platform/Log/Log.h"
+
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -30,7 +35,7 @@ SQLiteConnection::~SQLiteConnection() {
     close();
 }
 
-bool SQLiteConnection::open(const std::string& path) {
+bool SQLiteConnection::open(const std::string& path, std::chrono::milliseconds lockWait) {
     close();
     // One thread at a time: no lock around every column read.
     if (sqlite3_open_v2(path.c_str(), &db_,
@@ -39,7 +44,44 @@ bool SQLiteConnection::open(const std::string& path) {
         close();
         return false;
     }
+    lockWait_ = lockWait;
+    sqlite3_busy_handler(db_, &SQLiteConnection::waitForLock, this);
     return true;
+}
+
+// SQLite's busy handler: true (1) to try the statement again.
+int SQLiteConnection::waitForLock(void* connection, int attempt) {
+    auto& self = *static_cast<SQLiteConnection*>(connection);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0) {
+        self.waitStarted_ = now;
+        Log::notice("Server store busy, waiting up to %lld ms",
+                    static_cast<long long>(self.lockWait_.count()));
+    }
+    const auto left = self.lockWait_ - (now - self.waitStarted_);
+    if (left <= std::chrono::steady_clock::duration::zero()) {
+        return 0;
+    }
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(10)));
+    return 1;
+}
+
+std::optional<std::string> SQLiteConnection::damage() {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &statement, nullptr) != SQLITE_OK) {
+        const std::string error = sqlite3_errmsg(db_);
+        sqlite3_finalize(statement);
+        return error;
+    }
+    std::optional<std::string> found;
+    if (sqlite3_step(statement) != SQLITE_ROW) {
+        found = sqlite3_errmsg(db_);
+    } else if (const std::string verdict(Row(statement).text(0)); verdict != "ok") {
+        found = verdict;
+    }
+    sqlite3_finalize(statement);
+    return found;
 }
 
 void SQLiteConnection::close() {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -35,8 +37,10 @@ public:
     SQLiteConnection& operator=(const SQLiteConnection&) = delete;
     ~SQLiteConnection();
 
-    // Creates the file when missing; false (and closed again) when it cannot be opened.
-    bool open(const std::string& path);
+    // Creates the file when missing; false (and closed again) when it cannot be
+    // opened. A statement that finds the file locked by another connection (of
+    // this process or another) retries for up to `lockWait` before it fails.
+    bool open(const std::string& path, std::chrono::milliseconds lockWait);
     void close();
     bool isOpen() const { return db_ != nullptr; }
 
@@ -53,6 +57,10 @@ public:
     void forEachRow(const std::string& sql, const std::vector<SQLValue>& values,
                     const std::function<void(const Row&)>& visit);
 
+    // Nothing when a quick integrity check finds the file sound, otherwise
+    // what it found (or why it could not run).
+    std::optional<std::string> damage();
+
     // SQLite's message for the last failure on this connection.
     std::string errorMessage() const;
 
@@ -60,7 +68,11 @@ private:
     sqlite3_stmt* prepared(const std::string& sql, const std::vector<SQLValue>& values);
     void release(sqlite3_stmt* statement);
 
+    static int waitForLock(void* connection, int attempt);
+
     sqlite3* db_ = nullptr;
+    std::chrono::milliseconds lockWait_{};
+    std::chrono::steady_clock::time_point waitStarted_;
     std::string lastError_;
     std::map<std::string, sqlite3_stmt*> statements_;
 };

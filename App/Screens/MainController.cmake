@@ -4,6 +4,7 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Svg)
 set(main_screen ${CMAKE_CURRENT_LIST_DIR})
 add_library(kavrin_main_screen STATIC
     ${main_screen}/MainController.cpp
+    ${main_screen}/StoreAlertText.cpp
     ${main_screen}/MainControllerActions.cpp
     ${main_screen}/MainControllerAccount.cpp
     ${main_screen}/MainControllerPickers.cpp

@@ -1,5 +1,7 @@
 #include "App/Screens/MainController.h"
 
+#include "App/Screens/StoreAlertText.h"
+
 #include "App/Source/Utils/AppImages.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Storyboard/ModalAlert.h"
@@ -164,8 +166,7 @@ bool MainController::withStore(const std::function<void(DataBase&)>& call) {
         return true;
     } catch (const StoreError& error) {
         Log::notice("Store failed: %s", error.what());
-        ShowAlertMessage(QStringLiteral("The server list could not be read or saved (%1).")
-                             .arg(QString::fromUtf8(error.what())));
+        ShowAlertMessage(storeAlertText(error));
         return false;
     }
 }

@@ -4,6 +4,7 @@
 #include "Platform/SystemConfiguration/NetworkSystem.h"
 #include "Platform/SystemConfiguration/SCNetworkService.h"
 #include "Platform/SystemConfiguration/SCPreferences.h"
+#include "Platform/Threading/Mutex.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+class L2TPSession;
 
 // The L2TP road: writes the network service "Kavrin" (PPP over L2TP with an
 // IPsec pre-shared key) into the network preferences, keeps its password and
@@ -22,18 +25,22 @@ class L2TPConnection : public VPNRoad {
 public:
     static constexpr const char* kVendorName = "Kavrin";
     static constexpr const char* kVPNName = "Kavrin";
+    // How long the system may take to report the end of a start or stop.
+    static constexpr std::chrono::milliseconds kStartBound = std::chrono::seconds(60);
+    static constexpr std::chrono::milliseconds kStopBound = std::chrono::seconds(30);
 
     struct Environment {
         NetworkSystem system;
         std::string keychainPath;
-        // How long the system may take to report the end of a start or stop.
-        std::chrono::milliseconds startBound = std::chrono::seconds(60);
-        std::chrono::milliseconds stopBound = std::chrono::seconds(30);
+        std::chrono::milliseconds startBound = kStartBound;
+        std::chrono::milliseconds stopBound = kStopBound;
     };
 
     explicit L2TPConnection(Environment environment);
 
     bool connect(const kavrin::Server& server, VPNConnectionManager& manager) override;
+    // Stops the connection that a Connect is waiting for.
+    void interruptConnect() override EXCLUDES(mutex_);
 
     static nlohmann::json l2tpConfigForServiceID(const std::string& serviceID,
                                                  const kavrin::Server& server);
@@ -51,4 +58,7 @@ private:
     bool commitAndApply(SCPreferences& preferences);
 
     const Environment environment_;
+    Mutex mutex_;
+    // The session whose start a Connect is waiting for.
+    std::shared_ptr<L2TPSession> starting_ GUARDED_BY(mutex_);
 };

@@ -6,12 +6,14 @@
 // twice: free, and with the bench and the helper pinned to one CPU, where a
 // round trip measures the work of both sides rather than how soon another
 // CPU takes a woken thread (what decides the free figures on a loaded
-// machine). Run as root:
+// machine). Last, the check a new peer costs the helper when its executable
+// is one never seen, on the application itself (FirstCheck.h). Run as root:
 //   build/bench/helper/helper_round_trip_bench
 #include "App/Source/XPCConnection/XPCConnection.h"
 #include "Platform/Xpc/XpcFrame.h"
 #include "Platform/Xpc/XpcListener.h"
 #include "Shared/Protocol/MessageCodec.h"
+#include "bench/helper/FirstCheck.h"
 #include "bench/helper/ThreadWakeups.h"
 #include "bench/helper/UnixEcho.h"
 #include "bench/support/RoundStats.h"
@@ -229,5 +231,5 @@ int main(int argc, char** argv) {
     const ThreadWakeups idle(helper.pid());
     std::this_thread::sleep_for(std::chrono::seconds(1));
     std::printf("helper wake-ups in one idle second: %.0f (floor 0)\n", idle.perEvent(1));
-    return 0;
+    return printFirstCheckOfTheApplication() ? 0 : 1;
 }

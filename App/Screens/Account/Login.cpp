@@ -25,7 +25,11 @@ void Login::viewDidLoad() {
             [this] { performSegue(QStringLiteral("SignupSague"), BtnLoginSignup); });
     connect(BtnLoginForgot, &QPushButton::clicked, this,
             [this] { performSegue(QStringLiteral("ForgotSague"), BtnLoginForgot); });
-    // A store that cannot be read or made ends the load step quietly.
+    // A store that cannot be read or made ends the load step; the base
+    // controller has told the user when it could not be opened at all.
+    if (DB() == nullptr) {
+        return;
+    }
     try {
         if (store().getAllServers().empty()) {
             store().createTableNamed();
@@ -33,6 +37,7 @@ void Login::viewDidLoad() {
         }
     } catch (const StoreError& error) {
         Log::notice("Server store not ready: %s", error.what());
+        tellStoreUnusable(error);
         return;
     }
     LoginEmainTxt->setText(GetSavedValueWithKey(QStringLiteral("UserName")).value_or(QString()));

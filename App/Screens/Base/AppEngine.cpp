@@ -4,6 +4,7 @@
 #include "App/Screens/Base/ApplicationExit.h"
 #include "App/Screens/Base/SavedValues.h"
 #include "App/Screens/Base/UrlCheck.h"
+#include "App/Screens/StoreAlertText.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Storyboard/ModalAlert.h"
 #include "Platform/Storyboard/Sheet.h"
@@ -36,8 +37,13 @@ void AppEngine::viewDidLoad() {
     try {
         db_ = openAppDataBase(view());
     } catch (const StoreError& error) {
-        Log::notice("Cannot open the server store: %s", error.what());
+        tellStoreUnusable(error);
     }
+}
+
+void AppEngine::tellStoreUnusable(const StoreError& error) {
+    Log::notice("Cannot open the server store: %s", error.what());
+    ShowAlertMessage(storeAlertText(error));
 }
 
 void AppEngine::ShowAlertMessage(const QString& text) {

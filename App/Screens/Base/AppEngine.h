@@ -58,6 +58,8 @@ protected:
     // The screen's store, opened again when the load step could not open it;
     // throws StoreError when it still cannot be opened.
     DataBase& store();
+    // Logs and alerts that the store cannot be used.
+    void tellStoreUnusable(const StoreError& error);
     // Runs a store call. When the store raises, the failure is logged, the user
     // is told in the alert, and false comes back: the screen stays usable.
     bool withStore(const std::function<void(DataBase&)>& call);

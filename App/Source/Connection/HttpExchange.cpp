@@ -1,20 +1,20 @@
 #include "App/Source/Connection/HttpExchange.h"
 
+#include "App/Source/Connection/DeadlineNetworkManager.h"
+
 #include <QNetworkReply>
-
-namespace {
-
-constexpr int kTimeoutMilliseconds = 60 * 1000;
-
-} // namespace
 
 QNetworkRequest plainRequest(const QUrl& url) {
     QNetworkRequest request(url);
-    request.setTransferTimeout(kTimeoutMilliseconds);
+    // The manager's own deadlines end a request, and close its connection.
+    request.setTransferTimeout(0);
     return request;
 }
 
 std::optional<QString> replyFailure(QNetworkReply& reply) {
+    if (DeadlineNetworkManager::timedOut(reply)) {
+        return QStringLiteral("The request timed out.");
+    }
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         return reply.errorString();

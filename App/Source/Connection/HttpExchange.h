@@ -12,7 +12,8 @@ class QNetworkReply;
 // What every request of the web service client shares: the request defaults,
 // the HTTP status rule and the reply's life on the main thread.
 
-// A request with the platform defaults: 60 seconds without progress end it.
+// A request with the platform defaults; its time limits are the manager's
+// (DeadlineNetworkManager).
 QNetworkRequest plainRequest(const QUrl& url);
 
 // The error of a reply that failed in transport or whose HTTP status is

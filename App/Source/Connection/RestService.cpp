@@ -46,8 +46,8 @@ RestService& RestService::sharedService() {
 RestService::RestService()
     : RestService(QString::fromUtf8(kServerHost), QString::fromUtf8(BaseURL)) {}
 
-RestService::RestService(QString serverHost, QString baseURL)
-    : serverHost_(std::move(serverHost)), baseURL_(std::move(baseURL)) {}
+RestService::RestService(QString serverHost, QString baseURL, RequestTimeouts timeouts)
+    : serverHost_(std::move(serverHost)), baseURL_(std::move(baseURL)), timeouts_(timeouts) {}
 
 RestService::~RestService() = default;
 
@@ -55,7 +55,7 @@ RestService::~RestService() = default;
 // window has painted.
 QNetworkAccessManager& RestService::network() {
     if (!network_) {
-        network_ = std::make_unique<QNetworkAccessManager>();
+        network_ = std::make_unique<DeadlineNetworkManager>(timeouts_);
     }
     return *network_;
 }

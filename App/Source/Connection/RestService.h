@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Source/Connection/DeadlineNetworkManager.h"
 #include "App/Source/Models/VPN/ServerInfo.h"
 
 #include <cstdint>
@@ -15,7 +16,8 @@ class QNetworkAccessManager;
 // The application's only client of the VPN service's web API. Every operation
 // starts its request and returns at once; later exactly one of its callbacks
 // runs, on the main thread (a failed flag download runs none). Requests are
-// independent, time out after 60 seconds of silence and are never retried.
+// independent, time out after 60 seconds of silence or 5 minutes in all, and
+// are never retried.
 class RestService {
 public:
     using ServersSuccess = std::function<void(const QList<ServerInfo>& servers)>;
@@ -30,7 +32,7 @@ public:
 
     // serverHost: base of the server lists and flags (ends in "openvpnall/");
     // baseURL: base of the form requests (ends in "/").
-    RestService(QString serverHost, QString baseURL);
+    RestService(QString serverHost, QString baseURL, RequestTimeouts timeouts = {});
     // On kServerHost and BaseURL.
     RestService();
     ~RestService();
@@ -63,5 +65,6 @@ private:
 
     QString serverHost_;
     QString baseURL_;
+    RequestTimeouts timeouts_;
     std::unique_ptr<QNetworkAccessManager> network_;
 };

@@ -12,8 +12,9 @@ XPCConnection& XPCConnection::sharedConnection() {
     return SharedInstance<XPCConnection>::current();
 }
 
-XPCConnection::XPCConnection(std::string socketPath)
-    : socketPath_(std::move(socketPath)), mainThreadContext_(std::make_unique<QObject>()) {}
+XPCConnection::XPCConnection(std::string socketPath, RequestDeadlines deadlines)
+    : socketPath_(std::move(socketPath)), mainThreadContext_(std::make_unique<QObject>()),
+      replyWatch_(mainThreadContext_.get(), deadlines) {}
 
 XPCConnection::~XPCConnection() {
     connection_.reset();
@@ -104,9 +105,10 @@ void XPCConnection::sendRequest(const kavrin::XPCRequest& request,
         fail();
         return;
     }
+    auto watched = replyWatch_.watch(request, {std::move(completion), std::move(failure)});
     connection_->sendWithReply(
-        message, [completion = std::move(completion),
-                  failure = std::move(failure)](const std::optional<XpcDictionary>& reply) {
+        message, [completion = std::move(watched.completion),
+                  failure = std::move(watched.failure)](const std::optional<XpcDictionary>& reply) {
             kavrin::XPCResponse response;
             std::string error = "no reply from the helper";
             if (!reply || !kavrin::protocol::parse(reply->data("response"), response, error)) {

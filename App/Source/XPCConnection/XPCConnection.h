@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/Source/XPCConnection/ReplyWatch.h"
+#include "App/Source/XPCConnection/RequestDeadlines.h"
 #include "Platform/Xpc/XpcClientConnection.h"
 #include "Shared/Protocol/Xpc.pb.h"
 
@@ -16,7 +18,8 @@ public:
     static XPCConnection& sharedConnection();
     // A client of the helper socket at `socketPath` (tests); the shared one
     // uses the helper's label.
-    explicit XPCConnection(std::string socketPath);
+    explicit XPCConnection(std::string socketPath,
+                           RequestDeadlines deadlines = RequestDeadlines::helperBounds());
     ~XPCConnection();
     XPCConnection(const XPCConnection&) = delete;
     XPCConnection& operator=(const XPCConnection&) = delete;
@@ -28,7 +31,7 @@ public:
     // `completion` gets every reply that decodes. `failure` runs once instead
     // when the completion never will: no connection held, a request that goes
     // out empty (the helper answers none), an error in place of the reply, or
-    // a reply that does not decode.
+    // a reply that does not decode, or no reply by the request's deadline.
     void sendRequest(const kavrin::XPCRequest& request,
                      std::function<void(const kavrin::XPCResponse&)> completion,
                      std::function<void()> failure = {});
@@ -42,6 +45,7 @@ private:
 
     const std::string socketPath_;
     std::unique_ptr<QObject> mainThreadContext_;
+    ReplyWatch replyWatch_;
     std::unique_ptr<XpcClientConnection> connection_;
     std::uint64_t connectionNumber_ = 0;
     bool isConnected_ = false;

@@ -2,9 +2,10 @@
 
 namespace {
 
-constexpr std::string_view kHeader = "kavrin-code-directory 1\n";
+constexpr std::string_view kFormat = "kavrin-code-directory ";
+constexpr std::string_view kHeader = "kavrin-code-directory 2\n";
 constexpr std::string_view kIdentifierField = "identifier ";
-constexpr std::string_view kDigestField = "sha256 ";
+constexpr std::string_view kDigestField = "code-sha256 ";
 constexpr std::size_t kDigestHexLength = 64;
 
 // Takes one line "<field><value>\n" off the front of `text`.
@@ -27,6 +28,11 @@ std::optional<CodeDirectory> CodeDirectory::parse(std::string_view text, std::st
     std::string identifier;
     std::string digest;
     const bool headed = text.substr(0, kHeader.size()) == kHeader;
+    if (!headed && text.substr(0, kFormat.size()) == kFormat) {
+        // Signed by a build that digested the executable another way.
+        error = "code directory of another version";
+        return std::nullopt;
+    }
     text.remove_prefix(headed ? kHeader.size() : 0);
     if (!headed || !takeLine(text, kIdentifierField, identifier) ||
         !takeLine(text, kDigestField, digest) || !text.empty() ||

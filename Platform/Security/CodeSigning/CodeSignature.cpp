@@ -1,7 +1,7 @@
 #include "Platform/Security/CodeSigning/CodeSignature.h"
 
+#include "Platform/Security/CodeSigning/CodeDigest.h"
 #include "Platform/Security/CodeSigning/CodeDirectory.h"
-#include "Platform/Security/CodeSigning/Sha256.h"
 
 #include <memory>
 #include <openssl/bio.h>
@@ -92,7 +92,8 @@ bool verifyChain(X509* signer, STACK_OF(X509) * untrusted, const std::string& an
 bool CodeSignature::verify(std::string_view signature, std::string_view executable,
                            const std::string& trustAnchorPem, CodeSignature& result,
                            std::string& error) {
-    return verifyDigest(signature, sha256Hex(executable), trustAnchorPem, result, error);
+    const auto digest = codeDigest(executable, error);
+    return digest && verifyDigest(signature, *digest, trustAnchorPem, result, error);
 }
 
 bool CodeSignature::verifyDigest(std::string_view signature, const std::string& executableDigest,

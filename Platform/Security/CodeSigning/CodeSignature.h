@@ -4,8 +4,8 @@
 #include <string_view>
 
 // A detached code signature: a CMS signed message whose content is a code
-// directory ("kavrin-code-directory 1", "identifier <id>", "sha256 <hex>", one
-// per line) naming the signed identifier and the SHA-256 of the executable.
+// directory ("kavrin-code-directory 2", "identifier <id>", "code-sha256 <hex>",
+// one per line) naming the signed identifier and the executable's codeDigest().
 class CodeSignature {
 public:
     // Checks `signature` (DER) against the bytes of the executable and the
@@ -14,7 +14,7 @@ public:
     static bool verify(std::string_view signature, std::string_view executable,
                        const std::string& trustAnchorPem, CodeSignature& result,
                        std::string& error);
-    // The same for an executable known by its SHA-256 (hex).
+    // The same for an executable known by its codeDigest().
     static bool verifyDigest(std::string_view signature, const std::string& executableDigest,
                              const std::string& trustAnchorPem, CodeSignature& result,
                              std::string& error);

@@ -1,5 +1,7 @@
 #include "Platform/Security/CodeSigning/ExecutableSection.h"
 
+#include "Platform/Security/CodeSigning/ElfLoadLayout.h"
+
 #include <cstring>
 #include <elf.h>
 #include <fstream>
@@ -38,9 +40,8 @@ std::optional<std::string> readExecutableSection(const std::string& path, const 
 
 std::optional<std::string> executableSection(const std::string& file, const std::string& name,
                                              std::string& error) {
-    if (!inside(file, 0, sizeof(Elf64_Ehdr)) || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0 ||
-        file[EI_CLASS] != ELFCLASS64 || file[EI_DATA] != ELFDATA2LSB) {
-        error = "not a 64-bit little-endian ELF file";
+    const auto layout = ElfLoadLayout::read(file.size(), readAtBytes(file), error);
+    if (!layout) {
         return std::nullopt;
     }
     const auto header = at<Elf64_Ehdr>(file, 0);
@@ -68,8 +69,9 @@ std::optional<std::string> executableSection(const std::string& file, const std:
         if (strnlen(candidateName, room) == room || name != candidateName) {
             continue;
         }
-        if (!inside(file, candidate.sh_offset, candidate.sh_size)) {
-            error = "section " + name + " lies outside the file";
+        // The section table is not signed: only signed bytes may be taken.
+        if (!layout->covers(candidate.sh_offset, candidate.sh_size)) {
+            error = "section " + name + " lies outside the loaded code";
             return std::nullopt;
         }
         return file.substr(candidate.sh_offset, candidate.sh_size);

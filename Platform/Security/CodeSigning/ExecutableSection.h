@@ -11,7 +11,8 @@ inline constexpr char kLaunchdPlistSection[] = ".kavrin_launchd_plist";
 
 // The bytes of the section `name` (for example kInfoPlistSection) of the
 // 64-bit little-endian ELF executable at `path`; nothing when the file is not
-// such an executable or has no such section.
+// such an executable or has no such section among the bytes its signature
+// covers (ElfLoadLayout).
 std::optional<std::string> readExecutableSection(const std::string& path, const std::string& name,
                                                  std::string& error);
 // The same, of an executable already read into `file`.

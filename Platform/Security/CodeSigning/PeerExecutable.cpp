@@ -1,6 +1,6 @@
 #include "Platform/Security/CodeSigning/PeerExecutable.h"
 
-#include "Platform/Security/CodeSigning/Sha256.h"
+#include "Platform/Security/CodeSigning/CodeDigest.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -102,12 +102,12 @@ bool PeerExecutable::readSignature(std::string& signature, std::string& error) c
 }
 
 bool PeerExecutable::executableDigest(std::string& digest, std::string& error) const {
-    Sha256 hash;
-    if (!readPieces(
-            executable_, executableIdentity_, path_,
-            [&hash](std::string_view piece) { hash.add(piece); }, error)) {
+    const auto code =
+        codeDigestOfFile(executable_, static_cast<std::uint64_t>(executableIdentity_.size), error);
+    if (!code) {
+        error = path_ + ": " + error;
         return false;
     }
-    digest = hash.finishHex();
+    digest = *code;
     return true;
 }

@@ -26,7 +26,7 @@ public:
     const FileIdentity& signatureIdentity() const { return signatureIdentity_; }
 
     bool readSignature(std::string& signature, std::string& error) const;
-    // The executable's SHA-256 (hex), read a piece at a time: a program of any
+    // The executable's codeDigest(), read a piece at a time: a program of any
     // allowed size costs the helper no more than one piece of memory.
     bool executableDigest(std::string& digest, std::string& error) const;
     bool stillAlive() const { return process_->stillAlive(); }

@@ -15,6 +15,7 @@
 #include "tests/support/files/TestFiles.h"
 #include "tests/support/files/TestFolder.h"
 #include "tests/support/helper/HelperClient.h"
+#include "tests/support/helper/MisbehavingHelper.h"
 #include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -445,3 +446,40 @@ TEST_F(HelperChainTest, AHelperThatGivesNoReplyEndsTheChainWithAnAlert) {
     EXPECT_FALSE(logged("Current helper version"));
     expectAlertSaying(QStringLiteral("Unable to reach the Kavrin helper."));
 }
+
+namespace {
+
+using namespace std::chrono_literals;
+using Misbehaviour = MisbehavingHelper::Misbehaviour;
+
+// A helper that takes the chain's Version, or the Status after it, and never
+// answers it (or answers under another message id): the request ends at its
+// deadline and the window leaves its busy state as when the helper is lost.
+TEST_F(HelperChainTest, AnUnansweredVersionOrStatusEndsTheBusyState) {
+    installBeforehand(KAVRIN_BUNDLED_HELPER);
+    for (const Misbehaviour misbehaviour :
+         {Misbehaviour::NeverAnswers, Misbehaviour::AnswersAnotherMessageId}) {
+        for (const kavrin::Type unanswered : {kavrin::VERSION, kavrin::STATUS}) {
+            SCOPED_TRACE(testing::Message() << "misbehaviour " << static_cast<int>(misbehaviour)
+                                            << ", request " << unanswered);
+            MisbehavingHelper helper(misbehaviour, unanswered);
+            SharedInstance<XPCConnection> quick(helper.socketPath(),
+                                                RequestDeadlines{1500ms, 1500ms, 1500ms});
+            launch();
+            ASSERT_TRUE(helper.waitForTargetRequest());
+            if (unanswered == kavrin::VERSION) {
+                expectAlertSaying(QStringLiteral("Unable to reach the Kavrin helper."));
+            } else {
+                EXPECT_TRUE(logged("END GETTING STATUS: no reply"));
+                EXPECT_TRUE(chainAlerts().empty());
+                EXPECT_FALSE(view().connectingProgress->isAnimating());
+                EXPECT_TRUE(view().menuButton->isEnabled());
+            }
+            mainMenu.reset();
+            delegate.reset();
+            log.clear();
+        }
+    }
+}
+
+} // namespace

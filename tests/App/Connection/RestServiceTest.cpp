@@ -79,9 +79,9 @@ RestServiceTest::ListOutcome RestServiceTest::fetchList(VPNProtocol protocol, Re
     return *outcome;
 }
 
-RestServiceTest::TextOutcome RestServiceTest::send(const TextRequest& request) {
+RestServiceTest::TextOutcome RestServiceTest::send(const TextRequest& request, RestService* from) {
     const auto outcome = std::make_shared<TextOutcome>();
-    request(*rest_, recordSuccess(outcome), recordFailure(outcome));
+    request(from != nullptr ? *from : *rest_, recordSuccess(outcome), recordFailure(outcome));
     waitForCall(outcome->calls);
     return *outcome;
 }

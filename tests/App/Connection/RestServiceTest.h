@@ -44,7 +44,7 @@ protected:
 
     // From the shared service, or through `from`.
     ListOutcome fetchList(VPNProtocol protocol, RestService* from = nullptr);
-    TextOutcome send(const TextRequest& request);
+    TextOutcome send(const TextRequest& request, RestService* from = nullptr);
     bool logged(const std::string& line) const;
 
     CapturedLog log_;

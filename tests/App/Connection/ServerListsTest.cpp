@@ -1,5 +1,8 @@
 #include "tests/App/Connection/RestServiceTest.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 #include <fstream>
 #include <map>
 
@@ -200,6 +203,35 @@ TEST_F(ServerListsTest, ReturnsAtOnceAndCallsBackLater) {
     EXPECT_EQ(outcome.calls, 0);
     waitForCall(outcome.calls);
     EXPECT_EQ(outcome.calls, 1);
+}
+
+// A reply that trickles in, or stalls half way, is cut off by the request's
+// deadlines; its connection is closed, so the service sees the client go.
+TEST_F(ServerListsTest, ASlowReplyIsCutOffAndItsConnectionClosed) {
+    using namespace std::chrono_literals;
+    RestService quick(service().serverHost(), service().baseURL(), RequestTimeouts{400ms, 1500ms});
+    for (const char* scenario : {"trickle", "stall"}) {
+        SCOPED_TRACE(scenario);
+        service().setScenario(scenario);
+        const int droppedBefore = service().droppedReplies();
+        const ListOutcome list = fetchList(VPNProtocol::TCP, &quick);
+        EXPECT_EQ(list.calls, 1);
+        EXPECT_EQ(list.error, QStringLiteral("The request timed out."));
+        const TextOutcome form = send(
+            [](RestService& rest, RestService::TextSuccess success, RestService::Failure failed) {
+                rest.getServers(std::move(success), std::move(failed));
+            },
+            &quick);
+        EXPECT_EQ(form.calls, 1);
+        EXPECT_EQ(form.error, QStringLiteral("The request timed out."));
+        if (std::string(scenario) == "trickle") {
+            const QDeadlineTimer guard(30000);
+            while (service().droppedReplies() < droppedBefore + 2 && !guard.hasExpired()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            }
+            EXPECT_EQ(service().droppedReplies(), droppedBefore + 2);
+        }
+    }
 }
 
 } // namespace

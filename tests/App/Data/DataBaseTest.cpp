@@ -1,6 +1,10 @@
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <sys/stat.h>
+#include <thread>
 
 #include <QDir>
 
@@ -10,6 +14,21 @@
 namespace {
 
 using Store = StoreTest;
+using namespace std::chrono_literals;
+
+// These stores give up on a lock at once, so a held lock fails the write.
+constexpr std::chrono::milliseconds kNoLockWait{0};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
 
 TEST_F(Store, FirstRunReadsNothingUntilTheTablesExist) {
     DataBase db(path());
@@ -140,7 +159,7 @@ TEST_F(Store, StoresOnOneFileSeeEachOthersWrites) {
 }
 
 TEST_F(Store, FailedWritesCloseTheConnectionAndNameTheWrite) {
-    DataBase db(path());
+    DataBase db(path(), kNoLockWait);
     db.createTableNamed();
     db.insertServer(element({{"sid", "1"}, {"country", "Italy"}}));
     db.InsertURL("https://kept.example/");
@@ -196,7 +215,7 @@ TEST_F(Store, FailedWritesCloseTheConnectionAndNameTheWrite) {
 }
 
 TEST_F(Store, CreateAndInsertFailures) {
-    DataBase db(path());
+    DataBase db(path(), kNoLockWait);
     {
         WriteLock lock(path());
         EXPECT_THROW(db.createTableNamed(), StoreError);
@@ -219,7 +238,7 @@ TEST_F(Store, CreateAndInsertFailures) {
 }
 
 TEST_F(Store, ARefreshThatFailsKeepsTheServersStoredBeforeTheFailure) {
-    DataBase db(path());
+    DataBase db(path(), kNoLockWait);
     db.createTableNamed();
     const std::vector<QTServerElement> list = {
         element({{"sid", "1"}, {"country", "Italy"}}), element({{"country", "Nowhere"}}),
@@ -241,6 +260,69 @@ TEST_F(Store, ARefreshThatFailsKeepsTheServersStoredBeforeTheFailure) {
     db.insertServers({list[0], list[4]});
     EXPECT_EQ(column(DataBase(path()).getAllServers(), "sid"),
               (std::vector<std::string>{"1", "2", "4"}));
+}
+
+// Another process (a second instance of the application) in the middle of a
+// write: the refresh waits for it instead of failing, and both sets of rows stay.
+TEST_F(Store, ARefreshWaitsForAWriteOfAnotherProcess) {
+    DataBase db(path());
+    db.createTableNamed();
+    CapturedLog log;
+    OtherProcessWrite other(path());
+    bool committed = false;
+    // Released only once the refresh is waiting for the lock.
+    std::thread releaser([&] {
+        const auto bound = std::chrono::steady_clock::now() + 30s;
+        while (!log.mentions("Server store busy") && std::chrono::steady_clock::now() < bound) {
+            std::this_thread::sleep_for(1ms);
+        }
+        committed = other.commit();
+    });
+    EXPECT_NO_THROW(db.insertServers({element({{"sid", "1"}, {"country", "Italy"}}),
+                                      element({{"sid", "2"}, {"country", "Spain"}})}));
+    releaser.join();
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(column(db.getAllServers(), "country"),
+              (std::vector<std::string>{"Italy", "Spain", "Held"}));
+}
+
+// A file SQLite cannot use as a sound store is refused at open, before any
+// screen reads or writes it, and left as it is.
+TEST_F(Store, ADamagedFileIsRefusedAtOpenAndLeftAsItIs) {
+    {
+        DataBase db(path());
+        db.createTableNamed();
+        std::vector<QTServerElement> servers;
+        for (int sid = 1; sid <= 3000; ++sid) {
+            servers.push_back(element({{"sid", std::to_string(sid)}, {"country", "Somewhere"}}));
+        }
+        db.insertServers(servers);
+    }
+    const std::string sound = readFile(path());
+    ASSERT_GT(sound.size(), 65536u);
+    struct Damage {
+        const char* name;
+        std::string bytes;
+    };
+    std::string overwritten = sound;
+    overwritten.replace(sound.size() / 2, 8192, 8192, '\x5a');
+    const Damage damages[] = {
+        {"truncated", sound.substr(0, sound.size() / 2)},
+        {"overwritten pages", overwritten},
+        {"not a store", std::string(8192, 'x')},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        writeFile(path(), damage.bytes);
+        try {
+            DataBase db(path());
+            ADD_FAILURE() << "opened";
+        } catch (const StoreError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("Database is damaged: ", 0), 0u)
+                << error.what();
+        }
+        EXPECT_EQ(readFile(path()), damage.bytes);
+    }
 }
 
 TEST_F(Store, DefaultFileIsInTheDocumentsFolder) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include <QTemporaryDir>
@@ -36,4 +37,22 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+};
+
+// Another process with a write transaction open on the store (it adds the
+// server "Held", sid 77, inside it), committed when the test releases it.
+class OtherProcessWrite {
+public:
+    // Returns once the transaction holds the file's write lock.
+    explicit OtherProcessWrite(const std::string& path);
+    ~OtherProcessWrite();
+    OtherProcessWrite(const OtherProcessWrite&) = delete;
+    OtherProcessWrite& operator=(const OtherProcessWrite&) = delete;
+
+    // Commits; true when the other process committed and ended well.
+    bool commit();
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
 };

@@ -2,6 +2,7 @@
 // helper chain installs the real helper into a temporary root (its socket in
 // a temporary folder), and the window connects to the test OpenVPN server.
 #include "tests/App/EndToEnd/EndToEndTest.h"
+#include "tests/App/EndToEnd/LaunchedApplication.h"
 
 #include "App/Source/AppDelegate.h"
 #include "App/Source/Credentials/StoredCredentials.h"
@@ -16,73 +17,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QProcess>
 #include <QSettings>
 #include <QTest>
 
 #include <memory>
 
-namespace {
-
-// The built Kavrin, started as a user starts it, with its log on stderr.
-class LaunchedApplication {
-public:
-    LaunchedApplication() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("KAVRIN_LOG_STDERR"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                           QStringLiteral("unix:path=/nonexistent"));
-        process_.setProcessEnvironment(environment);
-        process_.setProcessChannelMode(QProcess::SeparateChannels);
-        process_.setReadChannel(QProcess::StandardError);
-        process_.start(QStringLiteral(KAVRIN_APP_EXECUTABLE), {});
-        process_.waitForStarted();
-    }
-    ~LaunchedApplication() {
-        process_.terminate();
-        if (!process_.waitForFinished(kStepMilliseconds)) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
-
-    // Waits for a log line; false when the application ended or took too long.
-    bool waitForLine(const QString& line) {
-        const QDeadlineTimer deadline(kStepMilliseconds);
-        while (!lines_.contains(line)) {
-            const bool more = process_.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
-            collectLines();
-            if (!more) {
-                return lines_.contains(line);
-            }
-        }
-        return true;
-    }
-    const QStringList& lines() const { return lines_; }
-
-private:
-    void collectLines() {
-        pending_ += process_.readAllStandardError();
-        const QList<QByteArray> parts = pending_.split('\n');
-        pending_ = parts.last();
-        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-            lines_ << QString::fromUtf8(parts.at(i));
-        }
-    }
-
-    QProcess process_;
-    QByteArray pending_;
-    QStringList lines_;
-};
-
-} // namespace
-
 TEST_F(EndToEndTest, TheBuiltApplicationInstallsItsHelperOnceAndAsksTheStatus) {
     {
-        LaunchedApplication first;
+        LaunchedApplication first(KAVRIN_APP_EXECUTABLE);
         ASSERT_TRUE(first.waitForLine(QStringLiteral("DISCONNECTED")))
             << first.lines().join('\n').toStdString();
         EXPECT_TRUE(first.lines().contains(QStringLiteral("Service not found, installing it")));
@@ -91,7 +34,7 @@ TEST_F(EndToEndTest, TheBuiltApplicationInstallsItsHelperOnceAndAsksTheStatus) {
     const auto job = copyJobDictionary(kXPCServiceIdentifier, jobPaths());
     ASSERT_TRUE(job) << "the helper job is gone with the application";
 
-    LaunchedApplication second;
+    LaunchedApplication second(KAVRIN_APP_EXECUTABLE);
     ASSERT_TRUE(second.waitForLine(QStringLiteral("DISCONNECTED")))
         << second.lines().join('\n').toStdString();
     EXPECT_FALSE(second.lines().contains(QStringLiteral("Service not found, installing it")));

@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTest>
 
@@ -306,17 +308,24 @@ TEST_F(AccountScreens, ASixthFavouriteShowsTheApplicationModalAlert) {
     EXPECT_EQ(store.GetNumberOfFav(), 5);
 }
 
-// The store's file cannot be opened while the signed-in list arrives: the
-// failure is logged and told, and the screen signs in again once it can.
+// The store's file cannot be opened at load nor while the signed-in list
+// arrives: each failure is logged and told, and the screen signs in again once
+// it can.
 TEST_F(AccountScreens, AStoreThatRaisesInAnActionIsCaught) {
     const QString path = QString::fromStdString(DataBase::filePath());
     QFile::remove(path);
     ASSERT_TRUE(QDir().mkpath(path));
     Login& login = openLogin();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !alerts.caught().empty(); }, kWaitMilliseconds));
+    EXPECT_EQ(alertTexts(alerts).first(),
+              QStringLiteral("The server list could not be read or saved (Database failed to "
+                             "open)."));
+    const std::size_t alertsAtLoad = alerts.caught().size();
     login.LoginEmainTxt->setText(QStringLiteral("kavrin-test"));
     login.LoginPasswordSecTxt->setText(QStringLiteral("kavrin-test-password"));
     login.DoLogin(login.BtnLogin);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !alerts.caught().empty(); }, kWaitMilliseconds));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return alerts.caught().size() > alertsAtLoad; }, kWaitMilliseconds));
     EXPECT_TRUE(alertTexts(alerts).last().startsWith(
         QStringLiteral("The local server list could not be updated")));
     EXPECT_GT(log.countContaining("Server store failed: "), 0U);
@@ -328,6 +337,27 @@ TEST_F(AccountScreens, AStoreThatRaisesInAnActionIsCaught) {
     login.DoLogin(login.BtnLogin);
     ASSERT_TRUE(QTest::qWaitFor([] { return storedServers() > 0; }, kWaitMilliseconds));
     EXPECT_EQ(alerts.caught().size(), alertsBefore);
+}
+
+// A damaged store is told at once, in the words of the other screens, and
+// neither read nor written.
+TEST_F(AccountScreens, ADamagedStoreIsToldWhenTheSignInScreenLoads) {
+    const QString path = QString::fromStdString(DataBase::filePath());
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray damaged(8192, 'x');
+    file.write(damaged);
+    file.close();
+
+    openLogin();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !alerts.caught().empty(); }, kWaitMilliseconds));
+    EXPECT_EQ(alerts.caught().front().text,
+              QStringLiteral("The server list could not be read or saved (Database is damaged: "
+                             "file is not a database)."));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), damaged);
+    EXPECT_FALSE(log.mentions("Server store not ready"));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "tests/App/Window/AlertCatcher.h"
 #include "tests/App/Window/ConnectWindowWorld.h"
 #include "tests/App/Window/Screenshot.h"
+#include "tests/support/helper/MisbehavingHelper.h"
 #include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -501,6 +502,34 @@ TEST_F(ConnectWindowTest, AHelperKilledMidRequestLeavesTheViewUsable) {
               QStringLiteral("Unable to connect to VPN server. Please try again."));
     expectUsableAndIdle(view);
     EXPECT_FALSE(view.connected());
+}
+
+// A helper that takes a Connect and never answers it (or answers under another
+// message id): at the Connect's deadline the window alerts as for a lost helper.
+TEST_F(ConnectWindowTest, AConnectTheHelperNeverAnswersEndsWithTheConnectionAlert) {
+    using Misbehaviour = MisbehavingHelper::Misbehaviour;
+    expectsAlerts = true;
+    for (const Misbehaviour misbehaviour :
+         {Misbehaviour::NeverAnswers, Misbehaviour::AnswersAnotherMessageId}) {
+        SCOPED_TRACE(static_cast<int>(misbehaviour));
+        MisbehavingHelper helper(misbehaviour, kavrin::CONNECT);
+        using namespace std::chrono_literals;
+        SharedInstance<XPCConnection> quick(helper.socketPath(),
+                                            RequestDeadlines{10s, 10s, 1500ms});
+        ASSERT_TRUE(XPCConnection::sharedConnection().connect());
+        const std::size_t alertsBefore = alerts.caught().size();
+        MainWindow main;
+        ConnectViewController& view = main.view();
+        readyToConnect(main, QString::fromLatin1(OpenVPNTestServer::kPassword));
+        QTest::mouseClick(view.connectButton, Qt::LeftButton);
+        ASSERT_TRUE(helper.waitForTargetRequest());
+        EXPECT_TRUE(view.connectingProgress->isAnimating());
+
+        ASSERT_TRUE(waitFor([&] { return alerts.caught().size() > alertsBefore; }));
+        EXPECT_EQ(alerts.caught().back().text, QStringLiteral("Connection error."));
+        expectUsableAndIdle(view);
+        EXPECT_FALSE(view.connected());
+    }
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 // The application's client against the real helper: replies on the main
 // thread, and exactly one failure call whenever the completion never runs.
 #include "App/Source/XPCConnection/XPCConnection.h"
+#include "Helper/VPNConnectionManager/L2TPConnection.h"
+#include "Helper/VPNConnectionManager/PPTPConnection.h"
+#include "Platform/Process/ChildProcess.h"
 #include "Shared/Protocol/MessageCodec.h"
-#include "tests/App/XPCConnection/UndecodableReplyServer.h"
 #include "tests/support/helper/GatedHelperProcess.h"
 #include "tests/support/helper/HelperProcess.h"
+#include "tests/support/helper/MisbehavingHelper.h"
 #include "tests/support/log/CapturedLog.h"
 
 #include <QCoreApplication>
@@ -14,6 +17,9 @@
 #include <unistd.h>
 
 namespace {
+
+using namespace std::chrono_literals;
+using Misbehaviour = MisbehavingHelper::Misbehaviour;
 
 kavrin::XPCRequest request(kavrin::Type type) {
     kavrin::XPCRequest message;
@@ -148,7 +154,7 @@ TEST_F(XPCConnectionTest, FailureRunsOnceWhenNoReplyCanCome) {
 }
 
 TEST_F(XPCConnectionTest, ReplyThatDoesNotDecodeIsLoggedAndFails) {
-    UndecodableReplyServer server;
+    MisbehavingHelper server(MisbehavingHelper::Misbehaviour::AnswersUndecodable, kavrin::VERSION);
     XPCConnection connection(server.socketPath());
     ASSERT_TRUE(connection.connect());
     const Outcome outcome = exchange(connection, request(kavrin::VERSION));
@@ -204,6 +210,88 @@ TEST_F(XPCConnectionTest, KillingTheHelperMidRequestFailsItOnceAndTheRestartedHe
     EXPECT_EQ(refused.completions, 1);
     EXPECT_EQ(refused.response.connect().status(), kavrin::FAIL);
     EXPECT_EQ(refused.response.connect().extstatus(), kavrin::AuthFailed);
+}
+
+TEST(RequestDeadlinesTest, EachLiesAboveWhatTheHelperAllowsThatRequest) {
+    const RequestDeadlines deadlines = RequestDeadlines::helperBounds();
+    const std::chrono::milliseconds endingATunnel =
+        std::max(L2TPConnection::kStopBound, ChildProcess::kTerminateGrace);
+    const std::chrono::milliseconds pptpAttempts =
+        PPTPConnection::kMaxAttempts *
+        (PPTPConnection::kAttemptLimit + ChildProcess::kTerminateGrace +
+         PPTPConnection::kPauseAfterFailure);
+    EXPECT_GT(deadlines.connect, endingATunnel + pptpAttempts);
+    EXPECT_GT(deadlines.disconnect, endingATunnel);
+    EXPECT_EQ(deadlines.forRequest(connectRequest()), deadlines.connect);
+    EXPECT_EQ(deadlines.forRequest(request(kavrin::DISCONNECT)), deadlines.disconnect);
+    for (const kavrin::Type type : {kavrin::VERSION, kavrin::PATHES, kavrin::STATUS}) {
+        EXPECT_EQ(deadlines.forRequest(request(type)), deadlines.quick) << type;
+    }
+}
+
+// A helper that takes a request and never answers it, or answers under another
+// message id: the request fails once at its deadline, and nothing comes after.
+TEST_F(XPCConnectionTest, ARequestTheHelperNeverAnswersFailsOnceAtItsDeadline) {
+    const RequestDeadlines shortDeadlines{200ms, 200ms, 300ms};
+    for (const Misbehaviour misbehaviour :
+         {Misbehaviour::NeverAnswers, Misbehaviour::AnswersAnotherMessageId}) {
+        for (const kavrin::XPCRequest& message :
+             {request(kavrin::VERSION), request(kavrin::STATUS), connectRequest()}) {
+            SCOPED_TRACE(testing::Message() << "misbehaviour " << static_cast<int>(misbehaviour)
+                                            << ", request " << message.type());
+            MisbehavingHelper helper(misbehaviour, message.type());
+            XPCConnection connection(helper.socketPath(), shortDeadlines);
+            ASSERT_TRUE(connection.connect());
+            log.clear();
+            Outcome outcome;
+            connection.sendRequest(message, outcome.completion(), outcome.failure());
+            ASSERT_TRUE(helper.waitForTargetRequest());
+            ASSERT_TRUE(runUntil([&] { return outcome.ended(); }));
+            // Another request's reply on the same connection: whatever the
+            // helper sent for the first has been read by now.
+            Outcome later;
+            connection.sendRequest(request(kavrin::DISCONNECT), later.completion(),
+                                   later.failure());
+            ASSERT_TRUE(runUntil([&] { return later.ended(); }));
+            EXPECT_EQ(outcome.failures, 1);
+            EXPECT_EQ(outcome.completions, 0);
+            EXPECT_FALSE(outcome.offMainThread);
+            EXPECT_EQ(later.completions, 1);
+            EXPECT_EQ(logged("No reply from the helper"), 1);
+        }
+    }
+}
+
+// The helper answers one client's requests in turn: a Connect may take long,
+// and a Status sent behind it waits for it without failing.
+TEST_F(XPCConnectionTest, AConnectAndARequestQueuedBehindItGetTheConnectsTime) {
+    GatedHelperProcess helper;
+    ASSERT_TRUE(helper.hasGate());
+    ASSERT_TRUE(helper.start());
+    const RequestDeadlines deadlines{300ms, 300ms, 60s};
+    XPCConnection connection(helper.socketPath(), deadlines);
+    ASSERT_TRUE(connection.connect());
+    Outcome connecting;
+    connection.sendRequest(connectRequest(), connecting.completion(), connecting.failure());
+    Outcome queued;
+    connection.sendRequest(request(kavrin::STATUS), queued.completion(), queued.failure());
+    ASSERT_TRUE(helper.waitForLine("Gate road waiting"));
+
+    // A quick request sent afterwards to a helper that never answers ends at
+    // its deadline: the quick deadline of the two above has passed too.
+    MisbehavingHelper silent(Misbehaviour::NeverAnswers, kavrin::VERSION);
+    XPCConnection witness(silent.socketPath(), deadlines);
+    ASSERT_TRUE(witness.connect());
+    Outcome witnessed;
+    witness.sendRequest(request(kavrin::VERSION), witnessed.completion(), witnessed.failure());
+    ASSERT_TRUE(runUntil([&] { return witnessed.ended(); }));
+    EXPECT_FALSE(connecting.ended());
+    EXPECT_FALSE(queued.ended());
+
+    ASSERT_TRUE(helper.openGate('a'));
+    ASSERT_TRUE(runUntil([&] { return connecting.ended() && queued.ended(); }));
+    EXPECT_EQ(connecting.completions, 1);
+    EXPECT_EQ(queued.completions, 1);
 }
 
 } // namespace

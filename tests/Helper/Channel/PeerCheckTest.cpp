@@ -40,6 +40,7 @@ TEST_F(PeerCheckTest, ClientsNotSignedAsTheApplicationGetNoReplyAndChangeNothing
         {"probe_wrong_identifier", "signed as \"org.example.NotKavrin\""},
         {"probe_foreign_certificate", "certificate not trusted"},
         {"probe_altered_after_signing", "does not match its signature"},
+        {"probe_malformed_header", "probe_malformed_header: malformed ELF header"},
     };
     for (const auto& [name, reason] : probes) {
         SCOPED_TRACE(name);
@@ -63,15 +64,19 @@ TEST_F(PeerCheckTest, ClientsNotSignedAsTheApplicationGetNoReplyAndChangeNothing
     EXPECT_EQ(status->status().status(), kavrin::DISCONNECTED);
 }
 
-TEST_F(PeerCheckTest, ProbeSignedAsTheApplicationIsServed) {
-    const std::size_t mark = helper.lineCount();
-    const std::string output =
-        runProbe(std::string(KAVRIN_PROBE_DIR) + "/probe_signed", helper.socketPath(),
-                 {pathesRequest("signed-probe"), ChannelPeer::request(kavrin::VERSION)});
-    // Served: its made-up paths lead to no packaged program, so Pathes answers Fail.
-    EXPECT_EQ(output, "reply 08011a020801\nreply 0800120408011000\n");
-    EXPECT_TRUE(helper.waitForLine("OpenVPN binary path: /signed-probe/openvpn", mark));
-    EXPECT_EQ(helper.countLines("Refused a client", mark), 0u);
+// Stripping after signing (as a package build does) leaves what was signed.
+TEST_F(PeerCheckTest, ProbesSignedAsTheApplicationAreServedStrippedOrNot) {
+    for (const std::string name : {"probe_signed", "probe_stripped_after_signing"}) {
+        SCOPED_TRACE(name);
+        const std::size_t mark = helper.lineCount();
+        const std::string output =
+            runProbe(std::string(KAVRIN_PROBE_DIR) + "/" + name, helper.socketPath(),
+                     {pathesRequest(name), ChannelPeer::request(kavrin::VERSION)});
+        // Served: its made-up paths lead to no packaged program, so Pathes answers Fail.
+        EXPECT_EQ(output, "reply 08011a020801\nreply 0800120408011000\n");
+        EXPECT_TRUE(helper.waitForLine("OpenVPN binary path: /" + name + "/openvpn", mark));
+        EXPECT_EQ(helper.countLines("Refused a client", mark), 0u);
+    }
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 #include "Platform/ServiceManagement/DetachedHelper.h"
 #include "Platform/ServiceManagement/HelperJob.h"
 #include "Platform/ServiceManagement/JobBless.h"
+#include "tests/support/files/LoadedParts.h"
 #include "tests/support/files/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -116,8 +118,21 @@ TEST_F(HelperInstallerTest, AJobWhoseHelperDiedCountsAsNotInstalled) {
 TEST_F(HelperInstallerTest, RefusesHelpersThatAreNotThisBuildsSignedHelper) {
     const fs::path unsigned_ = copyOfHelper("unsigned", false);
     const fs::path tampered = copyOfHelper("tampered", true);
-    std::ofstream(tampered, std::ios::app) << '\0';
+    std::string code = readFile(tampered);
+    code.at(offsetOf(code, LoadedPart::Code).value()) ^= 0x01;
+    writeFile(tampered, code);
     const fs::path wrongIdentifier = fs::read_symlink("/proc/self/exe");
+    // Its launchd list copied past the signed bytes, and the section table
+    // (which the signature does not cover) pointed there.
+    const fs::path listMoved = copyOfHelper("list-moved", true);
+    std::string helper = readFile(listMoved);
+    Elf64_Shdr section{};
+    const std::size_t header = sectionHeaderOffset(helper, ".kavrin_launchd_plist").value();
+    std::memcpy(&section, helper.data() + header, sizeof section);
+    const std::string list = helper.substr(section.sh_offset, section.sh_size);
+    section.sh_offset = helper.size();
+    std::memcpy(helper.data() + header, &section, sizeof section);
+    writeFile(listMoved, helper + list);
 
     struct Case {
         fs::path helper;
@@ -126,8 +141,9 @@ TEST_F(HelperInstallerTest, RefusesHelpersThatAreNotThisBuildsSignedHelper) {
     };
     const Case cases[] = {
         {unsigned_, kXPCServiceIdentifier, "not signed"},
-        {tampered, kXPCServiceIdentifier, ""},
+        {tampered, kXPCServiceIdentifier, "does not match its signature"},
         {wrongIdentifier, kXPCServiceIdentifier, "org.kavrin.NotTheHelper"},
+        {listMoved, kXPCServiceIdentifier, "lies outside the loaded code"},
         {KAVRIN_BUNDLED_HELPER_PATH, "org.example.Other", "Unknown helper label"},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 #include "tests/support/webservice/ApiRoutes.h"
 
+#include "tests/support/webservice/SlowReplies.h"
+
 #include <algorithm>
 #include <exception>
 #include <string>
@@ -27,6 +29,11 @@ ApiRoutes::ApiRoutes(const FixtureData& fixture, const FlagImages& flags)
 void ApiRoutes::send(httplib::Response& response, RouteKind kind, Reply normal) const {
     if (kind == RouteKind::List) {
         listGate_.pass();
+    }
+    if (const std::string slow = scenario_.name();
+        isSlowReplyScenario(slow) && (kind == RouteKind::List || kind == RouteKind::Form)) {
+        sendSlowly(slow, normal, response, droppedReplies_);
+        return;
     }
     const Reply reply = scenario_.apply(kind, std::move(normal));
     response.status = reply.status;
@@ -81,6 +88,9 @@ void ApiRoutes::install(httplib::Server& server) {
     server.Post("/__release", [this](const httplib::Request&, httplib::Response& response) {
         listGate_.release();
         response.set_content("ok\n", "text/plain");
+    });
+    server.Get("/__dropped", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::to_string(droppedReplies_) + "\n", "text/plain");
     });
     server.Get("/__held", [this](const httplib::Request&, httplib::Response& response) {
         response.set_content(std::to_string(listGate_.held()) + "\n", "text/plain");

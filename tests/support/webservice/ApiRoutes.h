@@ -16,7 +16,8 @@
 // /__servers (a count of made-up servers for every protocol list, 0 for the
 // fixture's), GET /__last_request and GET /__requests (the paths since the
 // scenario was last set); POST /__hold (the next server list waits), POST
-// /__release (held lists go out) and GET /__held (how many wait).
+// /__release (held lists go out) and GET /__held (how many wait); GET
+// /__dropped (how many slow replies the client went away from).
 class ApiRoutes {
 public:
     ApiRoutes(const FixtureData& fixture, const FlagImages& flags);
@@ -30,5 +31,6 @@ private:
     std::atomic<int> generatedServers_ = 0;
     Scenario scenario_;
     mutable ReplyGate listGate_;
+    mutable std::atomic<int> droppedReplies_ = 0;
     RequestLog requests_;
 };

@@ -75,6 +75,15 @@ std::vector<std::string> DevWebService::requestedPaths() const {
     return nlohmann::json::parse(result->body).get<std::vector<std::string>>();
 }
 
+int DevWebService::droppedReplies() const {
+    httplib::Client client("127.0.0.1", port_);
+    const auto result = client.Get("/__dropped");
+    if (!result || result->status != 200) {
+        throw std::runtime_error("the development web service did not report dropped replies");
+    }
+    return std::stoi(result->body);
+}
+
 void DevWebService::setGeneratedServers(int count) {
     httplib::Client client("127.0.0.1", port_);
     const auto result = client.Post("/__servers", std::to_string(count), "text/plain");

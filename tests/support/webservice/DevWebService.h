@@ -31,6 +31,8 @@ public:
     nlohmann::json lastRequest() const;
     // The paths of the API requests since the scenario was last set, in order.
     std::vector<std::string> requestedPaths() const;
+    // How many "trickle" replies ended because the client went away.
+    int droppedReplies() const;
     // Every protocol list becomes `count` made-up servers (0: the fixture's).
     void setGeneratedServers(int count);
 

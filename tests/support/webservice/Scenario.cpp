@@ -9,25 +9,13 @@
 
 namespace {
 
-constexpr std::array kNames = {"normal",
-                               "status-0",
-                               "status-text-1",
-                               "status-1-without-server",
-                               "status-2",
-                               "wrong-content-type",
-                               "html-labelled-json",
-                               "text-json-without-charset",
-                               "latin1-charset",
-                               "latin1-without-charset",
-                               "not-found",
-                               "server-error",
-                               "empty-body",
-                               "html-page",
-                               "invalid-utf8",
-                               "capitalised-success",
-                               "without-message",
-                               "json-array",
-                               "slow"};
+constexpr std::array kNames = {
+    "normal", "status-0", "status-text-1", "status-1-without-server", "status-2",
+    "wrong-content-type", "html-labelled-json", "text-json-without-charset", "latin1-charset",
+    "latin1-without-charset", "not-found", "server-error", "empty-body", "html-page",
+    "invalid-utf8", "capitalised-success", "without-message", "json-array", "slow",
+    // Replies that come too slowly (SlowReplies.h).
+    "trickle", "stall"};
 
 constexpr auto kSlowDelay = std::chrono::seconds(2);
 
@@ -107,6 +95,11 @@ bool Scenario::isKnown(const std::string& name) {
 void Scenario::set(const std::string& name) {
     std::lock_guard lock(mutex_);
     name_ = name;
+}
+
+std::string Scenario::name() const {
+    std::lock_guard lock(mutex_);
+    return name_;
 }
 
 Reply Scenario::apply(RouteKind kind, Reply normal) const {

@@ -18,6 +18,7 @@ public:
     static bool isKnown(const std::string& name);
 
     void set(const std::string& name);
+    std::string name() const;
     // The reply to send instead of `normal` under the current scenario
     // (after a delay under "slow").
     Reply apply(RouteKind kind, Reply normal) const;
