@@ -1,6 +1,5 @@
 # Kavrin: the application's entry point, its delegate with the helper chain,
 # and the main interface. The executable is signed: the helper serves only it.
-find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
 # The helper chain, run by the delegate at launch and again by the classic
 # home screen.

@@ -1,6 +1,5 @@
 # The connect window: main window controller, connect view, server menu, the
 # stored VPN credentials and the pictures they show.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Svg)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 
@@ -13,10 +12,12 @@ add_library(kavrin_window STATIC
     ${window_source}/Utils/FlagCache.cpp
     ${window_source}/Utils/CountryFlag.cpp
     ${window_source}/Utils/FlagImage.cpp
+    ${window_source}/Utils/ServiceText.cpp
     ${window_source}/Utils/FirstPaint.cpp
     ${window_source}/Credentials/CredentialStore.cpp
     ${window_source}/Credentials/SecretLibrary.cpp
     ${window_source}/Credentials/StoredCredentials.cpp
+    ${window_source}/Credentials/PrivateSettings.cpp
     ${window_source}/ViewControllers/ViewController.cpp
     ${window_source}/ViewControllers/Views/ImageView.cpp
     ${window_source}/ViewControllers/Views/ProgressIndicator.cpp

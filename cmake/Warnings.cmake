@@ -1,7 +1,7 @@
-# Our warnings, as errors unless KAVRIN_WARNINGS_AS_ERRORS is switched off
-# (a newer compiler's new warnings need not stop a local build; CI keeps it on).
+# Our warnings; as errors only where KAVRIN_WARNINGS_AS_ERRORS is switched on
+# (scripts/test and so CI), since a packager's newer compiler may warn anew.
 # Clang also checks the lock annotations (Platform/Threading/ThreadSafety.h).
-option(KAVRIN_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" ON)
+option(KAVRIN_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
 
 add_library(kavrin_warnings INTERFACE)
 target_compile_options(kavrin_warnings INTERFACE

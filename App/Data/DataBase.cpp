@@ -135,22 +135,19 @@ void DataBase::insertServer(const QTServerElement& element) {
     }
 }
 
-// One commit for the whole list; the savepoint around each server keeps a
-// failed server from taking the ones before it along.
+// One commit for the whole list. A failed insert undoes only itself, so the
+// servers before it are committed as they would be one by one.
 void DataBase::insertServers(const std::vector<QTServerElement>& elements) {
     SQLiteConnection& db = connection();
     if (!db.run("BEGIN", {})) {
         fail("Error Inserting Table : " + db.errorMessage());
     }
     for (const QTServerElement& element : elements) {
-        db.run("SAVEPOINT server", {});
         if (!storeServer(db, fieldsOf(element))) {
             const std::string error = db.errorMessage();
-            db.run("ROLLBACK TO server", {});
             db.run("COMMIT", {});
             fail("Error Inserting Table : " + error);
         }
-        db.run("RELEASE server", {});
     }
     if (!db.run("COMMIT", {})) {
         fail("Error Inserting Table : " + db.errorMessage());

@@ -31,6 +31,8 @@ public:
 
     // "Servers.db" in the user's Documents folder; logs that folder.
     static std::string filePath();
+    // The file this object opens.
+    const std::string& path() const { return path_; }
     // Throws StoreError when the file cannot be opened or is damaged.
     void openDB();
 
@@ -56,7 +58,7 @@ public:
     void insertServer(const QTServerElement& element);
     // A refresh: the elements of one server list in one transaction. When one
     // fails, the servers stored before it are kept, as with one insertServer
-    // per element.
+    // per element, and it throws StoreError as insertServer does.
     void insertServers(const std::vector<QTServerElement>& elements);
 
     std::vector<ServerRow> getAllServers();

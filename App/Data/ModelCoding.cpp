@@ -1,5 +1,7 @@
 #include "App/Data/ModelCoding.h"
 
+#include "App/Data/JSONNesting.h"
+
 #include <stdexcept>
 
 namespace ModelCoding {
@@ -18,6 +20,10 @@ bool read(const std::optional<QByteArray>& data, JSONError* error,
     try {
         if (!data) {
             throw std::invalid_argument("no data to read");
+        }
+        if (JSONNesting::tooDeep(*data)) {
+            report(error, JSONError::reader(0, JSONNesting::message()));
+            return false;
         }
         nlohmann::json value;
         try {

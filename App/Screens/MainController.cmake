@@ -1,5 +1,4 @@
 # The all-in-one main screen: one view with the panels of the classic screens.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Svg)
 
 set(main_screen ${CMAKE_CURRENT_LIST_DIR})
 add_library(kavrin_main_screen STATIC

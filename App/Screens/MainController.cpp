@@ -3,6 +3,7 @@
 #include "App/Screens/StoreAlertText.h"
 
 #include "App/Source/Utils/AppImages.h"
+#include "App/Source/Utils/ServiceText.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Storyboard/ModalAlert.h"
 #include "ServiceAddresses.h"
@@ -11,8 +12,11 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QHeaderView>
+#include <QListView>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QStringListModel>
 #include <QUrl>
 
 #include <cstdlib>
@@ -40,13 +44,13 @@ void MainController::viewDidLoad() {
     std::vector<ServerRow> stored;
     withStore([&stored](DataBase& store) { stored = store.getAllServers(); });
     if (!stored.empty()) {
+        // The rows just read are those of the table: read once.
+        AllServers = std::move(stored);
         withStore([this](DataBase& store) {
-            AllServers = store.getAllServers();
             FavServers = store.getFavServers();
             RecentServers = store.getHistoryServers();
             readUrls(store);
         });
-        showServerSections();
         reloadUrlList();
     } else {
         DoRefreshServers(nullptr);
@@ -61,8 +65,28 @@ void MainController::viewDidLoad() {
     shade.setColor(QPalette::Window, QColor::fromRgbF(1.0, 1.0, 1.0, 0.4));
     PingView->setPalette(shade);
     PingView->setAutoFillBackground(true);
+    showServerSections();
+    fillCountryPicker();
+}
+
+// The picker's items live in a list model: a widget item per server would
+// cost more than the whole server table.
+void MainController::fillCountryPicker() {
+    QStringList items;
+    for (int item = 0; item < SettingCountryList->count(); ++item) {
+        items.append(SettingCountryList->itemText(item));
+    }
+    items.reserve(items.size() + static_cast<qsizetype>(AllServers.size()));
     for (const ServerRow& row : AllServers) {
-        SettingCountryList->addItem(QString::fromStdString(row.at("country")));
+        items.append(ServiceText::bounded(QString::fromStdString(row.at("country"))));
+    }
+    const QSignalBlocker quiet(SettingCountryList);
+    const int selected = SettingCountryList->currentIndex();
+    SettingCountryList->setModel(new QStringListModel(items, SettingCountryList));
+    SettingCountryList->setCurrentIndex(selected);
+    SettingCountryList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (auto* list = qobject_cast<QListView*>(SettingCountryList->view())) {
+        list->setUniformItemSizes(true);
     }
 }
 

@@ -87,6 +87,8 @@ public:
     // the favourite mark of a row's "Fav" cell.
     void CellSelected(QObject* sender);
     void makeFavWithID(long sid);
+    // The "Fav" column's header: a press is only logged.
+    void DoFav(QObject* sender);
     // Store order, or round-trip order with a latency pass over the servers
     // listed now; a new pass, a refresh or a search stops a running one.
     void DoSortServers(QAbstractButton* sender);
@@ -98,7 +100,7 @@ public:
 
     QList<QPointer<QWidget>> Screen;
     std::optional<QTLogin> LoginModel;
-    std::optional<QTServer> ServersModel;
+    std::shared_ptr<QTServer> ServersModel;
     QList<QPointer<QWidget>> WhiteButtons;
     QList<QPointer<QWidget>> GreenButtons;
     std::unique_ptr<DataBase> DB;
@@ -122,6 +124,7 @@ private:
     void setUpOrderAndSearch();
     void stopPass();
     void showMeasuredServers();
+    void passMovedTo(int index) override;
     void passProgressed(float percent) override;
     void passEnded() override;
     void readUrls(DataBase& store);
@@ -132,6 +135,7 @@ private:
     void signUpReply(const QString& text);
     void storeServerList(const QString& text);
     void reloadSections();
+    void fillCountryPicker();
     // Runs a store call; a store that fails is logged and shown, and the
     // screen goes on. False when the call failed.
     bool withStore(const std::function<void(DataBase&)>& call);

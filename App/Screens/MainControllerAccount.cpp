@@ -1,8 +1,11 @@
 // The sign-in and sign-up panels: nothing typed here is kept after the request.
 #include "App/Screens/MainController.h"
 
+#include "App/Data/ServerListRefresh.h"
 #include "App/Source/Connection/RestService.h"
 #include "Platform/Log/Log.h"
+
+#include <utility>
 
 #include <QAbstractButton>
 #include <QJsonDocument>
@@ -56,10 +59,11 @@ void MainController::signInReply(const QString& text) {
             if (self.isNull()) {
                 return;
             }
-            JSONError listError;
-            self->ServersModel = QTServer::fromJSON(list, TextEncoding::UTF8, &listError);
-            Log::notice("Model error : %s",
-                        self->ServersModel ? "(null)" : listError.description.c_str());
+            ServerListRefresh::start(list, {}, self, [self](ServerListRefresh& refresh) {
+                ServerListRefresh::release(std::exchange(self->ServersModel, refresh.model));
+                Log::notice("Model error : %s",
+                            refresh.model ? "(null)" : refresh.parseError.c_str());
+            });
         },
         [](const QString&) {});
 }

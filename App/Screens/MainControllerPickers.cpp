@@ -2,6 +2,7 @@
 // label only; nothing is saved.
 #include "App/Screens/MainController.h"
 #include "App/Source/Utils/FlagImage.h"
+#include "App/Source/Utils/ServiceText.h"
 
 #include <QComboBox>
 
@@ -19,7 +20,7 @@ void MainController::HomeGetServer(QObject*) {
 
 void MainController::SettingSetCountry(QComboBox* sender) {
     const QString country = sender->currentText();
-    SettingServerName->setText(country);
+    ServiceText::show(SettingServerName, country);
     std::optional<std::string> iso;
     withStore([&](DataBase& store) { iso = store.getSelectedServersFlag(country.toStdString()); });
     SettingServerFlag->setImage(iso ? flagImageForIso(QString::fromStdString(*iso)) : QImage());

@@ -2,9 +2,13 @@
 // server chosen for the home panel and the next connect.
 #include "App/Screens/MainController.h"
 #include "App/Source/Utils/FlagImage.h"
+#include "App/Source/Utils/ServiceText.h"
 
+#include "App/Data/ServerListRefresh.h"
 #include "App/Source/Connection/RestService.h"
 #include "Platform/Log/Log.h"
+
+#include <utility>
 
 #include <QDateTime>
 
@@ -23,16 +27,33 @@ void MainController::DoRefreshServers(QObject*) {
     withStore([](DataBase& store) { store.createTableNamed(); });
 }
 
+// Stored away from the main thread: the window keeps serving the user while a
+// long list is written.
 void MainController::storeServerList(const QString& text) {
-    ServersModel = QTServer::fromJSON(text, TextEncoding::UTF8, nullptr);
-    withStore([this](DataBase& store) {
-        if (ServersModel && ServersModel->servers()) {
-            for (const QTServerElement& element : *ServersModel->servers()) {
-                store.insertServer(element);
-            }
+    std::string path;
+    if (!withStore([&path](DataBase& store) { path = store.path(); })) {
+        return;
+    }
+    ServerListRefresh::start(text, path, this, [this](ServerListRefresh& refresh) {
+        ServerListRefresh::release(std::exchange(ServersModel, refresh.model));
+        if (refresh.storeFailure) {
+            withStore([&](DataBase&) { throw StoreError(*refresh.storeFailure); });
+        } else if (refresh.unreadable) {
+            Log::notice("Server list not stored: %s", refresh.parseError.c_str());
+            ShowAlertMessage(QString::fromLatin1(ServerListRefresh::kUnreadableAlert));
+        }
+        if (refresh.lists) {
+            AllServers = std::move(refresh.lists->all);
+            FavServers = std::move(refresh.lists->favourites);
+            RecentServers = std::move(refresh.lists->recent);
+            showServerSections();
+            // Read in store order, as reloadSections() reads them.
+            BtnDoSort->setProperty("tag", 0);
+            BtnDoSort->setIcon(QIcon(QStringLiteral(":/images/alpha-n.svg")));
+        } else {
+            reloadSections();
         }
     });
-    reloadSections();
 }
 
 // The lists come back in store order, so the sort button shows that order too.
@@ -59,6 +80,6 @@ void MainController::chooseServer(std::string sid) {
     if (!SelectedServer) {
         return;
     }
-    ServerName->setText(QString::fromStdString(SelectedServer->at("country")));
+    ServiceText::show(ServerName, QString::fromStdString(SelectedServer->at("country")));
     ServerFlag->setImage(flagImageForIso(QString::fromStdString(SelectedServer->at("iso"))));
 }

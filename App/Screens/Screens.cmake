@@ -1,6 +1,5 @@
 # The classic screens: their base controller, the screens, the window that
 # shows them, and the main interface file that names them all.
-find_package(Qt6 REQUIRED COMPONENTS Widgets)
 find_package(ICU REQUIRED COMPONENTS uc)
 
 set(screens_source ${CMAKE_CURRENT_LIST_DIR})
@@ -16,7 +15,6 @@ add_library(kavrin_screens STATIC
     ${screens_source}/Base/AppEngine.cpp
     ${screens_source}/Base/FlagImages.cpp
     ${screens_source}/Window/MainWindows.cpp
-    ${screens_source}/Account/ServerListStore.cpp
     ${screens_source}/Account/ResultReply.cpp
     ${screens_source}/Account/Login.cpp
     ${screens_source}/Account/Login.ui

@@ -1,5 +1,8 @@
 #include "App/Screens/SectionedServerTableModel.h"
 
+#include "App/Screens/ServerTableLog.h"
+#include "App/Source/Utils/ServiceText.h"
+
 #include <QFont>
 #include <QPixmap>
 
@@ -44,6 +47,8 @@ QVariant SectionedServerTableModel::data(const QModelIndex& index, int role) con
             return true;
         }
         if (index.column() == FlagsColumn && role == Qt::DisplayRole) {
+            ServerTableLog::headerFound(index.row());
+            ServerTableLog::headerShown(*header, !favourites_.empty() && !recent_.empty());
             return *header;
         }
         if (role == Qt::FontRole) {
@@ -54,7 +59,13 @@ QVariant SectionedServerTableModel::data(const QModelIndex& index, int role) con
         return {};
     }
     const ServerRow* server = layout_.server(row);
-    return server == nullptr ? QVariant() : itemData(*server, index.column(), role);
+    if (server == nullptr) {
+        return {};
+    }
+    if (role == Qt::DisplayRole) {
+        ServerTableLog::itemShown(index.row());
+    }
+    return itemData(*server, index.column(), role);
 }
 
 QVariant SectionedServerTableModel::itemData(const ServerRow& server, int column, int role) const {
@@ -65,7 +76,8 @@ QVariant SectionedServerTableModel::itemData(const ServerRow& server, int column
     case FlagsColumn:
         return role == Qt::DecorationRole ? QVariant(flag(valueOf(server, "iso"))) : QVariant();
     case NameColumn:
-        return role == Qt::DisplayRole ? QVariant(valueOf(server, "country")) : QVariant();
+        return role == Qt::DisplayRole ? QVariant(ServiceText::bounded(valueOf(server, "country")))
+                                       : QVariant();
     case PingColumn:
         if (role == Qt::TextAlignmentRole) {
             return QVariant::fromValue(Qt::AlignCenter);

@@ -5,6 +5,6 @@
 HelperInstallation HelperInstallation::forBundle(const Bundle& bundle) {
     const char* root = std::getenv("KAVRIN_INSTALL_ROOT");
     return HelperInstallation{
-        root != nullptr && *root != '\0' ? HelperJobPaths(root) : HelperJobPaths::system(),
+        HelperJobPaths(root != nullptr && *root != '\0' ? root : "/", kHelperJobFolders),
         bundle.helperPath().parent_path() / "KavrinHelperInstaller", bundle.helperPath()};
 }

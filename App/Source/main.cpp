@@ -5,12 +5,14 @@
 #include "App/Source/AppDelegate.h"
 #include "App/Source/AppSharedObjects.h"
 #include "App/Source/ConnectWindowScene.h"
+#include "App/Source/Credentials/PrivateSettings.h"
 #include "App/Source/HelperInstallation.h"
 #include "App/Source/LaunchOptions.h"
 #include "App/Source/Utils/AppImages.h"
 #include "Platform/Bundle/Bundle.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Storyboard/Storyboard.h"
+#include "Shared/Channel/ProductFolders.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -37,10 +39,13 @@ int fail(const QString& message, int status) {
 } // namespace
 
 int main(int argc, char** argv) {
-    Log::open("Kavrin", false);
-    QApplication::setOrganizationName(QStringLiteral("Kavrin"));
-    QApplication::setApplicationName(QStringLiteral("Kavrin"));
+    Log::open(kProductName, false);
+    QApplication::setOrganizationName(QString::fromLatin1(kProductName));
+    // Also the title of alerts and sheets.
+    QApplication::setApplicationName(QString::fromLatin1(kProductName));
     QApplication::setApplicationVersion(QStringLiteral(KAVRIN_APP_VERSION));
+    // Files of earlier versions were left readable by everyone.
+    PrivateSettings::protect();
     const LaunchOptions options = parseLaunchOptions(commandLine(argc, argv));
 
     QString error;
@@ -63,7 +68,7 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("kavrin"));
     QApplication::setWindowIcon(AppImages::named(QStringLiteral("AppIcon")));
     AppSharedObjects sharedObjects;
-    const Bundle& bundle = Bundle::mainBundle();
+    const Bundle bundle = Bundle::mainBundle(kBundleFolders);
     AppDelegate delegate(bundle, HelperInstallation::forBundle(bundle));
     HelperChain::setSharedChain(&delegate.helperChain());
     ControllerRegistry registry;

@@ -2,7 +2,8 @@
 
 #include "Helper/Utils/HelperPaths.h"
 #include "Helper/VPNConnectionManager/ProductionRoads.h"
+#include "Shared/Channel/ProductFolders.h"
 
-HelperSharedObjects::HelperSharedObjects()
-    : openVPNConfigs_(helperWorkingDirectory()), pppdConfigs_(helperWorkingDirectory()),
-      manager_(makeProductionRoads()) {}
+HelperSharedObjects::HelperSharedObjects(const ProgramPins& pins)
+    : qtEvents_(kHelperProgramName), openVPNConfigs_(helperWorkingDirectory()),
+      pppdConfigs_(helperWorkingDirectory()), manager_(makeProductionRoads(pins)) {}

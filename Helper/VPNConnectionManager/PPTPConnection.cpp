@@ -7,12 +7,12 @@
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Process/ChildProcess.h"
+#include "Platform/Threading/Cancellation.h"
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -54,12 +54,14 @@ std::unique_ptr<ChildProcess> launchPppd(const PPTPSession& session) {
         return nullptr;
     }
     std::string reason;
-    if (!isTrustedProgram(session.program, reason)) {
+    const int program = openTrustedProgram(session.program, reason);
+    if (program < 0) {
         Log::notice("Refusing to run '%s': %s", session.program.c_str(), reason.c_str());
         return nullptr;
     }
     auto process =
         std::make_unique<ChildProcess>(session.program, session.arguments, session.programFolder);
+    process->runDescriptor(program);
     process->setOutputHandler(
         [outputLog = session.outputLog](const std::string& chunk) { outputLog->append(chunk); });
     std::string error;
@@ -74,20 +76,24 @@ std::unique_ptr<ChildProcess> launchPppd(const PPTPSession& session) {
 // link while it still runs.
 bool runAttempt(PPTPSession& session, const kavrin::Server& server, VPNConnectionManager& manager) {
     session.outputLog = std::make_shared<OutputLineLog>();
-    session.process = launchPppd(session);
+    const bool cancelled = manager.cancellation().isCancelled();
+    session.process = cancelled ? nullptr : launchPppd(session);
     std::string output;
     if (session.process) {
+        ChildProcess& process = *session.process;
+        const auto interrupt =
+            manager.cancellation().onCancel([&process] { process.interruptWaits(); });
         session.tunnelUp =
-            session.process->waitForOutput(PPTPConnection::kLinkUpLine, session.attemptLimit) ==
+            process.waitForOutput(PPTPConnection::kLinkUpLine, session.attemptLimit) ==
             ChildProcess::Outcome::Found;
-        output = session.process->output();
-        const std::optional<int> exitCode = session.process->exitCode();
+        output = process.output();
+        const std::optional<int> exitCode = process.exitCode();
         const char* lasting = exitCode ? lastingFailureOf(*exitCode) : nullptr;
         if (!session.tunnelUp && lasting != nullptr) {
             session.lastingFailure =
                 "pppd ended with status " + std::to_string(*exitCode) + ": " + lasting;
         }
-    } else {
+    } else if (!cancelled) {
         session.lastingFailure = "pppd could not be started";
     }
     if (session.tunnelUp) {
@@ -123,12 +129,13 @@ bool holdTunnel(ClientThread& worker, PPTPSession& session, VPNConnectionManager
 
 } // namespace
 
-PPTPConnection::PPTPConnection(PPPDConfigUtils& configUtils, Pause pause,
+PPTPConnection::PPTPConnection(PPPDConfigUtils& configUtils, std::string program, Pause pause,
                                std::chrono::milliseconds attemptLimit)
-    : configUtils_(configUtils), pause_(std::move(pause)), attemptLimit_(attemptLimit) {}
+    : configUtils_(configUtils), program_(std::move(program)), pause_(std::move(pause)),
+      attemptLimit_(attemptLimit) {}
 
-void PPTPConnection::sleepFor(std::chrono::milliseconds duration) {
-    std::this_thread::sleep_for(duration);
+void PPTPConnection::sleepFor(std::chrono::milliseconds duration, Cancellation& cancellation) {
+    cancellation.sleepFor(duration);
 }
 
 bool PPTPConnection::connect(const kavrin::Server& server, VPNConnectionManager& manager) {
@@ -138,7 +145,9 @@ bool PPTPConnection::connect(const kavrin::Server& server, VPNConnectionManager&
         return false;
     }
     auto session = std::make_shared<PPTPSession>();
-    session->program = manager.pppdPath().value_or("");
+    // Without a Pathes request every attempt fails, as one whose program
+    // cannot be started.
+    session->program = manager.pppdPath() ? program_ : std::string();
     session->programFolder = std::filesystem::path(session->program).parent_path().string();
     session->arguments = {"file", *configPath};
     session->attemptLimit = attemptLimit_;
@@ -169,7 +178,11 @@ bool PPTPConnection::connect(const kavrin::Server& server, VPNConnectionManager&
         }
         Log::notice("Task stopped");
         session->process.reset();
-        pause_(kPauseAfterFailure);
+        if (manager.cancellation().isCancelled()) {
+            Log::notice("The helper is ending: no more attempts");
+            break;
+        }
+        pause_(kPauseAfterFailure, manager.cancellation());
     }
     if (!session->tunnelUp) {
         configUtils_.removeConfig();

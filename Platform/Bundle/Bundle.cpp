@@ -4,20 +4,19 @@
 
 namespace fs = std::filesystem;
 
-const Bundle& Bundle::mainBundle() {
-    static const Bundle bundle(fs::read_symlink("/proc/self/exe"));
-    return bundle;
+Bundle Bundle::mainBundle(const BundleFolders& folders) {
+    return Bundle(fs::read_symlink("/proc/self/exe"), folders);
 }
 
-Bundle::Bundle(const fs::path& executablePath)
-    : root_(executablePath.parent_path().parent_path()) {}
+Bundle::Bundle(const fs::path& executablePath, const BundleFolders& folders)
+    : root_(executablePath.parent_path().parent_path()), folders_(folders) {}
 
 fs::path Bundle::resourcePath() const {
-    return root_ / "share" / "kavrin";
+    return root_ / folders_.resources;
 }
 
 fs::path Bundle::helperPath() const {
-    return root_ / "libexec" / "kavrin" / "KavrinHelper";
+    return root_ / folders_.helper;
 }
 
 std::optional<std::string> Bundle::pathForResource(const std::string& name) const {

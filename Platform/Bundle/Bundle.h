@@ -1,16 +1,19 @@
 #pragma once
 
+#include "Shared/Channel/ProductFolders.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
 
 // Where the application's files lie. The executable sits in <root>/bin (installed)
-// or <root>/App (build tree); either way the resources are <root>/share/kavrin and
-// the helper to install is <root>/libexec/kavrin/KavrinHelper.
+// or <root>/App (build tree); either way the resources and the helper to install
+// lie below <root> in the product's `folders`.
 class Bundle {
 public:
-    static const Bundle& mainBundle();
-    explicit Bundle(const std::filesystem::path& executablePath);
+    // The bundle of the running executable.
+    static Bundle mainBundle(const BundleFolders& folders);
+    Bundle(const std::filesystem::path& executablePath, const BundleFolders& folders);
 
     std::filesystem::path resourcePath() const;
     std::filesystem::path helperPath() const;
@@ -21,4 +24,5 @@ public:
 
 private:
     std::filesystem::path root_;
+    BundleFolders folders_;
 };

@@ -3,7 +3,7 @@
 namespace fs = std::filesystem;
 
 fs::path HelperJobPaths::privilegedHelpersFolder() const {
-    return root_ / "usr/local/libexec/PrivilegedHelperTools";
+    return root_ / folders_.privilegedHelpers;
 }
 
 fs::path HelperJobPaths::installedHelper(const std::string& label) const {
@@ -19,19 +19,19 @@ fs::path HelperJobPaths::serviceUnit(const std::string& label) const {
 }
 
 fs::path HelperJobPaths::jobFile(const std::string& label) const {
-    return root_ / "etc/kavrin/jobs" / (label + ".plist");
+    return root_ / folders_.jobs / (label + ".plist");
 }
 
 fs::path HelperJobPaths::pidFile(const std::string& label) const {
-    return root_ / "run/kavrin-jobs" / (label + ".pid");
+    return root_ / folders_.jobsRun / (label + ".pid");
 }
 
 fs::path HelperJobPaths::outputFile(const std::string& label) const {
-    return root_ / "run/kavrin-jobs" / (label + ".log");
+    return root_ / folders_.jobsRun / (label + ".log");
 }
 
 fs::path HelperJobPaths::installingUserFile(const std::string& label) const {
-    return root_ / "etc/kavrin/jobs" / (label + ".installer-uid");
+    return root_ / folders_.jobs / (label + ".installer-uid");
 }
 
 fs::path HelperJobPaths::helperHome() const {

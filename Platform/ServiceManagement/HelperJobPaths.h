@@ -1,14 +1,17 @@
 #pragma once
 
+#include "Shared/Channel/ProductFolders.h"
+
 #include <filesystem>
 #include <string>
 
 // Where an installed helper job lives on the system. Everything hangs below
-// `root` ("/" on a real system; a temporary folder in tests).
+// `root` ("/" on a real system; a temporary folder in tests), in the product's
+// `folders`.
 class HelperJobPaths {
 public:
-    static HelperJobPaths system() { return HelperJobPaths("/"); }
-    explicit HelperJobPaths(std::filesystem::path root) : root_(std::move(root)) {}
+    HelperJobPaths(std::filesystem::path root, const HelperJobFolders& folders)
+        : root_(std::move(root)), folders_(folders) {}
 
     const std::filesystem::path& root() const { return root_; }
     // Root-owned folder of installed helpers.
@@ -34,4 +37,5 @@ public:
 
 private:
     std::filesystem::path root_;
+    HelperJobFolders folders_;
 };

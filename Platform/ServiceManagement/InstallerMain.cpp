@@ -1,9 +1,10 @@
 // KavrinHelperInstaller: the root program that installs the helper. The
 // application runs it through pkexec; it installs only the helper of this
 // build's label, and only when it carries this project's signature.
-#include "ChannelSettings.h"
 #include "Platform/ServiceManagement/HelperInstaller.h"
+#include "Shared/Channel/HelperIdentity.h"
 #include "Shared/Channel/HelperSocket.h"
+#include "Shared/Channel/ProductFolders.h"
 #include "SigningTrustAnchor.h"
 
 #include <cstdio>
@@ -25,16 +26,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string label = argv[2];
-    if (label != kXPCServiceIdentifier) {
+    if (label != helperLabel()) {
         std::fprintf(stderr, "Unknown helper label \"%s\"\n", label.c_str());
         return 1;
     }
     // Tests install into a temporary root; pkexec clears the environment, so
     // an unprivileged caller cannot redirect a real installation.
     const char* root = std::getenv("KAVRIN_INSTALL_ROOT");
-    const HelperInstaller installer(root && *root ? HelperJobPaths(root) : HelperJobPaths::system(),
+    const HelperInstaller installer(HelperJobPaths(root && *root ? root : "/", kHelperJobFolders),
                                     helperSocketDirectory(), kSigningTrustAnchor,
-                                    kSigningCertificateCN);
+                                    signingCertificateCommonName());
     // pkexec names the user it ran us for; run directly, the user is whoever ran us.
     const char* pkexecUid = std::getenv("PKEXEC_UID");
     const uid_t installingUser = pkexecUid && *pkexecUid

@@ -1,13 +1,14 @@
 #include "Platform/Storyboard/ModalAlert.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 
 #include <algorithm>
 
 void runModalAlert(QWidget* window, const QString& message) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kavrin"), message, QMessageBox::Ok,
-                    window);
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), message,
+                    QMessageBox::Ok, window);
     fitAlertToWindow(box, window);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();

@@ -1,13 +1,14 @@
 #include "Platform/Storyboard/Sheet.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 QMessageBox* Sheet::begin(QWidget* window, const QString& message, const QStringList& buttons,
                           std::function<void(long returnCode)> completion) {
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Kavrin"), message,
-                                QMessageBox::NoButton, window);
+    auto* box = new QMessageBox(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                                message, QMessageBox::NoButton, window);
     QList<QAbstractButton*> added;
     for (qsizetype i = 0; i < buttons.size(); ++i) {
         const bool first = i == 0;

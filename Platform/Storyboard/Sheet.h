@@ -9,9 +9,10 @@ class QMessageBox;
 class QWidget;
 
 // A warning with a message and buttons that runs as a sheet: window-modal
-// over `window`, returning at once. The completion gets the pressed button's
-// return code: 1000 for the first button, 1001 for the second, and so on;
-// closing the sheet otherwise counts as the last button.
+// over `window`, titled with the application's name, returning at once. The
+// completion gets the pressed button's return code: 1000 for the first button,
+// 1001 for the second, and so on; closing the sheet otherwise counts as the
+// last button.
 class Sheet {
 public:
     static constexpr long kFirstButtonReturn = 1000;

@@ -10,6 +10,4 @@
 struct NetworkSystem {
     std::string preferencesPath;
     std::shared_ptr<SCConnectionBackend> backend;
-
-    static std::string defaultPreferencesPath() { return "/var/lib/kavrin/preferences.json"; }
 };

@@ -4,14 +4,11 @@
 #include "App/Source/AppSharedObjects.h"
 #include "App/Source/ViewControllers/MenuViewController.h"
 #include "App/Source/ViewControllers/Views/CellTableModel.h"
+#include "bench/support/BenchWebService.h"
 #include "bench/support/RoundStats.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,17 +19,6 @@ namespace {
 
 constexpr int kRounds = 5;
 const int kSizes[] = {100, 1000, 10000, 100000};
-
-void setServerCount(int count) {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:8765/__servers")));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
-    QNetworkReply* reply = network.post(request, QByteArray::number(count));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-}
 
 // Milliseconds from the request to the first drawing of the filled table.
 double openMenu(int count) {
@@ -54,16 +40,15 @@ double openMenu(int count) {
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     AppSharedObjects sharedObjects;
-    QProcess service;
-    service.start(QStringLiteral(KAVRIN_DEV_WEBSERVICE), {QStringLiteral("--port"), "8765"});
-    if (!service.waitForReadyRead(10000)) {
+    const BenchWebService service;
+    if (!service.started()) {
         std::fprintf(stderr, "the development web service did not start\n");
         return 1;
     }
     std::map<int, std::vector<double>> times;
     for (int round = 0; round < kRounds; ++round) {
         for (const int size : kSizes) {
-            setServerCount(size);
+            BenchWebService::control("/__servers", QByteArray::number(size));
             times[size].push_back(openMenu(size));
         }
     }
@@ -74,7 +59,5 @@ int main(int argc, char** argv) {
         std::printf("%7d %10.1f   %.2f / %.2f / %.2f\n", size, median(times[size]), *low / floor,
                     median(times[size]) / floor, *high / floor);
     }
-    service.terminate();
-    service.waitForFinished();
     return 0;
 }

@@ -1,5 +1,8 @@
-// Refreshing the store from a 1,000-server list and the server-list queries
-// over it, each against the raw SQLite floor for the same rows.
+// The screens' refresh of the store from a server-list reply of 1,000 and
+// 10,000 servers (parsed and stored as the screens do, ServerListRefresh), and
+// the server-list queries over 1,000 servers, each against the raw SQLite
+// floor for the same rows: the same parse, then one prepared upsert in one
+// transaction.
 #include <string>
 #include <vector>
 
@@ -7,6 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include "App/Data/DataBase.h"
+#include "App/Data/QTServer.h"
+#include "App/Data/ServerListRefresh.h"
 #include "bench/store/RatioReporter.h"
 #include "bench/store/RawStore.h"
 
@@ -14,14 +19,33 @@ namespace {
 
 constexpr int kServers = 1000;
 
+nlohmann::json serverJson(int sid);
+
 std::vector<QTServerElement> serverList() {
+    std::vector<QTServerElement> elements;
+    for (int sid = 1; sid <= kServers; ++sid) {
+        elements.push_back(QTServerElement::fromJSONDictionary(serverJson(sid)));
+    }
+    return elements;
+}
+
+// The server-list reply of `count` servers, as the service sends it.
+QString replyOf(int count) {
+    nlohmann::json servers = nlohmann::json::array();
+    for (int sid = 1; sid <= count; ++sid) {
+        servers.push_back(serverJson(sid));
+    }
+    return QString::fromStdString(
+        nlohmann::json{{"error", "0"}, {"message", "success"}, {"servers", servers}}.dump());
+}
+
+nlohmann::json serverJson(int sid) {
     const char* countries[] = {"United States", "Germany",        "Côte d'Ivoire", "Japan",
                                "Brazil",        "United Kingdom", "Canada",        "France",
                                "Netherlands",   "Singapore"};
-    std::vector<QTServerElement> elements;
-    for (int sid = 1; sid <= kServers; ++sid) {
+    {
         const std::string country = countries[sid % 10];
-        elements.push_back(QTServerElement::fromJSONDictionary({
+        return nlohmann::json({
             {"sid", std::to_string(sid)},
             {"country", country},
             {"dns", "vpn" + std::to_string(sid) + ".example.net"},
@@ -42,9 +66,8 @@ std::vector<QTServerElement> serverList() {
             {"maintmode", "0"},
             {"iso", "flag-" + std::to_string(sid % 10)},
             {"free", sid % 3 == 0 ? "1" : "0"},
-        }));
+        });
     }
-    return elements;
 }
 
 // One store file filled from the list, with measured, chosen and favourite servers.
@@ -75,20 +98,31 @@ Fixture& fixture() {
     return instance;
 }
 
-void refreshStore(benchmark::State& state) {
-    DataBase db(fixture().storePath);
+// The reply's servers go over the stored ones again at each round, as a
+// refresh of an unchanged list does.
+void refreshStore(benchmark::State& state, int count) {
+    const QString reply = replyOf(count);
+    const std::string path =
+        fixture().dir.filePath(QStringLiteral("Refresh-%1.db").arg(count)).toStdString();
+    DataBase(path).createTableNamed();
     for (auto _ : state) {
-        db.insertServers(fixture().elements);
+        const ServerListRefresh refresh = ServerListRefresh::run(reply, path);
+        if (refresh.unreadable || refresh.storeFailure) {
+            state.SkipWithError("the refresh failed");
+        }
     }
-    state.SetItemsProcessed(state.iterations() * kServers);
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
-void refreshRaw(benchmark::State& state) {
-    RawStore raw(fixture().dir.filePath("Raw.db").toStdString());
+void refreshRaw(benchmark::State& state, int count) {
+    const QString reply = replyOf(count);
+    RawStore raw(fixture().dir.filePath(QStringLiteral("Raw-%1.db").arg(count)).toStdString());
     for (auto _ : state) {
-        raw.refresh(fixture().elements);
+        const std::optional<QTServer> parsed =
+            QTServer::fromJSON(reply, TextEncoding::UTF8, nullptr);
+        raw.refresh(*parsed->servers());
     }
-    state.SetItemsProcessed(state.iterations() * kServers);
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 template <typename Query> void queryStore(benchmark::State& state, Query query) {
@@ -107,8 +141,13 @@ void queryRaw(benchmark::State& state, const char* sql, const char* parameter) {
 }
 
 void registerAll() {
-    benchmark::RegisterBenchmark("Refresh/Store", refreshStore)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Refresh/Raw", refreshRaw)->Unit(benchmark::kMillisecond);
+    for (const int count : {1000, 10000}) {
+        const std::string name = "Refresh" + std::to_string(count);
+        benchmark::RegisterBenchmark((name + "/Store").c_str(), refreshStore, count)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((name + "/Raw").c_str(), refreshRaw, count)
+            ->Unit(benchmark::kMillisecond);
+    }
 
     benchmark::RegisterBenchmark("AllServers/Store", [](benchmark::State& state) {
         queryStore(state, [](DataBase& db) { return db.getAllServers(); });

@@ -2,7 +2,6 @@
 
 #include "App/Data/IP.h"
 #include "App/Data/QTLogin.h"
-#include "App/Screens/Account/ServerListStore.h"
 #include "App/Screens/Base/ApplicationExit.h"
 #include "App/Screens/Base/PasswordMirror.h"
 #include "Platform/Log/Log.h"
@@ -110,10 +109,10 @@ void Login::requestServerList(bool logModelError) {
             if (!self) {
                 return;
             }
-            self->withStore([&](DataBase& store) {
-                const std::string error = storeServerList(reply, *self->glo(), store);
+            self->storeServerList(reply, [logModelError](ServerListRefresh& refresh) {
                 if (logModelError) {
-                    Log::notice("Model error : %s", error.empty() ? "(null)" : error.c_str());
+                    Log::notice("Model error : %s",
+                                refresh.model ? "(null)" : refresh.parseError.c_str());
                 }
             });
         },

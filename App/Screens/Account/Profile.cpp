@@ -1,6 +1,7 @@
 #include "App/Screens/Account/Profile.h"
 
 #include "App/Screens/Base/ApplicationExit.h"
+#include "App/Source/Utils/ServiceText.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Process/ProgramRun.h"
 #include "ServiceAddresses.h"
@@ -26,7 +27,8 @@ void Profile::viewDidLoad() {
     AppEngine::viewDidLoad();
     const auto login = glo()->LoginModel();
     const std::optional<std::string> name = login ? login->name() : std::nullopt;
-    UpgradeUserName->setText(QString::fromStdString(name.value_or(std::string())));
+    UpgradeUserName->setText(
+        ServiceText::bounded(QString::fromStdString(name.value_or(std::string()))));
     connect(BtnAffiliate, &QPushButton::clicked, this, [this] { DoAffiliate(BtnAffiliate); });
     connect(BtnUpgrade, &QPushButton::clicked, this, [this] { DoUpgrade(BtnUpgrade); });
     connect(BtnSignout, &QPushButton::clicked, this, [this] { DoSignout(BtnSignout); });

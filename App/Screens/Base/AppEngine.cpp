@@ -112,6 +112,27 @@ DataBase& AppEngine::store() {
     return *db_;
 }
 
+void AppEngine::storeServerList(const QString& reply,
+                                std::function<void(ServerListRefresh&)> then) {
+    std::string path;
+    if (!withStore([&path](DataBase& store) { path = store.path(); })) {
+        return;
+    }
+    ServerListRefresh::start(
+        reply, path, this, [this, then = std::move(then)](ServerListRefresh& refresh) {
+            std::shared_ptr<QTServer> previous = glo()->ServerModel();
+            glo()->setServerModel(refresh.model);
+            ServerListRefresh::release(std::move(previous));
+            if (refresh.storeFailure) {
+                withStore([&](DataBase&) { throw StoreError(*refresh.storeFailure); });
+            } else if (refresh.unreadable) {
+                Log::notice("Server list not stored: %s", refresh.parseError.c_str());
+                ShowAlertMessage(QString::fromLatin1(ServerListRefresh::kUnreadableAlert));
+            }
+            then(refresh);
+        });
+}
+
 bool AppEngine::withStore(const std::function<void(DataBase&)>& call) {
     try {
         call(store());

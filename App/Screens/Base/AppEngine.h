@@ -2,6 +2,7 @@
 
 #include "App/Data/DataBase.h"
 #include "App/Data/Global.h"
+#include "App/Data/ServerListRefresh.h"
 #include "App/Source/Connection/RestService.h"
 #include "Platform/Storyboard/StoryboardViewController.h"
 
@@ -63,6 +64,10 @@ protected:
     // Runs a store call. When the store raises, the failure is logged, the user
     // is told in the alert, and false comes back: the screen stays usable.
     bool withStore(const std::function<void(DataBase&)>& call);
+    // Stores a server-list reply away from the main thread and makes its model
+    // glo's ServerModel; a store failure and a reply that cannot be read are
+    // alerted. `then` runs afterwards, on the main thread, while the screen exists.
+    void storeServerList(const QString& reply, std::function<void(ServerListRefresh&)> then);
 
 private:
     RestService* webServices_ = nullptr;

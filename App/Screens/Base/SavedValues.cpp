@@ -1,6 +1,7 @@
 #include "App/Screens/Base/SavedValues.h"
 
 #include "App/Source/Credentials/CredentialStore.h"
+#include "App/Source/Credentials/PrivateSettings.h"
 #include "ChannelSettings.h"
 
 #include <QSettings>
@@ -16,7 +17,7 @@ CredentialStore credentialStore() {
 void removeSetting(const QString& key) {
     QSettings settings;
     settings.remove(key);
-    settings.sync();
+    PrivateSettings::sync(settings);
 }
 
 } // namespace
@@ -29,7 +30,7 @@ void SavedValues::save(const QString& key, const std::optional<QString>& value) 
         } else {
             settings.remove(key);
         }
-        settings.sync();
+        PrivateSettings::sync(settings);
         return;
     }
     // A failed write leaves the previous item; the store has logged it.

@@ -4,6 +4,7 @@
 #include "App/Screens/Home/LeadingNumber.h"
 #include "App/Source/Utils/AppImages.h"
 #include "App/Source/Utils/FlagImage.h"
+#include "App/Source/Utils/ServiceText.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
 #include "Platform/Log/Log.h"
 
@@ -41,6 +42,8 @@ void Home::viewDidLoad() {
     connect(BtnHomeAbout, &QPushButton::clicked, this,
             [this] { performSegue(QStringLiteral("AboutSague"), BtnHomeAbout); });
     connect(BtnHomeExit, &QPushButton::clicked, this, [this] { DoExit(BtnHomeExit); });
+    connect(BtnHomeDisconnectExit, &QPushButton::clicked, this,
+            [this] { performSegue(QStringLiteral("ExitSague"), BtnHomeDisconnectExit); });
     connect(BtnHomeServers, &QPushButton::clicked, this,
             [this] { performSegue(QStringLiteral("ServersSague"), BtnHomeServers); });
     connect(BtnHomeSettings, &QPushButton::clicked, this,
@@ -77,7 +80,7 @@ void Home::showSelectedServer() {
     if (!selectedServer_) {
         return;
     }
-    ServerName->setText(QString::fromStdString(selectedServer_->at("country")));
+    ServiceText::show(ServerName, QString::fromStdString(selectedServer_->at("country")));
     ServerFlag->setImage(flagImageForIso(QString::fromStdString(selectedServer_->at("iso"))));
 }
 

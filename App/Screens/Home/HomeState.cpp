@@ -4,6 +4,7 @@
 
 #include "App/Source/HelperChain.h"
 #include "App/Source/Utils/AppImages.h"
+#include "App/Source/Utils/ServiceText.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
 
 #include <QAbstractButton>
@@ -13,7 +14,7 @@
 namespace {
 
 void showCountry(QLabel* label, const QString& country, const QColor& colour) {
-    label->setText(country);
+    ServiceText::show(label, country);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);

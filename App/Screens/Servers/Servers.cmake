@@ -1,4 +1,3 @@
 # The server-list screen's table layout, shared by the screens that list servers.
-find_package(Qt6 REQUIRED COMPONENTS Core)
 add_library(kavrin_server_sections STATIC ${CMAKE_CURRENT_LIST_DIR}/ServerSections.cpp)
 target_link_libraries(kavrin_server_sections PUBLIC Qt6::Core)

@@ -3,6 +3,7 @@
 #include "App/Screens/AlternateUrlCell.h"
 #include "App/Screens/AlternateUrls.h"
 #include "App/Source/Utils/FlagImage.h"
+#include "App/Source/Utils/ServiceText.h"
 #include "Platform/Log/Log.h"
 
 #include <QAbstractButton>
@@ -45,10 +46,11 @@ void Setting::fillServerPicker() {
     withStore([&rows](DataBase& store) { rows = store.getAllServers(); });
     const QSignalBlocker quiet(SettingCountryList);
     for (const ServerRow& row : rows) {
-        SettingCountryList->addItem(QString::fromStdString(row.at("country")),
+        SettingCountryList->addItem(ServiceText::bounded(QString::fromStdString(row.at("country"))),
                                     QString::fromStdString(row.at("sid")));
     }
-    // The box shows what the label says: the saved default, or no server.
+    // A combo box selects the first item added to it; the box shows what the
+    // label says instead: the saved default, or no server.
     SettingCountryList->setPlaceholderText(QStringLiteral("Choose a server"));
     SettingCountryList->setCurrentIndex(-1);
     const std::optional<QString> saved = GetSavedValueWithKey(QStringLiteral("DefaultServer"));
@@ -58,7 +60,7 @@ void Setting::fillServerPicker() {
     for (const ServerRow& row : rows) {
         if (QString::fromStdString(row.at("sid")) == *saved) {
             const QString country = QString::fromStdString(row.at("country"));
-            SettingServerName->setText(country);
+            ServiceText::show(SettingServerName, country);
             showFlagOf(country);
             SettingCountryList->setCurrentIndex(SettingCountryList->findData(*saved));
             return;
@@ -75,7 +77,7 @@ void Setting::showFlagOf(const QString& country) {
 void Setting::SettingSetCountry(QComboBox* sender) {
     const QString country = sender->currentText();
     const QString sid = sender->currentData().toString();
-    SettingServerName->setText(country);
+    ServiceText::show(SettingServerName, country);
     showFlagOf(country);
     Log::notice("Default server id %s", sid.toUtf8().constData());
     SaveValueswithKey(QStringLiteral("DefaultServer"), sid);

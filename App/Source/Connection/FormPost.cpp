@@ -8,9 +8,11 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStringDecoder>
+#include <QThreadPool>
 
 namespace {
 
@@ -37,6 +39,17 @@ QByteArray formBody(FormFields fields) {
     return pairs.join('&');
 }
 
+// A body this long is decoded away from the main thread: a server list of
+// many megabytes would otherwise hold up the window while it is decoded.
+constexpr qsizetype kDecodedAsideBytes = 1024 * 1024;
+
+void deliver(const QString& text, const std::function<void(const QString& text)>& success) {
+    Log::notice("Request Successful, response '%s'%s",
+                text.isNull() ? "(null)" : loggedResponseText(text).toUtf8().constData(),
+                loggedResponseSize(text).toUtf8().constData());
+    success(text);
+}
+
 } // namespace
 
 void startFormPost(QNetworkAccessManager& network, const QUrl& url, const FormFields& fields,
@@ -59,9 +72,16 @@ void startFormPost(QNetworkAccessManager& network, const QUrl& url, const FormFi
             failure(*error);
             return;
         }
-        const QString text = utf8Text(finished.readAll());
-        Log::notice("Request Successful, response '%s'",
-                    text.isNull() ? "(null)" : loggedResponseText(text).toUtf8().constData());
-        success(text);
+        const QByteArray body = finished.readAll();
+        if (body.size() < kDecodedAsideBytes) {
+            deliver(utf8Text(body), success);
+            return;
+        }
+        QThreadPool::globalInstance()->start([body, success] {
+            const QString text = utf8Text(body);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [text, success] { deliver(text, success); },
+                Qt::QueuedConnection);
+        });
     });
 }

@@ -1,6 +1,9 @@
 #include "App/Source/Connection/JsonGet.h"
 
 #include "App/Source/Connection/HttpExchange.h"
+#include "App/Source/Connection/UnreadableReply.h"
+
+#include "App/Data/JSONNesting.h"
 
 #include <QJsonParseError>
 #include <QNetworkAccessManager>
@@ -39,8 +42,8 @@ struct JsonBody {
     QString error;
 };
 
-JsonBody rejected(QString error) {
-    return {false, std::nullopt, std::move(error)};
+JsonBody rejected(const QString& error) {
+    return {false, std::nullopt, unreadableReplyError(error)};
 }
 
 const QList<QByteArray> kLegacyTextTypes = {"text/json", "text/javascript", "text/html"};
@@ -82,8 +85,12 @@ JsonBody readJsonBody(const QByteArray& contentTypeHeader, const QByteArray& bod
     if (!text) {
         return rejected(error);
     }
+    const QByteArray json = text->toUtf8();
+    if (JSONNesting::tooDeep(json)) {
+        return rejected(QString::fromLatin1(JSONNesting::message()));
+    }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         return rejected(QStringLiteral("The reply is not JSON: %1").arg(parseError.errorString()));
     }

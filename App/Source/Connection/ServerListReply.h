@@ -9,8 +9,9 @@
 #include <QString>
 
 // A per-protocol server list reply: status 1 gives its servers, status 0 (also
-// a missing status or no JSON value) an empty list after a log line, any other
-// status an error.
+// no JSON value at all) an empty list after a log line, any other status an
+// error. A reply of the wrong shape (no object, no status, servers that are no
+// list) is an unreadable-reply error.
 struct ServerListReply {
     QList<ServerInfo> servers;
     std::optional<QString> error;

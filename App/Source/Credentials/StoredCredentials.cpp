@@ -1,6 +1,7 @@
 #include "App/Source/Credentials/StoredCredentials.h"
 
 #include "App/Source/Credentials/CredentialStore.h"
+#include "App/Source/Credentials/PrivateSettings.h"
 #include "ChannelSettings.h"
 #include "Platform/Log/Log.h"
 
@@ -25,7 +26,7 @@ std::optional<QString>& passwordInMemory() {
 void removeFromUserDefaults(const QString& key) {
     QSettings settings;
     settings.remove(key);
-    settings.sync();
+    PrivateSettings::sync(settings);
 }
 
 } // namespace
@@ -33,7 +34,7 @@ void removeFromUserDefaults(const QString& key) {
 void StoredCredentials::saveLogin(const QString& login) {
     QSettings settings;
     settings.setValue(kLoginKey, login);
-    settings.sync();
+    PrivateSettings::sync(settings);
 }
 
 std::optional<QString> StoredCredentials::loadLogin() {

@@ -3,7 +3,35 @@
 #include "App/Source/Connection/RestService.h"
 #include "Platform/Lifetime/SharedInstance.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QTimer>
+
+namespace {
+
+// Flags are drawn a few dozen points wide: larger pictures are scaled down
+// while decoding, and pictures too large for a flag are refused unread.
+constexpr int kShownSide = 256;
+constexpr int kLargestSide = 2048;
+constexpr int kDecodingMegabytes = 16;
+
+QImage decodeFlag(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(kDecodingMegabytes);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kLargestSide || size.height() > kLargestSide) {
+        return {};
+    }
+    if (size.width() > kShownSide || size.height() > kShownSide) {
+        reader.setScaledSize(size.scaled(kShownSide, kShownSide, Qt::KeepAspectRatio));
+    }
+    return reader.read();
+}
+
+} // namespace
 
 FlagCache& FlagCache::shared() {
     return SharedInstance<FlagCache>::current();
@@ -22,6 +50,9 @@ void FlagCache::load(const QString& country, QObject* context, Loaded loaded) {
         QTimer::singleShot(0, context, [flag, loaded = std::move(loaded)] { loaded(flag); });
         return;
     }
+    if (failed_.contains(address)) {
+        return;
+    }
     const bool underWay = waiting_.contains(address);
     QList<Waiter>& waiters = waiting_[address];
     waiters.removeIf([context](const Waiter& waiter) { return waiter.context == context; });
@@ -30,18 +61,14 @@ void FlagCache::load(const QString& country, QObject* context, Loaded loaded) {
         return;
     }
     rest_.loadCountryImage(
-        country,
-        [this, address](const QByteArray& bytes) {
-            QImage flag;
-            flag.loadFromData(bytes);
-            finish(address, flag);
-        },
+        country, [this, address](const QByteArray& bytes) { finish(address, decodeFlag(bytes)); },
         [this, address] { finish(address, QImage()); });
 }
 
 void FlagCache::finish(const QString& address, const QImage& flag) {
     const QList<Waiter> waiters = waiting_.take(address);
     if (flag.isNull()) {
+        failed_.insert(address);
         return;
     }
     flags_.insert(address, flag);

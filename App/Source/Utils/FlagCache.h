@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -13,8 +14,9 @@ class RestService;
 
 // Country flags for every view that shows them: each flag address is fetched
 // once and kept in memory for the run. Requests for an address whose download
-// is under way wait for that download; a failed download is not kept, so the
-// next request fetches again. Main thread only.
+// is under way wait for that download. A download that fails, or whose bytes
+// are no picture of a flag's size, is remembered for the run too: its address
+// is not asked again. Main thread only.
 class FlagCache {
 public:
     using Loaded = std::function<void(const QImage& flag)>;
@@ -29,7 +31,7 @@ public:
     // Runs `loaded` with the flag once it is here, in a later turn of the
     // event loop, unless `context` is gone by then. A context waits for one
     // callback per flag: asking again replaces the callback. Nothing runs
-    // when the download fails.
+    // when the download fails or failed before.
     void load(const QString& country, QObject* context, Loaded loaded);
 
 private:
@@ -43,4 +45,5 @@ private:
     RestService& rest_;
     QHash<QString, QImage> flags_;
     QHash<QString, QList<Waiter>> waiting_;
+    QSet<QString> failed_;
 };

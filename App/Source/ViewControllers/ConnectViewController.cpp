@@ -1,5 +1,7 @@
 #include "App/Source/ViewControllers/ConnectViewController.h"
 
+#include "App/Source/Utils/ServiceText.h"
+
 #include "App/Source/Credentials/StoredCredentials.h"
 #include "App/Source/Utils/AppImages.h"
 #include "App/Source/Utils/CountryFlag.h"
@@ -313,8 +315,8 @@ void ConnectViewController::updateServerInfo() {
     statusLabel->setProperty("connected", connected_);
     statusLabel->style()->unpolish(statusLabel);
     statusLabel->style()->polish(statusLabel);
-    nameLabel->setText(showsServer ? currentServer_->name() : QString());
-    dnsLabel->setText(currentServer_ ? currentServer_->dns() : QString());
+    ServiceText::show(nameLabel, showsServer ? currentServer_->name() : QString());
+    ServiceText::show(dnsLabel, currentServer_ ? currentServer_->dns() : QString());
     protocolLabel->setText(currentServer_ ? stringForProtocol(currentServer_->protocol())
                                           : QString());
     if (!currentServer_ || hasPortlessProtocol()) {

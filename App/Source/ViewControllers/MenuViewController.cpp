@@ -1,4 +1,5 @@
 #include "App/Source/ViewControllers/MenuViewController.h"
+#include "App/Source/Connection/UnreadableReply.h"
 
 #include "App/Source/Connection/RestService.h"
 #include "App/Source/Utils/Alert.h"
@@ -126,8 +127,11 @@ void MenuViewController::updateServersList() {
                 return;
             }
             Alert(QStringLiteral("Unable to fetch server list."),
-                  QStringLiteral("Kavrin unable to fetch server list. Please check your internet "
-                                 "connection."))
+                  isUnreadableReply(error)
+                      ? QStringLiteral("The server list sent by the service could not be read. "
+                                       "Please try again later.")
+                      : QStringLiteral("Kavrin unable to fetch server list. Please check your "
+                                       "internet connection."))
                 .runModal(self->view()->parentWidget());
         });
 }

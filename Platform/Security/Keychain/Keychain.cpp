@@ -6,14 +6,6 @@
 
 #include <algorithm>
 
-std::string Keychain::defaultPath() {
-    return "/var/lib/kavrin/System.keychain";
-}
-
-Keychain Keychain::copyDomainDefault() {
-    return Keychain(defaultPath());
-}
-
 Keychain::Keychain(std::string path) : path_(std::move(path)) {}
 
 OSStatus

@@ -16,9 +16,6 @@
 // failure leaves the file as it was.
 class Keychain {
 public:
-    static std::string defaultPath();
-    // The System keychain at defaultPath().
-    static Keychain copyDomainDefault();
     explicit Keychain(std::string path);
     const std::string& path() const { return path_; }
 

@@ -1,12 +1,14 @@
 #include "Platform/SystemConfiguration/NetworkManager/L2TPPluginLeftovers.h"
 
-#include "Platform/Files/AtomicFile.h"
 #include "Platform/Log/Log.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +37,31 @@ bool cut(std::string& text, const std::string& part) {
     return true;
 }
 
+// In place, not renamed over: the helper's unit keeps /etc read-only with only
+// this file writable. `text` is the file with bytes taken out, so it is never
+// longer; when the line stood last, cutting the file short is all it takes.
+bool rewriteShorter(const std::string& path, const std::string& text) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0) {
+        return false;
+    }
+    std::string current;
+    const bool prefix = readFile(path, current) && current.compare(0, text.size(), text) == 0;
+    bool written = true;
+    for (std::size_t done = 0; !prefix && written && done < text.size();) {
+        const ssize_t wrote =
+            ::pwrite(descriptor, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        written = wrote > 0;
+        done += written ? static_cast<std::size_t>(wrote) : 0;
+    }
+    const bool done = written && ::ftruncate(descriptor, static_cast<off_t>(text.size())) == 0 &&
+                      ::fsync(descriptor) == 0;
+    const int error = errno;
+    ::close(descriptor);
+    errno = error;
+    return done;
+}
+
 void removeIncludeLine(const std::string& path) {
     std::string text;
     if (!readFile(path, text)) {
@@ -57,14 +84,11 @@ void removeIncludeLine(const std::string& path) {
     if (!changed) {
         return;
     }
-    struct stat status {};
-    const mode_t mode = stat(path.c_str(), &status) == 0 ? (status.st_mode & 07777) : 0600;
-    std::string error;
-    if (writeFileAtomic(path, text, mode, error)) {
+    if (rewriteShorter(path, text)) {
         Log::notice("Removed the L2TP plug-in's line from %s", path.c_str());
     } else {
         Log::notice("Could not remove the L2TP plug-in's line from %s: %s", path.c_str(),
-                    error.c_str());
+                    std::strerror(errno));
     }
 }
 

@@ -12,12 +12,12 @@ QtEventThread& QtEventThread::shared() {
     return SharedInstance<QtEventThread>::current();
 }
 
-QtEventThread::QtEventThread() {
+QtEventThread::QtEventThread(std::string programName) {
     std::promise<QCoreApplication*> started;
-    thread_ = std::thread([&started] {
-        static int argc = 1;
-        static char name[] = "KavrinHelper";
-        static char* argv[] = {name, nullptr};
+    thread_ = std::thread([&started, programName = std::move(programName)]() mutable {
+        // QCoreApplication keeps argc and argv for its whole life.
+        int argc = 1;
+        char* argv[] = {programName.data(), nullptr};
         QCoreApplication application(argc, argv);
         started.set_value(&application);
         application.exec();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <thread>
 
 class QCoreApplication;
@@ -13,7 +14,8 @@ class QtEventThread {
 public:
     static QtEventThread& shared();
 
-    QtEventThread();
+    // `programName` is the application's first argument.
+    explicit QtEventThread(std::string programName);
     // Ends the loop and waits for the thread, which destroys the application.
     ~QtEventThread();
     QtEventThread(const QtEventThread&) = delete;

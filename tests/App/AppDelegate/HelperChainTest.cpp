@@ -71,7 +71,7 @@ protected:
         log.clear();
     }
 
-    HelperJobPaths jobPaths() const { return HelperJobPaths(root); }
+    HelperJobPaths jobPaths() const { return HelperJobPaths(root, kHelperJobFolders); }
     std::string helperSocket() const { return (root / "sock" / kXPCServiceIdentifier).string(); }
     std::string relaySocket() const {
         return (relayFolder.path() / kXPCServiceIdentifier).string();
@@ -155,7 +155,7 @@ protected:
         EXPECT_FALSE(logged("START GETTING STATUS"));
     }
 
-    const Bundle bundle{KAVRIN_APP_EXECUTABLE};
+    const Bundle bundle{KAVRIN_APP_EXECUTABLE, kBundleFolders};
     // The application's shared XPC client talks to the relay.
     TestFolder relayFolder;
     SharedInstance<XPCConnection> connection{relaySocket()};
@@ -197,9 +197,9 @@ private:
 // only through quit; the guard ends the loop with 1 when the shortcut does nothing.
 TEST(MainMenuTest, CtrlQQuitsTheApplication) {
     AlertCatcher alerts; // the server menu's, as no web service answers here
-    const Bundle bundle{KAVRIN_APP_EXECUTABLE};
-    AppDelegate delegate(bundle,
-                         {HelperJobPaths("/nonexistent"), KAVRIN_INSTALLER, KAVRIN_BUNDLED_HELPER});
+    const Bundle bundle{KAVRIN_APP_EXECUTABLE, kBundleFolders};
+    AppDelegate delegate(bundle, {HelperJobPaths("/nonexistent", kHelperJobFolders),
+                                  KAVRIN_INSTALLER, KAVRIN_BUNDLED_HELPER});
     MainMenu mainMenu(delegate);
     mainMenu.window().show();
     QMainWindow& window = mainMenu.window();

@@ -47,6 +47,29 @@ TEST(LoggedResponse, HidesEveryPreSharedKeyAndKeepsTheRest) {
     }
 }
 
+TEST(LoggedResponse, ALongReplyIsCutWithoutLettingAKeyThrough) {
+    const QString padding(kLoggedCharacters - 20, QLatin1Char('x'));
+    const struct {
+        QString reply;
+        QString logged;
+    } cases[] = {
+        // The cut falls inside a quoted key with a blank: it is left out.
+        {padding + QStringLiteral(R"j(,"psk":"long secret key value"})j"), padding + ","},
+        // The cut falls inside a bare value: left out the same way.
+        {padding + QStringLiteral(R"j(,"psk":12345678901234567890})j"), padding + ","},
+        // A whole key before the cut is hidden, the rest is cut.
+        {padding.left(padding.size() - 20) + QStringLiteral(R"j(,"psk":"k",)j") +
+             QString(40, QLatin1Char('y')),
+         padding.left(padding.size() - 20) + QStringLiteral(R"j(,"psk":"(hidden)",)j") +
+             QString(kLoggedCharacters - padding.size() + 20 - 11, QLatin1Char('y'))},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(loggedResponseText(c.reply), c.logged) << c.reply.right(60).toStdString();
+        EXPECT_FALSE(loggedResponseSize(c.reply).isEmpty());
+    }
+    EXPECT_TRUE(loggedResponseSize(padding).isEmpty());
+}
+
 // On the wire Qt's HTTP layer merges the doubled slash of the sign-in, sign-up
 // and reset addresses; the paths below are what the service receives.
 struct WireCase {
@@ -163,9 +186,14 @@ TEST_F(FormRequestsTest, ServiceRepliesReachTheCallerAsText) {
     EXPECT_TRUE(servers.value->contains(QStringLiteral("Switzerland - Zürich 1")));
     // The caller gets the keys; the log line does not.
     EXPECT_TRUE(list.value("servers").toArray().first().toObject().contains("psk"));
+    // A list this long is logged as its bounded beginning and its size.
     const std::string loggedList = loggedResponseText(*servers.value).toStdString();
-    EXPECT_NE(loggedList, servers.value->toStdString());
-    EXPECT_TRUE(logged("Request Successful, response '" + loggedList + "'"));
+    EXPECT_LT(loggedList.size(), static_cast<std::size_t>(2 * kLoggedCharacters));
+    EXPECT_TRUE(servers.value->startsWith(
+        QString::fromStdString(loggedList).section(QStringLiteral("\"psk\":"), 0, 0)));
+    EXPECT_TRUE(logged("Request Successful, response '" + loggedList + "' (" +
+                       std::to_string(servers.value->size()) + " characters, the first " +
+                       std::to_string(kLoggedCharacters) + " logged)"));
 
     const TextOutcome address = send([](RestService& r, auto s, auto f) { r.getIP(s, f); });
     ASSERT_TRUE(address.value);

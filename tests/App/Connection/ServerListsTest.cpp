@@ -1,3 +1,4 @@
+#include "App/Source/Connection/UnreadableReply.h"
 #include "tests/App/Connection/RestServiceTest.h"
 
 #include <QCoreApplication>
@@ -116,7 +117,8 @@ TEST_F(ServerListsTest, GivenHostsTheServiceSpreadsItsServersOverThemInTurn) {
 struct StatusCase {
     const char* scenario;
     enum { FullList, EmptyList, Failure } expected;
-    const char* logLine; // nullptr: not checked
+    const char* logLine;     // nullptr: not checked
+    bool unreadable = false; // a failure that is the reply's, not the connection's
 };
 
 void PrintTo(const StatusCase& c, std::ostream* out) {
@@ -148,6 +150,7 @@ TEST_P(ServerListReplies, HandleStatusContentTypeAndBody) {
         ASSERT_TRUE(outcome.error);
         EXPECT_FALSE(outcome.error->isEmpty());
         EXPECT_TRUE(logged("Request failed: " + outcome.error->toStdString()));
+        EXPECT_EQ(isUnreadableReply(*outcome.error), c.unreadable) << outcome.error->toStdString();
         break;
     }
     if (c.logLine) {
@@ -165,8 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"status-1-without-server", StatusCase::EmptyList, nullptr},
                       StatusCase{"html-labelled-json", StatusCase::FullList, nullptr},
                       StatusCase{"status-2", StatusCase::Failure, nullptr},
-                      StatusCase{"wrong-content-type", StatusCase::Failure, nullptr},
-                      StatusCase{"html-page", StatusCase::Failure, nullptr},
+                      StatusCase{"wrong-content-type", StatusCase::Failure, nullptr, true},
+                      StatusCase{"html-page", StatusCase::Failure, nullptr, true},
+                      StatusCase{"deep-nesting", StatusCase::Failure, nullptr, true},
+                      StatusCase{"wrong-shape-array", StatusCase::Failure, nullptr, true},
+                      StatusCase{"wrong-shape-object", StatusCase::Failure, nullptr, true},
+                      StatusCase{"wrong-types", StatusCase::Failure, nullptr, true},
                       StatusCase{"not-found", StatusCase::Failure, nullptr},
                       StatusCase{"server-error", StatusCase::Failure, nullptr}),
     [](const auto& info) {

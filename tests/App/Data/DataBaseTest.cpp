@@ -9,6 +9,7 @@
 #include <QDir>
 
 #include "tests/App/Data/StoreFixture.h"
+#include "tests/support/files/TestHome.h"
 #include "tests/support/log/CapturedLog.h"
 
 namespace {
@@ -326,15 +327,13 @@ TEST_F(Store, ADamagedFileIsRefusedAtOpenAndLeftAsItIs) {
 }
 
 TEST_F(Store, DefaultFileIsInTheDocumentsFolder) {
-    const QByteArray home = dir_.path().toUtf8();
-    setenv("HOME", home.constData(), 1);
-    setenv("XDG_CONFIG_HOME", home.constData(), 1);
+    const TestHome home;
     CapturedLog log;
     DataBase db;
     const auto lines = log.lines();
-    EXPECT_EQ(DataBase::filePath(), dir_.filePath("Documents/Servers.db").toStdString());
-    EXPECT_TRUE(QFile::exists(dir_.filePath("Documents/Servers.db")));
-    EXPECT_EQ(lines, std::vector<std::string>{"DB Path " + home.toStdString() + "/Documents"});
+    EXPECT_EQ(DataBase::filePath(), (home / "Documents/Servers.db").string());
+    EXPECT_TRUE(std::filesystem::exists(home / "Documents/Servers.db"));
+    EXPECT_EQ(lines, std::vector<std::string>{"DB Path " + home.path().string() + "/Documents"});
 }
 
 } // namespace

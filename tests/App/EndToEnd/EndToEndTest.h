@@ -55,7 +55,7 @@ protected:
         }
     }
 
-    HelperJobPaths jobPaths() const { return HelperJobPaths(root / "system"); }
+    HelperJobPaths jobPaths() const { return HelperJobPaths(root / "system", kHelperJobFolders); }
 
     // The application's resources, copied where the helper trusts them
     // whatever the checkout's location; the bundle of an executable beside them.
@@ -68,7 +68,7 @@ protected:
             bundleRoot / "share/kavrin",
             std::filesystem::copy_options::recursive |
                 std::filesystem::copy_options::copy_symlinks);
-        return Bundle(bundleRoot / "bin/Kavrin");
+        return Bundle(bundleRoot / "bin/Kavrin", kBundleFolders);
     }
 
     std::unique_ptr<TrustedFolder> folder;

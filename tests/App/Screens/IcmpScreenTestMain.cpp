@@ -2,6 +2,7 @@
 // the hosts' client namespace, on the offscreen platform, with the store and
 // saved values of this run alone.
 #include "App/Source/AppSharedObjects.h"
+#include "tests/support/files/TestHome.h"
 #include "tests/support/icmp/IcmpTestHosts.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +10,13 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 int main(int argc, char** argv) {
     if (const auto status = IcmpTestHosts::runInsideTestHosts(argc, argv)) {
         return *status;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
+    const TestHome home;
     QStandardPaths::setTestModeEnabled(true);
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kavrin Tests"));

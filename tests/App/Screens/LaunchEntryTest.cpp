@@ -67,7 +67,7 @@ TEST(LaunchEntry, ScreenClassicOpensTheSignInWindow) {
     }
     process.kill();
     process.waitForFinished();
-    const HelperJobPaths paths(root / "system");
+    const HelperJobPaths paths(root / "system", kHelperJobFolders);
     stopDetachedHelper(paths.pidFile(kXPCServiceIdentifier),
                        paths.installedHelper(kXPCServiceIdentifier));
     EXPECT_TRUE(output.contains("Showing scene ClassicWindow")) << output.toStdString();

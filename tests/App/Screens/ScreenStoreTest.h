@@ -3,7 +3,7 @@
 #include "App/Data/DataBase.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
 #include "Platform/Lifetime/SharedInstance.h"
-#include "tests/support/files/TestFolder.h"
+#include "tests/support/files/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +25,7 @@ protected:
     };
 
     static void SetUpTestSuite() {
-        home = new TestFolder();
-        setenv("HOME", home->path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
+        home = new TestHome();
         connection = new SharedInstance<XPCConnection>((*home / "no-helper").string());
     }
     static void TearDownTestSuite() {
@@ -56,7 +54,7 @@ protected:
         return value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
     }
 
-    static inline TestFolder* home = nullptr;
+    static inline TestHome* home = nullptr;
     // The shared XPC client, to a socket where nothing listens.
     static inline SharedInstance<XPCConnection>* connection = nullptr;
 };

@@ -2,6 +2,10 @@
 #include "App/Source/Credentials/StoredCredentials.h"
 #include "tests/App/Window/CredentialsFixture.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 namespace {
 
 using StoredCredentialsTest = CredentialsFixture;
@@ -43,6 +47,33 @@ TEST_F(StoredCredentialsTest, SavingReplacesTheItemAndDropsAnyDefaultsCopy) {
     EXPECT_EQ(StoredCredentials::loadPassword(), QStringLiteral("second"));
     EXPECT_FALSE(settingOnDisk(QStringLiteral("password")).isValid());
     EXPECT_FALSE(logMentions("second"));
+}
+
+mode_t settingsFileMode() {
+    struct stat info {};
+    return stat(QFile::encodeName(QSettings().fileName()).constData(), &info) == 0
+               ? info.st_mode & 07777
+               : 0;
+}
+
+// The file holds the user name and login: under a permissive umask, new or
+// left readable by an earlier version, it is the owner's alone after each write.
+TEST_F(StoredCredentialsTest, TheSettingsFileStaysPrivateAfterEveryWrite) {
+    const mode_t umaskBefore = umask(0);
+    QFile::remove(QSettings().fileName());
+    StoredCredentials::saveLogin(QStringLiteral("alice"));
+    EXPECT_EQ(settingsFileMode(), 0600u) << "a new file";
+
+    ASSERT_EQ(chmod(QFile::encodeName(QSettings().fileName()).constData(), 0644), 0);
+    StoredCredentials::saveLogin(QStringLiteral("bob"));
+    EXPECT_EQ(settingsFileMode(), 0600u) << "a file an earlier version left readable";
+
+    QSettings().setValue(QStringLiteral("password"), QStringLiteral("s3cret-legacy"));
+    ASSERT_TRUE(store.write("password", "from-store"));
+    StoredCredentials::savePassword(QStringLiteral("moved"));
+    EXPECT_EQ(settingsFileMode(), 0600u) << "after the password left the file";
+    EXPECT_EQ(settingOnDisk(QStringLiteral("login")).toString(), QStringLiteral("bob"));
+    umask(umaskBefore);
 }
 
 } // namespace

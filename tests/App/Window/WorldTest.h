@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tests/App/Window/ConnectWindowWorld.h"
-#include "tests/support/files/TestFolder.h"
+#include "tests/support/files/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,10 @@ protected:
         if (geteuid() != 0) {
             GTEST_SKIP() << "needs root: the helper runs in a network namespace";
         }
-        setenv("HOME", home.path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
         world = &ConnectWindowWorld::shared();
         ASSERT_TRUE(world->prepareHelper());
     }
 
-    TestFolder home;
+    TestHome home;
     ConnectWindowWorld* world = nullptr;
 };

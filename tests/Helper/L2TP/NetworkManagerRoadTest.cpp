@@ -105,7 +105,7 @@ protected:
     std::string address;
     std::unique_ptr<ChildProcess> fake;
     // The backend's Qt thread, as the helper's main() owns it: outlives the manager.
-    SharedInstance<QtEventThread> qtEvents;
+    SharedInstance<QtEventThread> qtEvents{"l2tp_road_tests"};
     std::unique_ptr<VPNConnectionManager> manager;
     CapturedLog log;
 };

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <map>
 #include <thread>
@@ -64,8 +65,11 @@ protected:
     PPPDConfigUtils utils{folder.path().string()};
     std::vector<milliseconds> pauses;
     CapturedLog log;
-    VPNConnectionManager manager{roadsWith(std::make_unique<PPTPConnection>(
-        utils, [this](milliseconds pause) { pauses.push_back(pause); }))};
+    PPTPConnection::Pause recordPause = [this](milliseconds pause, Cancellation&) {
+        pauses.push_back(pause);
+    };
+    VPNConnectionManager manager{
+        roadsWith(std::make_unique<PPTPConnection>(utils, trustedStandInPppd(), recordPause))};
 };
 
 TEST_F(PPTPConnectionTest, SecondAttemptUpAfterOneTenSecondPauseThenDisconnectEndsIt) {
@@ -149,14 +153,17 @@ TEST_F(PPTPConnectionTest, FiveFailedAttemptsFailAfterFivePausesWithTheLastAttem
 TEST_F(PPTPConnectionTest, ASilentPppdFailsEveryAttemptAtItsLimitAndDisconnectIsAnswered) {
     scenario("silent\n");
     VPNConnectionManager bounded(roadsWith(std::make_unique<PPTPConnection>(
-        utils, [this](milliseconds pause) { pauses.push_back(pause); }, milliseconds(100))));
+        utils, trustedStandInPppd(), recordPause, milliseconds(100))));
     bounded.setPppdPath(trustedStandInPppd());
 
     bool connected = true;
     std::thread connecting([&] { connected = bounded.connectToServer(pptpServer()); });
-    while (attempts().empty()) {
+    // Bounded, so that a stand-in that never starts fails the test, not the run.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (attempts().empty() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(milliseconds(10));
     }
+    EXPECT_FALSE(attempts().empty()) << "no pppd was started within 30 seconds";
     EXPECT_TRUE(bounded.disconnect());
     connecting.join();
 
@@ -183,9 +190,9 @@ TEST_F(PPTPConnectionTest, APppdWithoutItsPluginEndsTheConnectOnTheFirstAttempt)
     expectNoPppdLeft();
 }
 
-// Without a program the helper may run, the Connect fails at once: no
-// attempt could launch one. The stand-in copied into /tmp would work, were it
-// not in a folder that others may write.
+// Without a Pathes request, or with a pinned program the helper may not run,
+// the Connect fails at once: no attempt could launch one. The stand-in copied
+// into /tmp would work, were it not in a folder that others may write.
 TEST_F(PPTPConnectionTest, NoRunnablePppdFailsAtOnceWithOtherFailed) {
     const fs::path untrusted = folder / "bin";
     fs::create_directories(untrusted);
@@ -198,19 +205,20 @@ TEST_F(PPTPConnectionTest, NoRunnablePppdFailsAtOnceWithOtherFailed) {
         folder.path().string(),
         (untrusted / "pppd").string(),
     };
+    std::size_t failures = 0;
     for (const auto& path : paths) {
         SCOPED_TRACE(path.value_or("<no Pathes request>"));
         VPNConnectionManager fresh(roadsWith(std::make_unique<PPTPConnection>(
-            utils, [this](milliseconds pause) { pauses.push_back(pause); })));
+            utils, path.value_or(trustedStandInPppd()), recordPause)));
         if (path) {
-            fresh.setPppdPath(*path);
+            fresh.setPppdPath(trustedStandInPppd());
         }
         pauses.clear();
 
         EXPECT_FALSE(fresh.connectToServer(pptpServer()));
         EXPECT_EQ(fresh.extStatus(), kavrin::OtherFailed);
         EXPECT_TRUE(pauses.empty());
-        EXPECT_TRUE(log.mentions("not trying again: pppd could not be started"));
+        EXPECT_EQ(log.countContaining("not trying again: pppd could not be started"), ++failures);
         EXPECT_TRUE(attempts().empty());
         EXPECT_FALSE(configExists());
     }
@@ -241,7 +249,7 @@ TEST_F(PPTPConnectionTest, ConnectWhileConnectedReplacesTheLivePppd) {
 }
 
 // Debian's pppd, reached through the application's resource (a link), is a
-// program the helper runs; without the PPTP plug-in it ends every attempt at
+// program the helper runs; without the PPTP plug-in it ends its first attempt
 // at once, and the Connect with it. The link is staged in a root-owned folder,
 // so the check holds wherever the build tree lies.
 TEST_F(PPTPConnectionTest, DebianPppdThroughTheResourceRunsAndFailsWithoutThePlugin) {
@@ -250,10 +258,12 @@ TEST_F(PPTPConnectionTest, DebianPppdThroughTheResourceRunsAndFailsWithoutThePlu
     std::filesystem::copy_symlink(KAVRIN_PPTP_RESOURCE_DIR "/pppd", resource);
     std::string reason;
     ASSERT_TRUE(isTrustedProgram(resource, reason)) << reason;
-    manager.setPppdPath(resource);
+    VPNConnectionManager debian(
+        roadsWith(std::make_unique<PPTPConnection>(utils, resource, recordPause)));
+    debian.setPppdPath(resource);
 
-    EXPECT_FALSE(manager.connectToServer(pptpServer()));
-    EXPECT_EQ(manager.extStatus(), kavrin::OtherFailed);
+    EXPECT_FALSE(debian.connectToServer(pptpServer()));
+    EXPECT_EQ(debian.extStatus(), kavrin::OtherFailed);
     EXPECT_TRUE(pauses.empty());
     EXPECT_TRUE(log.mentions("not trying again: pppd ended with status 2"));
     EXPECT_FALSE(log.mentions("Refusing to run"));

@@ -15,7 +15,7 @@ TEST(Bundle, FindsResourcesBesideTheExecutableTreeOnly) {
     fs::create_directories(root / "share" / "kavrin" / "ovpn");
     std::ofstream(root / "share" / "kavrin" / "ovpn" / "openvpn") << "#!/bin/sh\n";
 
-    const Bundle bundle(root / "bin" / "Kavrin");
+    const Bundle bundle(root / "bin" / "Kavrin", kBundleFolders);
     EXPECT_EQ(bundle.pathForResource("ovpn/openvpn"),
               (root / "share" / "kavrin" / "ovpn" / "openvpn").string());
     EXPECT_EQ(bundle.pathForResource("pptp/pppd"), std::nullopt);

@@ -43,7 +43,7 @@ protected:
         }
     }
 
-    HelperJobPaths paths() const { return HelperJobPaths(root); }
+    HelperJobPaths paths() const { return HelperJobPaths(root, kHelperJobFolders); }
 
     bool bless(const fs::path& helper, AuthorizedRun& run,
                const std::string& label = kXPCServiceIdentifier) {

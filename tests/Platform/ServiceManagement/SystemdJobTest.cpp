@@ -49,7 +49,7 @@ protected:
     }
 
     TestFolder folder;
-    const HelperJobPaths paths{folder.path()};
+    const HelperJobPaths paths{folder.path(), kHelperJobFolders};
     const std::string label = kXPCServiceIdentifier;
     std::vector<Command> commands;
 };

@@ -1,5 +1,7 @@
 #include "tests/support/webservice/Scenario.h"
 
+#include "tests/support/webservice/HostileReplies.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -89,7 +91,8 @@ Reply formScenario(const std::string& name, Reply normal) {
 } // namespace
 
 bool Scenario::isKnown(const std::string& name) {
-    return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
+    return std::find(kNames.begin(), kNames.end(), name) != kNames.end() ||
+           HostileReplies::isScenario(name);
 }
 
 void Scenario::set(const std::string& name) {
@@ -107,6 +110,9 @@ Reply Scenario::apply(RouteKind kind, Reply normal) const {
     {
         std::lock_guard lock(mutex_);
         name = name_;
+    }
+    if (auto hostile = HostileReplies::apply(name, kind, normal)) {
+        return *hostile;
     }
     if (name == "slow") {
         std::this_thread::sleep_for(kSlowDelay);

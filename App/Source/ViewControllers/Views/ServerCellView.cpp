@@ -1,6 +1,7 @@
 #include "App/Source/ViewControllers/Views/ServerCellView.h"
 
 #include "App/Source/Utils/CountryFlag.h"
+#include "App/Source/Utils/ServiceText.h"
 #include "App/Source/ViewControllers/Views/ImageView.h"
 
 #include <QHBoxLayout>
@@ -29,6 +30,6 @@ void ServerCellView::setup() {
 
 void ServerCellView::setInfo(const ServerInfo& info) {
     info_ = info;
-    label->setText(info.name());
+    ServiceText::show(label, info.name());
     CountryFlag::load(info.country(), icon);
 }

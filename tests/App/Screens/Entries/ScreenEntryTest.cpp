@@ -100,7 +100,7 @@ protected:
     }
     void TearDown() override {
         if (!root.empty()) {
-            const HelperJobPaths paths(root / "system");
+            const HelperJobPaths paths(root / "system", kHelperJobFolders);
             stopDetachedHelper(paths.pidFile(kXPCServiceIdentifier),
                                paths.installedHelper(kXPCServiceIdentifier));
             fs::remove_all(root);

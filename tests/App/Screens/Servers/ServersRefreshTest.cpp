@@ -5,10 +5,10 @@
 #include "App/Data/DataBase.h"
 #include "App/Data/Global.h"
 #include "App/Data/QTServer.h"
+#include "App/Data/ServerListRefresh.h"
 #include "App/Screens/Servers/Servers.h"
-#include "tests/App/Screens/ScreenStoreTest.h"
+#include "tests/App/Screens/WebServiceScreenTest.h"
 #include "tests/App/Window/AlertCatcher.h"
-#include "tests/App/Window/DefaultPortWebService.h"
 #include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -33,18 +35,8 @@ QImage picture(const QIcon& icon) {
     return icon.pixmap(16, 16).toImage();
 }
 
-class ServersRefresh : public ScreenStoreTest {
+class ServersRefresh : public WebServiceScreenTest {
 protected:
-    static void SetUpTestSuite() {
-        ScreenStoreTest::SetUpTestSuite();
-        webService = new DefaultPortWebService();
-    }
-    static void TearDownTestSuite() {
-        delete webService;
-        webService = nullptr;
-        ScreenStoreTest::TearDownTestSuite();
-    }
-
     // The store holds a listed server under an older name, marked, measured
     // and chosen, and a server the service no longer lists.
     void SetUp() override {
@@ -69,7 +61,6 @@ protected:
             ->text();
     }
 
-    static inline DefaultPortWebService* webService = nullptr;
     std::unique_ptr<Servers> screen;
     AlertCatcher alerts;
     CapturedLog log;
@@ -114,26 +105,52 @@ TEST_F(ServersRefresh, AFailedRequestOrAnUnreadableReplyStoresNothing) {
         const char* scenario;
         const char* logged; // written just before the screen's callback runs
         bool modelKept;
+        bool alerted; // the reply came but cannot be read
     } table[] = {
-        {"server-error", "[HTTPClient Error]", true},
-        {"html-page", "Request Successful", false},
+        {"server-error", "[HTTPClient Error]", true, false},
+        {"html-page", "Request Successful", false, true},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.scenario);
         SetUp();
+        const std::size_t alertsBefore = alerts.caught().size();
         const std::shared_ptr<QTServer> before = Global::sharedInstance().ServerModel();
         webService->setScenario(QString::fromLatin1(row.scenario));
         log.clear();
         QTest::mouseClick(screen->BtnRefreshServers, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return log.mentions(row.logged); }, kReplyMilliseconds));
+        if (row.alerted) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.caught().size() > alertsBefore; },
+                                        kReplyMilliseconds));
+            EXPECT_EQ(alerts.caught().back().text,
+                      QString::fromLatin1(ServerListRefresh::kUnreadableAlert));
+        }
 
         EXPECT_EQ(Global::sharedInstance().ServerModel() == before, row.modelKept);
         EXPECT_EQ(DataBase().getAllServers().size(), 2u);
         EXPECT_EQ(DataBase().getSelectedServers(kListedSid)->at("country"), "Old name");
         EXPECT_EQ(screen->numberOfRowsInTableView(), 7);
         EXPECT_EQ(shownName(1), QStringLiteral("Old name"));
-        EXPECT_TRUE(alerts.caught().empty());
+        EXPECT_EQ(alerts.caught().size(), alertsBefore + (row.alerted ? 1 : 0));
     }
+}
+
+// Another process holds the store's write lock for the whole refresh: the
+// failed insert is alerted with its reason and the rows stay as they were.
+TEST_F(ServersRefresh, AStoreThatCannotBeWrittenIsAlertedAndKeepsItsRows) {
+    sqlite3* lock = nullptr;
+    ASSERT_EQ(sqlite3_open(storeFile().c_str(), &lock), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(lock, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QTest::mouseClick(screen->BtnRefreshServers, Qt::LeftButton);
+    const bool alerted =
+        QTest::qWaitFor([&] { return !alerts.caught().empty(); }, kReplyMilliseconds);
+    sqlite3_exec(lock, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(lock);
+    ASSERT_TRUE(alerted);
+    EXPECT_TRUE(alerts.caught().front().text.contains(QStringLiteral("Error Inserting Table")))
+        << alerts.caught().front().text.toStdString();
+    EXPECT_EQ(DataBase().getAllServers().size(), 2u);
+    EXPECT_EQ(DataBase().getSelectedServers(kListedSid)->at("country"), "Old name");
 }
 
 } // namespace

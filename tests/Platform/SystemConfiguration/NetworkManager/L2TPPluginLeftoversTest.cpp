@@ -18,7 +18,7 @@ std::string fileText(const fs::path& path) {
 }
 
 // The IPsec secrets are the administrator's file: only the plug-in's line
-// goes, the rest stays byte for byte, with its mode.
+// goes, the rest stays byte for byte, with its mode and in the same file.
 TEST(L2TPPluginLeftoversTest, TakesOutOnlyWhatThePluginAdded) {
     const std::string own = "# mine\n: PSK \"other\"\n";
     const struct {
@@ -44,6 +44,8 @@ TEST(L2TPPluginLeftoversTest, TakesOutOnlyWhatThePluginAdded) {
                                             folder.path().string()};
         std::ofstream(folder / "ipsec.secrets") << c.before;
         chmod((folder / "ipsec.secrets").c_str(), 0640);
+        struct stat before {};
+        ASSERT_EQ(stat((folder / "ipsec.secrets").c_str(), &before), 0);
         std::ofstream(folder / "ipsec.nm-l2tp.secrets") << ": PSK 0sMTIzNDU2Nzg5\n";
         fs::create_directories(folder / "nm-l2tp-some-uuid");
         std::ofstream(folder / "nm-l2tp-some-uuid" / "ipsec.conf") << "conn x\n";
@@ -53,6 +55,10 @@ TEST(L2TPPluginLeftoversTest, TakesOutOnlyWhatThePluginAdded) {
 
         EXPECT_EQ(fileText(folder / "ipsec.secrets"), c.after);
         EXPECT_EQ(fs::status(folder / "ipsec.secrets").permissions(), fs::perms(0640));
+        // Changed in place: the helper's unit lets it write the file, not its folder.
+        struct stat after {};
+        ASSERT_EQ(stat((folder / "ipsec.secrets").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_FALSE(fs::exists(folder / "ipsec.nm-l2tp.secrets"));
         EXPECT_FALSE(fs::exists(folder / "nm-l2tp-some-uuid"));
         EXPECT_TRUE(fs::exists(folder / "nm-l2tp-another-uuid"));
