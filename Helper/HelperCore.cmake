@@ -6,6 +6,7 @@ find_package(Threads REQUIRED)
 add_library(kavrin_helper_core STATIC
     ${CMAKE_CURRENT_LIST_DIR}/MessageProcessor/MessageProcessor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Utils/ClientThread.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Utils/OutputLineLog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Utils/PinnedProgram.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Utils/PinnedScript.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Utils/TrustedProgram.cpp

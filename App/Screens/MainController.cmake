@@ -34,4 +34,6 @@ qt_add_resources(kavrin_main_screen kavrin_main_screen_images
         ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/fav-unselect.svg
         ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/alpha-n.svg
         ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/ping-n.svg
+        ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/remember-off.svg
+        ${CMAKE_CURRENT_LIST_DIR}/../Resources/images/remember-on.svg
 )

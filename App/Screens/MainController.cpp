@@ -5,6 +5,7 @@
 #include "App/Source/Utils/AppImages.h"
 #include "App/Source/Utils/ServiceText.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Storyboard/ModalAlert.h"
 #include "ServiceAddresses.h"
 
 #include <QComboBox>
@@ -92,6 +93,9 @@ void MainController::fillCountryPicker() {
 void MainController::ShowAlertMessage(const QString& text) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Kavrin"), text, QMessageBox::Ok,
                     view()->window());
+    // The screen's dark look, which a box of the outer window would not inherit.
+    box.setStyleSheet(view()->styleSheet());
+    fitAlertToWindow(box, view()->window());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
@@ -109,9 +113,11 @@ void MainController::showPanel(QWidget* panel) {
     panel->setHidden(false);
 }
 
+// Home stays enabled: it leads back to the power button, the only control
+// that ends the tunnel, from any panel the user reaches while connected.
 void MainController::EnableButtons() {
-    const QList<QWidget*> governed = {BtnHome,    BtnFaq,         BtnAboutUs,      BtnSupport,
-                                      BtnProfile, BtnHomePurpose, BtnHomeProtocol, BtnHomeServer};
+    const QList<QWidget*> governed = {BtnFaq,         BtnAboutUs,      BtnSupport,   BtnProfile,
+                                      BtnHomePurpose, BtnHomeProtocol, BtnHomeServer};
     for (QWidget* button : governed) {
         button->setEnabled(!connected_);
     }

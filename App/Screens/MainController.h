@@ -59,6 +59,7 @@ public:
     void LoginDoSignup(QObject* sender);
     void DoLoginForgotPassword(QObject*) {}
     void Logout(QObject* sender);
+    void GoLogin(QObject* sender);
     void DoSignup(QObject* sender);
 
     // Home panel's pickers and the settings panel.

@@ -68,7 +68,7 @@ void MainController::signInReply(const QString& text) {
         [](const QString&) {});
 }
 
-// The mirror gets a copy of the password; the secure field stays the one sent.
+// The mirror shows the password; the secure field, kept in step with it, is the one sent.
 void MainController::DoLoginShowPassword(QAbstractButton* sender) {
     const long state = sender->isChecked() ? 1 : 0;
     Log::notice("Button value is %ld", state);
@@ -83,8 +83,13 @@ void MainController::LoginDoSignup(QObject*) {
     showPanel(SignupView);
 }
 
+// The sign-in panel, not an empty window: the user can sign in again.
 void MainController::Logout(QObject*) {
-    ExitAllScreens();
+    showPanel(LoginView);
+}
+
+void MainController::GoLogin(QObject*) {
+    showPanel(LoginView);
 }
 
 void MainController::DoSignup(QObject*) {

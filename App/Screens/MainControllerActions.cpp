@@ -1,4 +1,5 @@
 // Which control of the interface sends which action.
+#include "App/Screens/Base/PasswordMirror.h"
 #include "App/Screens/MainController.h"
 
 #include <QComboBox>
@@ -23,8 +24,10 @@ void MainController::connectActions() {
     onClick(BtnLoginFreeSignup, &MainController::LoginDoSignup);
     onClick(BtnLoginForgotPassword, &MainController::DoLoginForgotPassword);
     onClick(BtnSignup, &MainController::DoSignup);
+    onClick(BtnSignupSignIn, &MainController::GoLogin);
     onClick(BtnHomeServer, &MainController::HomeGetServer);
     onClick(BtnRefresh, &MainController::DoRefreshServers);
+    mirrorPasswordFields(LoginPasswordSecTxt, LoginPasswordTxt);
     connect(BtnLoginShowPassword, &QPushButton::clicked, this,
             [this] { DoLoginShowPassword(BtnLoginShowPassword); });
     connect(BtnConnect, &QPushButton::clicked, this, [this] { MakeConnection(BtnConnect); });

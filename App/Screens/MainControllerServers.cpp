@@ -47,13 +47,16 @@ void MainController::storeServerList(const QString& text) {
             FavServers = std::move(refresh.lists->favourites);
             RecentServers = std::move(refresh.lists->recent);
             showServerSections();
+            // Read in store order, as reloadSections() reads them.
+            BtnDoSort->setProperty("tag", 0);
+            BtnDoSort->setIcon(QIcon(QStringLiteral(":/images/alpha-n.svg")));
         } else {
             reloadSections();
         }
-        BtnDoSort->setIcon(QIcon(QStringLiteral(":/images/alpha-n.svg")));
     });
 }
 
+// The lists come back in store order, so the sort button shows that order too.
 void MainController::reloadSections() {
     withStore([this](DataBase& store) {
         AllServers = store.getAllServers();
@@ -61,6 +64,8 @@ void MainController::reloadSections() {
         RecentServers = store.getHistoryServers();
     });
     showServerSections();
+    BtnDoSort->setProperty("tag", 0);
+    BtnDoSort->setIcon(QIcon(QStringLiteral(":/images/alpha-n.svg")));
 }
 
 void MainController::chooseServer(std::string sid) {

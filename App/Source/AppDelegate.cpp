@@ -45,5 +45,6 @@ void AppDelegate::chainFailed(HelperChainFailure failure) {
     if (windowController && windowController->viewController()) {
         windowController->viewController()->connectingProgress->stopAnimation();
     }
-    alertForHelperChainFailure(failure).runModal(mainWindow);
+    alertForHelperChainFailure(failure, QString::fromStdString(chain_.authorizationProblem()))
+        .runModal(mainWindow);
 }

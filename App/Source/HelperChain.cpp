@@ -3,6 +3,7 @@
 #include "App/Source/XPCConnection/XPCConnection.h"
 #include "ChannelSettings.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Security/Authorization/Authorization.h"
 #include "Platform/ServiceManagement/HelperJob.h"
 
 namespace {
@@ -27,6 +28,25 @@ std::string installerError(const AuthorizedRun& run) {
         error = "the installer ended with status " + std::to_string(run.exitStatus);
     }
     return error;
+}
+
+// pkexec's own words say which piece is missing (no agent to ask the password,
+// no system bus or polkitd); a dismissed prompt needs no explanation.
+std::string describeAuthorizationProblem(const AuthorizedRun& run) {
+    if (run.authorizationStatus == kAuthorizationDismissed) {
+        return "The administrator's password was not given.";
+    }
+    std::string said = run.errorOutput;
+    while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) {
+        said.pop_back();
+    }
+    std::string problem = "No administrator could be asked for the password";
+    if (!said.empty()) {
+        problem += " (pkexec: \"" + said + "\")";
+    }
+    return problem + ". Installing the helper needs the system bus, polkitd and a polkit "
+                     "authentication agent in your desktop session (or pkttyagent in a "
+                     "terminal).";
 }
 
 } // namespace
@@ -87,6 +107,7 @@ bool HelperChain::installAndConnect(XPCConnection& connection) {
 }
 
 bool HelperChain::blessHelperWithLabel(const std::string& label, std::string& error) {
+    authorizationProblem_.clear();
     AuthorizedRun run;
     if (blessHelper(label, installation_.installer, installation_.bundledHelper, run,
                     installation_.administratorRights)) {
@@ -94,6 +115,7 @@ bool HelperChain::blessHelperWithLabel(const std::string& label, std::string& er
     }
     if (run.authorizationStatus != 0) {
         Log::notice("Failed to create AuthorizationRef. Error code: %d", run.authorizationStatus);
+        authorizationProblem_ = describeAuthorizationProblem(run);
         return false;
     }
     error = installerError(run);

@@ -34,8 +34,12 @@ public:
     bool blessHelperWithLabel(const std::string& label, std::string& error);
     void checkVersionWithCompletion(std::function<void()> completion, Failed failed);
     void setPathesWithCompletion(std::function<void()> completion, Failed failed);
+    // Why administrator rights could not be had at the last installation, for
+    // the user; empty when they were not the obstacle.
+    const std::string& authorizationProblem() const { return authorizationProblem_; }
 
 private:
     const Bundle& bundle_;
     HelperInstallation installation_;
+    std::string authorizationProblem_;
 };

@@ -6,13 +6,14 @@ const QString kRetry = QStringLiteral("Quit and reopen Kavrin to try again.");
 
 } // namespace
 
-Alert alertForHelperChainFailure(HelperChainFailure failure) {
+Alert alertForHelperChainFailure(HelperChainFailure failure, const QString& reason) {
+    const QString why = reason.isEmpty() ? QString() : reason + QLatin1Char(' ');
     switch (failure) {
     case HelperChainFailure::HelperNotInstalled:
         return Alert(QStringLiteral("Unable to install the Kavrin helper."),
                      QStringLiteral("Kavrin needs its helper, installed with administrator "
                                     "rights, to bring VPN connections up. ") +
-                         kRetry);
+                         why + kRetry);
     case HelperChainFailure::HelperUnreachable:
         return Alert(QStringLiteral("Unable to reach the Kavrin helper."),
                      QStringLiteral("The helper that brings VPN connections up did not answer. ") +

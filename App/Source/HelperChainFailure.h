@@ -9,5 +9,6 @@ enum class HelperChainFailure {
     PathesRefused,      // the helper refused the paths of openvpn and pppd
 };
 
-// What the user is told: what failed, and that quitting and reopening retries.
-Alert alertForHelperChainFailure(HelperChainFailure failure);
+// What the user is told: what failed, why when that is known (`reason`), and
+// that quitting and reopening retries.
+Alert alertForHelperChainFailure(HelperChainFailure failure, const QString& reason = {});

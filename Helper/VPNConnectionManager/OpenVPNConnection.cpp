@@ -1,6 +1,7 @@
 #include "Helper/VPNConnectionManager/OpenVPNConnection.h"
 
 #include "Helper/Utils/ClientThread.h"
+#include "Helper/Utils/OutputLineLog.h"
 #include "Helper/Utils/PinnedScript.h"
 #include "Helper/Utils/TrustedProgram.h"
 #include "Helper/VPNConnectionManager/Config/OpenVPNConfigUtils.h"
@@ -87,8 +88,8 @@ bool OpenVPNConnection::connect(const kavrin::Server& server, VPNConnectionManag
             "--config", *configPath, "--cd", configUtils_.appSupportDir().value_or(""), "--up",
             scriptCommand(scripts, kUpScript), "--down", scriptCommand(scripts, kDownScript)},
         folder);
-    process->setOutputHandler(
-        [](const std::string& chunk) { Log::notice("Output: %s", chunk.c_str()); });
+    auto outputLog = std::make_shared<OutputLineLog>();
+    process->setOutputHandler([outputLog](const std::string& chunk) { outputLog->append(chunk); });
 
     auto tearDown = [this, process, &manager](ClientThread& thread) {
         Log::notice("VPN connection openned, waiting");
@@ -99,7 +100,7 @@ bool OpenVPNConnection::connect(const kavrin::Server& server, VPNConnectionManag
         configUtils_.removeConfigs();
         return true;
     };
-    auto bringUp = [this, process, program, server, &manager] {
+    auto bringUp = [this, process, outputLog, program, server, &manager] {
         std::string reason;
         const int runnable = openRunnable(program, programs_.scriptFolder, reason);
         if (runnable >= 0) {
@@ -121,7 +122,8 @@ bool OpenVPNConnection::connect(const kavrin::Server& server, VPNConnectionManag
             manager.setConnectedServer(server);
         }
         const std::string output = process->output();
-        Log::notice("openvpn command output:\n%s", output.c_str());
+        // Each line is in the log already; repeating them doubled every connect's log.
+        Log::notice("openvpn command output: %zu lines logged", outputLog->loggedLines());
         manager.setExtStatus(up ? kavrin::Success : failureStatus(output));
         if (!up) {
             process->terminate();

@@ -1,6 +1,7 @@
 #include "Helper/VPNConnectionManager/PPTPConnection.h"
 
 #include "Helper/Utils/ClientThread.h"
+#include "Helper/Utils/OutputLineLog.h"
 #include "Helper/Utils/TrustedProgram.h"
 #include "Helper/VPNConnectionManager/Config/PPPDConfigUtils.h"
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
@@ -10,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,8 +26,27 @@ struct PPTPSession {
     std::string programFolder;
     std::chrono::milliseconds attemptLimit{};
     std::unique_ptr<ChildProcess> process;
+    std::shared_ptr<OutputLineLog> outputLog;
     bool tunnelUp = false;
+    // Why no later attempt can do better; empty while one might.
+    std::string lastingFailure;
 };
+
+// pppd's exit statuses for faults of the system or of the options, which the
+// next attempt would meet again: an option error (a plug-in that cannot be
+// loaded among them), not run as root, no PPP in the kernel.
+const char* lastingFailureOf(int exitCode) {
+    switch (exitCode) {
+    case 2:
+        return "its options were refused or its plug-in could not be loaded";
+    case 3:
+        return "it does not run as root";
+    case 4:
+        return "the kernel has no PPP support";
+    default:
+        return nullptr;
+    }
+}
 
 std::unique_ptr<ChildProcess> launchPppd(const PPTPSession& session) {
     if (session.program.empty()) {
@@ -42,7 +63,7 @@ std::unique_ptr<ChildProcess> launchPppd(const PPTPSession& session) {
         std::make_unique<ChildProcess>(session.program, session.arguments, session.programFolder);
     process->runDescriptor(program);
     process->setOutputHandler(
-        [](const std::string& chunk) { Log::notice("Output: %s", chunk.c_str()); });
+        [outputLog = session.outputLog](const std::string& chunk) { outputLog->append(chunk); });
     std::string error;
     if (!process->launch(error)) {
         Log::notice("Failed to launch pppd: %s", error.c_str());
@@ -54,7 +75,9 @@ std::unique_ptr<ChildProcess> launchPppd(const PPTPSession& session) {
 // One attempt, on the thread serving the Connect: true once pppd reports the
 // link while it still runs.
 bool runAttempt(PPTPSession& session, const kavrin::Server& server, VPNConnectionManager& manager) {
-    session.process = manager.cancellation().isCancelled() ? nullptr : launchPppd(session);
+    session.outputLog = std::make_shared<OutputLineLog>();
+    const bool cancelled = manager.cancellation().isCancelled();
+    session.process = cancelled ? nullptr : launchPppd(session);
     std::string output;
     if (session.process) {
         ChildProcess& process = *session.process;
@@ -64,11 +87,19 @@ bool runAttempt(PPTPSession& session, const kavrin::Server& server, VPNConnectio
             process.waitForOutput(PPTPConnection::kLinkUpLine, session.attemptLimit) ==
             ChildProcess::Outcome::Found;
         output = process.output();
+        const std::optional<int> exitCode = process.exitCode();
+        const char* lasting = exitCode ? lastingFailureOf(*exitCode) : nullptr;
+        if (!session.tunnelUp && lasting != nullptr) {
+            session.lastingFailure =
+                "pppd ended with status " + std::to_string(*exitCode) + ": " + lasting;
+        }
+    } else if (!cancelled) {
+        session.lastingFailure = "pppd could not be started";
     }
     if (session.tunnelUp) {
         manager.setConnectedServer(server);
     }
-    Log::notice("pppd command output:\n%s", output.c_str());
+    Log::notice("pppd command output: %zu lines logged", session.outputLog->loggedLines());
     if (session.tunnelUp) {
         manager.setExtStatus(kavrin::Success);
     } else if (output.find(PPTPConnection::kAuthFailedText) != std::string::npos) {
@@ -133,6 +164,12 @@ bool PPTPConnection::connect(const kavrin::Server& server, VPNConnectionManager&
     for (int attempt = 1; attempt <= kMaxAttempts && !session->tunnelUp; ++attempt) {
         worker->start();
         if (session->tunnelUp) {
+            break;
+        }
+        if (!session->lastingFailure.empty()) {
+            Log::notice("PPTP connection failed for good, not trying again: %s",
+                        session->lastingFailure.c_str());
+            session->process.reset();
             break;
         }
         Log::notice("Connection failed. Stop task and try again");

@@ -10,10 +10,12 @@ class Cancellation;
 class PPPDConfigUtils;
 
 // The PPTP road: runs pppd with the option file as a child of the helper, up
-// to five times with a pause after each failed attempt. The running pppd is
-// the live tunnel; the worker ends it on Disconnect. The program is the
-// helper's own pin, never the path a Pathes request named (that request only
-// has to have been made); the helper's cancellation ends every wait.
+// to five times with a pause after each failed attempt; a failure that no
+// attempt can mend (no pppd to run, its plug-in missing) ends them at once.
+// The running pppd is the live tunnel; the worker ends it on Disconnect. The
+// program is the helper's own pin, never the path a Pathes request named
+// (that request only has to have been made); the helper's cancellation ends
+// every wait.
 class PPTPConnection : public VPNRoad {
 public:
     using Pause = std::function<void(std::chrono::milliseconds, Cancellation&)>;

@@ -51,7 +51,12 @@ void Log::open(const char* ident, bool noticeLevel, const char* socketPath) {
     s.syslog = std::move(connection);
 }
 
-void Log::line(const std::string& text) {
+void Log::line(const std::string& given) {
+    // A text that ends a line itself would leave an empty one after it.
+    std::string text = given;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
     auto& s = state();
     MutexLock lock(s.mutex);
     const bool undelivered = s.syslog && !s.syslog->send(s.priority, text);

@@ -167,10 +167,19 @@ bool ChildProcess::readChunk() {
 }
 
 void ChildProcess::reap(int pid) {
-    ::waitpid(pid, nullptr, 0);
+    int status = 0;
+    const pid_t reaped = ::waitpid(pid, &status, 0);
     MutexLock guard(mutex_);
+    if (reaped == pid && WIFEXITED(status)) {
+        exitCode_ = WEXITSTATUS(status);
+    }
     running_ = false;
     changed_.notifyAll();
+}
+
+std::optional<int> ChildProcess::exitCode() const {
+    MutexLock guard(mutex_);
+    return exitCode_;
 }
 
 std::string ChildProcess::output() const {

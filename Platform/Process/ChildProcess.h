@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +47,9 @@ public:
     // Ends every wait for output at once; never blocks.
     void interruptWaits() EXCLUDES(mutex_);
     bool isRunning() const;
+    // The status the child passed to exit(); none while it runs or when a
+    // signal ended it.
+    std::optional<int> exitCode() const;
     // SIGTERM, a wait of at most `grace`, then SIGKILL; the child is always reaped.
     void terminate(std::chrono::milliseconds grace = kTerminateGrace);
 
@@ -67,6 +71,7 @@ private:
     bool launched_ GUARDED_BY(mutex_) = false;
     std::string launchError_ GUARDED_BY(mutex_);
     bool running_ GUARDED_BY(mutex_) = false;
+    std::optional<int> exitCode_ GUARDED_BY(mutex_);
     bool interrupted_ GUARDED_BY(mutex_) = false;
     int pidFd_ GUARDED_BY(mutex_) = -1;
     // Set before the reader thread starts, read by it, closed once it has

@@ -33,13 +33,9 @@ bool readFile(const fs::path& path, std::string& bytes, std::string& error) {
 }
 
 bool waitForSocket(const std::string& path) {
-    sockaddr_un address;
-    if (!xpcsocket::unixAddress(path, address)) {
-        return false;
-    }
     const auto deadline = std::chrono::steady_clock::now() + kSocketWait;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (xpcsocket::isServed(address)) {
+        if (xpcsocket::isListening(path)) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -6,6 +6,7 @@
 #include "Platform/Storyboard/StoryboardWindow.h"
 
 #include <QDialog>
+#include <QFrame>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -137,12 +138,19 @@ void Storyboard::presentInDialog(StoryboardViewController& source,
                                  std::unique_ptr<StoryboardViewController> destination,
                                  SegueKind kind) {
     auto* dialog = new QDialog(source.view()->window());
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // A frame of its own: without a window manager's border a sheet would
+    // melt into the window it covers.
+    auto* frame = new QFrame(dialog);
+    frame->setFrameShape(QFrame::Box);
+    outer->addWidget(frame);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(1, 1, 1, 1);
     StoryboardViewController* presented = destination.release();
     presented->setParent(dialog);
     presented->presentation_ = dialog;
-    const QSize designed = presented->view()->size();
+    const QSize designed = presented->view()->size() + QSize(2, 2);
     layout->addWidget(presented->view());
     dialog->resize(designed.expandedTo(dialog->sizeHint()));
     const QString title = file_.scene(presented->sceneIdentifier())->title;

@@ -1,7 +1,10 @@
 #include "Platform/Xpc/XpcSocketIO.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -100,6 +103,25 @@ bool isServed(const sockaddr_un& address) {
         ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     ::close(probe);
     return served;
+}
+
+// /proc/net/unix: "Num RefCount Protocol Flags Type St Inode Path", the flag
+// __SO_ACCEPTCON (0x10000) set on a listening socket.
+bool isListening(const std::string& path) {
+    std::ifstream table("/proc/net/unix");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string number, references, protocol, flags, type, state, inode;
+        fields >> number >> references >> protocol >> flags >> type >> state >> inode;
+        std::string listed;
+        std::getline(fields >> std::ws, listed);
+        if (listed == path && (std::strtoul(flags.c_str(), nullptr, 16) & 0x10000) != 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace xpcsocket

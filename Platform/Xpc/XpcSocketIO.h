@@ -27,5 +27,8 @@ bool unixAddress(const std::string& path, sockaddr_un& address);
 
 // Whether a process accepts connections on the socket at `address`.
 bool isServed(const sockaddr_un& address);
+// Whether a socket of this network namespace listens on `path`, seen without
+// connecting to it, so the listener gets no client to check and refuse.
+bool isListening(const std::string& path);
 
 } // namespace xpcsocket

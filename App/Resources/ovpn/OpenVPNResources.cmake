@@ -2,7 +2,8 @@
 # DNS scripts. The build tree gets the same layout as an installation
 # (share/kavrin/ovpn), made at configure time so the helper's trusted-program
 # check sees root-owned files that only their owner may change.
-find_program(KAVRIN_SYSTEM_OPENVPN openvpn PATHS /usr/sbin /sbin REQUIRED)
+include(SystemProgram)
+kavrin_find_system_program(KAVRIN_SYSTEM_OPENVPN openvpn)
 set(KAVRIN_OVPN_RESOURCE_DIR ${CMAKE_BINARY_DIR}/share/kavrin/ovpn CACHE INTERNAL
     "The ovpn resources of the build tree")
 set(kavrin_ovpn_scripts client.up.sh client.down.sh client.dns.sh)

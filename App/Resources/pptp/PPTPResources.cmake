@@ -1,7 +1,8 @@
 # The "pptp" resources: "pppd" leads to the system's pppd. The build tree gets
 # the same layout as an installation (share/kavrin/pptp), made at configure
 # time; the helper follows the link and checks the program it reaches.
-find_program(KAVRIN_SYSTEM_PPPD pppd PATHS /usr/sbin /sbin REQUIRED)
+include(SystemProgram)
+kavrin_find_system_program(KAVRIN_SYSTEM_PPPD pppd)
 set(KAVRIN_PPTP_RESOURCE_DIR ${CMAKE_BINARY_DIR}/share/kavrin/pptp)
 
 file(MAKE_DIRECTORY ${KAVRIN_PPTP_RESOURCE_DIR})

@@ -3,6 +3,7 @@
 #include "App/Data/IP.h"
 #include "App/Data/QTLogin.h"
 #include "App/Screens/Base/ApplicationExit.h"
+#include "App/Screens/Base/PasswordMirror.h"
 #include "Platform/Log/Log.h"
 
 #include <QPointer>
@@ -15,6 +16,7 @@ void Login::viewDidLoad() {
     AppEngine::viewDidLoad();
     applyPlaceholderColour(LoginEmainTxt);
     applyPlaceholderColour(LoginPasswordSecTxt);
+    mirrorPasswordFields(LoginPasswordSecTxt, LoginPasswordTxt);
     connect(BtnLogin, &QPushButton::clicked, this, [this] { DoLogin(BtnLogin); });
     connect(BtnLoginShowPassword, &QPushButton::clicked, this,
             [this] { DoLoginShowPassword(BtnLoginShowPassword); });
@@ -118,7 +120,7 @@ void Login::requestServerList(bool logModelError) {
 }
 
 // The password shows in clear while the button is off; the secure field stays
-// the one the sign-in reads.
+// the one the sign-in reads, and the mirror keeps it up to date.
 void Login::DoLoginShowPassword(QObject*) {
     const bool on = BtnLoginShowPassword->isChecked();
     Log::notice("Button value is %ld", on ? 1L : 0L);

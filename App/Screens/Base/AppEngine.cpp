@@ -77,7 +77,12 @@ QColor AppEngine::GetPlaceHolderColoer() {
 
 void AppEngine::applyPlaceholderColour(QLineEdit* field) {
     QPalette palette = field->palette();
-    palette.setColor(QPalette::PlaceholderText, GetPlaceHolderColoer());
+    QColor colour = GetPlaceHolderColoer();
+    // The pale pink reads on a dark field only; on a light one the same hue, darker.
+    if (palette.color(QPalette::Base).lightnessF() > 0.5) {
+        colour = colour.darker(250);
+    }
+    palette.setColor(QPalette::PlaceholderText, colour);
     field->setPalette(palette);
 }
 

@@ -40,19 +40,19 @@ void Setting::viewDidLoad() {
 }
 
 // One item per stored server after the file's own items; the saved default
-// server, when stored, is shown. The picker's selection stays as it is.
+// server, when stored, is shown and selected.
 void Setting::fillServerPicker() {
     std::vector<ServerRow> rows;
     withStore([&rows](DataBase& store) { rows = store.getAllServers(); });
     const QSignalBlocker quiet(SettingCountryList);
-    // A combo box selects the first item added to it; the name label, not the
-    // picker, shows the default server.
-    const int selected = SettingCountryList->currentIndex();
     for (const ServerRow& row : rows) {
         SettingCountryList->addItem(ServiceText::bounded(QString::fromStdString(row.at("country"))),
                                     QString::fromStdString(row.at("sid")));
     }
-    SettingCountryList->setCurrentIndex(selected);
+    // A combo box selects the first item added to it; the box shows what the
+    // label says instead: the saved default, or no server.
+    SettingCountryList->setPlaceholderText(QStringLiteral("Choose a server"));
+    SettingCountryList->setCurrentIndex(-1);
     const std::optional<QString> saved = GetSavedValueWithKey(QStringLiteral("DefaultServer"));
     if (!saved) {
         return;
@@ -62,6 +62,7 @@ void Setting::fillServerPicker() {
             const QString country = QString::fromStdString(row.at("country"));
             ServiceText::show(SettingServerName, country);
             showFlagOf(country);
+            SettingCountryList->setCurrentIndex(SettingCountryList->findData(*saved));
             return;
         }
     }

@@ -171,6 +171,8 @@ void ConnectViewController::connectToServer() {
     connectingProgress->startAnimation();
     setViewEnabled(false);
     menuButton->setEnabled(false);
+    // A Connect may take long (a PPTP one retries); the status says it is under way.
+    statusLabel->setText(QStringLiteral("Connecting…"));
     Log::line("START CONNECTING");
 
     kavrin::XPCRequest request = requestOfType(kavrin::CONNECT);
@@ -224,6 +226,7 @@ void ConnectViewController::disconnectFromServer() {
     connectingProgress->startAnimation();
     setViewEnabled(false);
     menuButton->setEnabled(false);
+    statusLabel->setText(QStringLiteral("Disconnecting…"));
     Log::line("START DISCONNECTING");
 
     QPointer<ConnectViewController> self(this);

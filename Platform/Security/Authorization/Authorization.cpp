@@ -8,7 +8,7 @@
 namespace {
 
 // pkexec's statuses for a dismissed prompt and for refused or failed authorization.
-constexpr int kPkexecDismissed = 126;
+constexpr int kPkexecDismissed = kAuthorizationDismissed;
 constexpr int kPkexecNotAuthorized = 127;
 constexpr char kPkexec[] = "/usr/bin/pkexec";
 

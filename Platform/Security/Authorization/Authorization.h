@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+// The authorization status of a prompt the user dismissed (pkexec's).
+inline constexpr int kAuthorizationDismissed = 126;
+
 // The outcome of running a program with administrator rights.
 struct AuthorizedRun {
     // Non-zero when the rights were not granted (the prompt was dismissed or

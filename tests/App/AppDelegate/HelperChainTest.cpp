@@ -326,6 +326,10 @@ TEST_F(HelperChainTest, AMissingHelperIsInstalledAndNotAskedItsVersion) {
     EXPECT_EQ(readFile(job->program), readFile(KAVRIN_BUNDLED_HELPER));
     EXPECT_TRUE(logged("DISCONNECTED"));
     EXPECT_TRUE(chainAlerts().empty());
+    // The installer's wait for the socket is no client the helper refuses.
+    const std::string helperLog = readFile(jobPaths().outputFile(kXPCServiceIdentifier));
+    EXPECT_NE(helperLog.find("Configuring message event handler"), std::string::npos);
+    EXPECT_EQ(helperLog.find("Refused a client"), std::string::npos) << helperLog;
 }
 
 TEST_F(HelperChainTest, AFailedInstallationIsLoggedAndShown) {
@@ -344,21 +348,32 @@ TEST_F(HelperChainTest, AFailedInstallationIsLoggedAndShown) {
         std::string elevator; // empty: run as root directly
         fs::path helper;
         std::vector<std::string> lines;
+        QString why; // in the alert
     };
     const std::vector<Case> cases = {
         {"prompt dismissed",
          (refusals / "126").string(),
          KAVRIN_BUNDLED_HELPER,
-         {"Failed to create AuthorizationRef. Error code: 126", "Failed to bless helper: "}},
+         {"Failed to create AuthorizationRef. Error code: 126", "Failed to bless helper: "},
+         QStringLiteral("password was not given")},
         {"not authorized",
          (refusals / "127").string(),
          KAVRIN_BUNDLED_HELPER,
-         {"Failed to create AuthorizationRef. Error code: 127", "Failed to bless helper: "}},
+         {"Failed to create AuthorizationRef. Error code: 127", "Failed to bless helper: "},
+         QStringLiteral("polkit authentication agent")},
+        // The real pkexec, with no system bus to reach polkit on.
+        {"no system bus",
+         "/usr/bin/pkexec",
+         KAVRIN_BUNDLED_HELPER,
+         {"Failed to create AuthorizationRef. Error code: 127", "Failed to bless helper: "},
+         QStringLiteral("(pkexec: \"Error getting authority")},
         {"installer refuses the helper",
          "",
          unsignedHelper,
-         {"Failed to bless helper: " + unsignedHelper.string() + " is not signed"}},
+         {"Failed to bless helper: " + unsignedHelper.string() + " is not signed"},
+         QString()},
     };
+    const QByteArray systemBus = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HelperInstallation refused = installation();
@@ -368,7 +383,15 @@ TEST_F(HelperChainTest, AFailedInstallationIsLoggedAndShown) {
                 return runThroughElevator(elevator, command);
             };
         }
+        if (c.name == "no system bus") {
+            qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent");
+        }
         launch(refused);
+        if (systemBus.isNull()) {
+            qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+        } else {
+            qputenv("DBUS_SYSTEM_BUS_ADDRESS", systemBus);
+        }
 
         std::vector<std::string> expected = {"Service not found, installing it"};
         expected.insert(expected.end(), c.lines.begin(), c.lines.end());
@@ -377,6 +400,10 @@ TEST_F(HelperChainTest, AFailedInstallationIsLoggedAndShown) {
         wanted.push_back("Failed to bless helper: ");
         EXPECT_EQ(log.linesAmong(wanted), expected);
         expectAlertSaying(QStringLiteral("Unable to install the Kavrin helper."));
+        if (!c.why.isEmpty() && !chainAlerts().empty()) {
+            EXPECT_TRUE(chainAlerts().front().informativeText.contains(c.why))
+                << chainAlerts().front().informativeText.toStdString();
+        }
         EXPECT_TRUE(relay->requestTypes().empty());
         EXPECT_FALSE(fs::exists(jobPaths().installedHelper(kXPCServiceIdentifier)));
         log.clear();

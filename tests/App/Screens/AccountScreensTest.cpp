@@ -112,10 +112,16 @@ TEST_F(AccountScreens, SignInFirstRunStoresTheListThenSignsInAndRemembers) {
     login.BtnLoginShowPassword->click();
     EXPECT_EQ(login.LoginPasswordTxt->text(), QStringLiteral("old"));
     login.BtnLoginShowPassword->click();
-    login.LoginPasswordSecTxt->setText(QStringLiteral("kavrin-test-password"));
+    login.LoginPasswordSecTxt->setText(QStringLiteral("wrong-again"));
     EXPECT_EQ(login.LoginPasswordTxt->text(), QStringLiteral("old"));
+    // Shown again and corrected in the clear field: the correction signs in.
+    login.BtnLoginShowPassword->click();
+    ASSERT_TRUE(login.LoginPasswordTxt->isVisible());
+    login.LoginPasswordTxt->selectAll();
+    QTest::keyClick(login.LoginPasswordTxt, Qt::Key_Backspace);
+    QTest::keyClicks(login.LoginPasswordTxt, QStringLiteral("kavrin-test-password"));
     login.BtnLoginRememberMe->setChecked(true);
-    login.DoLogin(login.BtnLogin);
+    QTest::mouseClick(login.BtnLogin, Qt::LeftButton);
     ASSERT_TRUE(
         QTest::qWaitFor([this] { return log.has("Showing scene Home"); }, kWaitMilliseconds));
     EXPECT_EQ(login.glo()->UserName(), std::optional<std::string>("kavrin-test"));

@@ -399,6 +399,7 @@ TEST_F(ConnectWindowTest, ConnectsAndDisconnectsThroughTheHelper) {
 
     QTest::mouseClick(view.connectButton, Qt::LeftButton);
     EXPECT_TRUE(view.connectingProgress->isAnimating());
+    EXPECT_EQ(view.statusLabel->text(), QStringLiteral("Connecting…"));
     EXPECT_FALSE(view.menuButton->isEnabled());
     EXPECT_FALSE(view.loginField->isEnabled());
     ASSERT_TRUE(waitFor([&] { return view.connected(); }));
@@ -436,6 +437,7 @@ TEST_F(ConnectWindowTest, ConnectsAndDisconnectsThroughTheHelper) {
 
     QTest::mouseClick(view.connectButton, Qt::LeftButton);
     EXPECT_TRUE(view.connectingProgress->isAnimating());
+    EXPECT_EQ(view.statusLabel->text(), QStringLiteral("Disconnecting…"));
     EXPECT_FALSE(view.menuButton->isEnabled());
     ASSERT_TRUE(waitFor([&] { return !view.connected(); }));
     expectUsableAndIdle(view);

@@ -98,9 +98,8 @@ TEST_F(OpenVPNConnectionTest, CompletionSplitAcrossChunksCountsAndDisconnectEnds
     EXPECT_EQ(kill(pid, 0), -1);
     EXPECT_EQ(errno, ESRCH) << "openvpn ended and reaped";
     EXPECT_FALSE(workingFilesExist());
-    // Two chunks indeed: the reader has logged each by the time it was joined.
-    EXPECT_TRUE(log.has("Output: Initialization Sequence "));
-    EXPECT_TRUE(log.has("Output: Completed\n"));
+    // Two chunks, one line in the log: the reader has logged it by the time it was joined.
+    EXPECT_EQ(log.count("Output: Initialization Sequence Completed"), 1u);
     EXPECT_TRUE(log.has("VPN connection openned, waiting"));
     EXPECT_TRUE(log.has("Thread cancelled, disconnecting"));
 }
@@ -161,8 +160,12 @@ TEST_F(OpenVPNConnectionTest, EarlyExitAnswersByWhatOpenVPNPrinted) {
         EXPECT_FALSE(workingFilesExist()) << host;
         const auto lines = log.lines();
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-            return line.rfind("openvpn command output:\n", 0) == 0 && line.size() > 25;
+            return line.rfind("openvpn command output: ", 0) == 0 &&
+                   line.rfind("openvpn command output: 0 lines", 0) != 0;
         })) << host;
+        EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find('\n') != std::string::npos;
+        })) << "one line per log line";
     }
 }
 

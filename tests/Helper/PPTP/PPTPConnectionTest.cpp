@@ -87,10 +87,10 @@ TEST_F(PPTPConnectionTest, SecondAttemptUpAfterOneTenSecondPauseThenDisconnectEn
     EXPECT_TRUE(log.has("PPPD folder: " + fs::path(trustedStandInPppd()).parent_path().string()));
     EXPECT_EQ(log.count("Connection failed. Stop task and try again"), 1u);
     EXPECT_EQ(log.count("Task stopped"), 1u);
-    EXPECT_TRUE(log.mentions("pppd command output:\nusing channel 42\n"));
-    EXPECT_TRUE(log.mentions("Output: using channel 42"));
+    EXPECT_TRUE(log.has("pppd command output: 3 lines logged")) << "the failed attempt";
 
     EXPECT_TRUE(manager.disconnect());
+    EXPECT_EQ(log.count("Output: using channel 42"), 2u) << "once per attempt";
     EXPECT_FALSE(manager.isConnected());
     EXPECT_FALSE(manager.connectedServer());
     EXPECT_FALSE(configExists());
@@ -175,10 +175,25 @@ TEST_F(PPTPConnectionTest, ASilentPppdFailsEveryAttemptAtItsLimitAndDisconnectIs
     expectNoPppdLeft();
 }
 
+// A pppd that cannot work on this system (no PPTP plug-in) ends the Connect
+// after its first attempt, with the reason in the log; one that merely failed
+// is tried again.
+TEST_F(PPTPConnectionTest, APppdWithoutItsPluginEndsTheConnectOnTheFirstAttempt) {
+    scenario("no-plugin\n");
+    EXPECT_FALSE(manager.connectToServer(pptpServer()));
+    EXPECT_EQ(manager.extStatus(), kavrin::OtherFailed);
+    EXPECT_TRUE(pauses.empty());
+    EXPECT_EQ(attempts().size(), 1u);
+    EXPECT_TRUE(log.mentions("Couldn't load plugin PPTP.ppp"));
+    EXPECT_TRUE(log.mentions("not trying again: pppd ended with status 2"));
+    EXPECT_FALSE(configExists());
+    expectNoPppdLeft();
+}
+
 // Without a Pathes request, or with a pinned program the helper may not run,
-// every attempt fails as one whose program cannot be launched. The stand-in
-// copied into /tmp would work, were it not in a folder that others may write.
-TEST_F(PPTPConnectionTest, NoRunnablePppdFailsFiveTimesWithOtherFailed) {
+// the Connect fails at once: no attempt could launch one. The stand-in copied
+// into /tmp would work, were it not in a folder that others may write.
+TEST_F(PPTPConnectionTest, NoRunnablePppdFailsAtOnceWithOtherFailed) {
     const fs::path untrusted = folder / "bin";
     fs::create_directories(untrusted);
     fs::copy_file(trustedStandInPppd(), untrusted / "pppd");
@@ -190,6 +205,7 @@ TEST_F(PPTPConnectionTest, NoRunnablePppdFailsFiveTimesWithOtherFailed) {
         folder.path().string(),
         (untrusted / "pppd").string(),
     };
+    std::size_t failures = 0;
     for (const auto& path : paths) {
         SCOPED_TRACE(path.value_or("<no Pathes request>"));
         VPNConnectionManager fresh(roadsWith(std::make_unique<PPTPConnection>(
@@ -201,7 +217,8 @@ TEST_F(PPTPConnectionTest, NoRunnablePppdFailsFiveTimesWithOtherFailed) {
 
         EXPECT_FALSE(fresh.connectToServer(pptpServer()));
         EXPECT_EQ(fresh.extStatus(), kavrin::OtherFailed);
-        EXPECT_EQ(pauses.size(), 5u);
+        EXPECT_TRUE(pauses.empty());
+        EXPECT_EQ(log.countContaining("not trying again: pppd could not be started"), ++failures);
         EXPECT_TRUE(attempts().empty());
         EXPECT_FALSE(configExists());
     }
@@ -232,9 +249,9 @@ TEST_F(PPTPConnectionTest, ConnectWhileConnectedReplacesTheLivePppd) {
 }
 
 // Debian's pppd, reached through the application's resource (a link), is a
-// program the helper runs; without the PPTP plug-in it ends every attempt at
-// once. The link is staged in a root-owned folder, so the check holds wherever
-// the build tree lies.
+// program the helper runs; without the PPTP plug-in it ends its first attempt
+// at once, and the Connect with it. The link is staged in a root-owned folder,
+// so the check holds wherever the build tree lies.
 TEST_F(PPTPConnectionTest, DebianPppdThroughTheResourceRunsAndFailsWithoutThePlugin) {
     const TrustedFolder staging;
     const std::string resource = (staging / "pppd").string();
@@ -247,8 +264,8 @@ TEST_F(PPTPConnectionTest, DebianPppdThroughTheResourceRunsAndFailsWithoutThePlu
 
     EXPECT_FALSE(debian.connectToServer(pptpServer()));
     EXPECT_EQ(debian.extStatus(), kavrin::OtherFailed);
-    EXPECT_EQ(pauses.size(), 5u);
-    EXPECT_EQ(log.count("Task stopped"), 5u);
+    EXPECT_TRUE(pauses.empty());
+    EXPECT_TRUE(log.mentions("not trying again: pppd ended with status 2"));
     EXPECT_FALSE(log.mentions("Refusing to run"));
     EXPECT_FALSE(configExists());
 }

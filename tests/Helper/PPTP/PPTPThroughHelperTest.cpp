@@ -1,7 +1,7 @@
 // A PPTP Connect through the real helper over its socket, with the stand-in
 // pppd as the program the Pathes request names. The helper's 10-second pause
-// cannot be shortened in the real executable, so only the first-attempt
-// success is run here.
+// cannot be shortened in the real executable, so only Connects that end on
+// their first attempt are run here.
 #include "Platform/Xpc/XpcClientConnection.h"
 #include "Platform/Xpc/XpcDictionary.h"
 #include "Shared/Protocol/MessageCodec.h"
@@ -85,6 +85,33 @@ TEST(PPTPThroughHelper, ConnectStatusDisconnect) {
     EXPECT_TRUE(kill(pppd, 0) != 0 && errno == ESRCH);
     EXPECT_TRUE(helper.waitForLine("Finishing... Task not null"));
     EXPECT_EQ(helper.countLines("pa\"ss"), 0u);
+}
+
+// Without the PPTP plug-in pppd cannot work on this system: the helper
+// answers after the first attempt instead of five with their pauses.
+TEST(PPTPThroughHelper, APppdWithoutItsPluginFailsTheConnectOnTheFirstAttempt) {
+    HelperProcess helper(KAVRIN_STANDIN_PINNED_HELPER_EXECUTABLE);
+    ASSERT_TRUE(helper.start());
+    SignedHelperClient client(helper.socketPath());
+    const fs::path workingDirectory = fs::path(helper.homeDirectory()) / ".local/share/Kavrin";
+    fs::create_directories(workingDirectory);
+    std::ofstream(workingDirectory / "pppd-scenario") << "no-plugin\n";
+
+    auto pathes = request(kavrin::PATHES);
+    pathes.mutable_pathes()->set_ovpnpath(trustedStandInOpenVPN());
+    pathes.mutable_pathes()->set_pppdpath(trustedStandInPppd());
+    ASSERT_TRUE(client.send(pathes));
+
+    auto connect = request(kavrin::CONNECT);
+    *connect.mutable_connect() = pptpServer();
+    const auto reply = client.send(connect);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->connect().status(), kavrin::FAIL);
+    EXPECT_EQ(reply->connect().extstatus(), kavrin::OtherFailed);
+    EXPECT_TRUE(helper.waitForLine("not trying again: pppd ended with status 2"));
+    EXPECT_EQ(helper.countLines("Connection failed. Stop task and try again"), 0u);
+    EXPECT_FALSE(fs::exists(workingDirectory / "pppd-attempt-2"));
+    EXPECT_FALSE(fs::exists(workingDirectory / "ppp_cfg"));
 }
 
 // SIGTERM while a Connect waits, for the link or in the pause after a failed

@@ -21,12 +21,13 @@ TEST(Log, CaptureSinkReceivesFormattedLinesUntilRemoved) {
     Log::notice("Size: %ld", 8L);
     Log::notice("Connecting to %s:%d by protocol %d", "vpn.example.org", 1194, 3);
     Log::line("Received event in helper");
+    Log::notice("Output: %s", "a line with its own newline\r\n");
     Log::setCaptureSink(nullptr);
     Log::line("not captured");
 
     EXPECT_EQ(captured, (std::vector<std::string>{
                             "Size: 8", "Connecting to vpn.example.org:1194 by protocol 3",
-                            "Received event in helper"}));
+                            "Received event in helper", "Output: a line with its own newline"}));
 }
 
 TEST(Log, FormatHandlesEmptyAndLongTexts) {

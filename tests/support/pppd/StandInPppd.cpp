@@ -8,6 +8,7 @@
 //   split-up     as up, with the link-up line written in two pieces
 //   auth-failed  prints the refusal of the credentials, exits
 //   exit         prints a line, exits
+//   no-plugin    as pppd without its PPTP plug-in: the refusal, status 2
 //   silent       prints nothing and runs until SIGTERM
 //   stalled      prints that it is connecting, then runs until SIGTERM
 // Each attempt leaves "pppd-attempt-<n>" there: its pid and the values read.
@@ -132,6 +133,10 @@ int play(const std::string& behaviour, const std::string& host) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         say("ess added\n");
         stayUp();
+    }
+    if (behaviour == "no-plugin") {
+        say("Couldn't load plugin PPTP.ppp\n");
+        return kOptionError;
     }
     if (behaviour == "auth-failed") {
         say("MS-CHAP authentication failed: E=691 Authentication failure\n");

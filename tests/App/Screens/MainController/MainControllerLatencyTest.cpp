@@ -82,6 +82,19 @@ TEST_F(MainControllerLatencyTest, RoundTripOrderMeasuresTheListedServersFastestF
     EXPECT_EQ(screen.ServerList->model()->rowCount(), 3);
     EXPECT_EQ(screen.PingProgressIndecator->text(), QStringLiteral("100%"));
     saveScreenshot(screen.view(), QStringLiteral("all-in-one-measured"));
+
+    // A favourite brings the lists back in store order: the sort button says so.
+    const auto shows = [&](const char* image) {
+        return screen.BtnDoSort->icon().pixmap(16).toImage() ==
+               QIcon(QString::fromLatin1(image)).pixmap(16).toImage();
+    };
+    ASSERT_TRUE(shows(":/images/ping-n.svg"));
+    screen.makeFavWithID(3);
+    EXPECT_EQ(listedSids(screen), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_TRUE(shows(":/images/alpha-n.svg"));
+    QTest::mouseClick(screen.BtnDoSort, Qt::LeftButton);
+    EXPECT_FALSE(screen.PingView->isHidden()) << "the next press measures again";
+    ASSERT_TRUE(runUntil([&] { return screen.PingView->isHidden(); }, 20000));
 }
 
 TEST_F(MainControllerLatencyTest, SearchStopsThePassAndItsLateEventsAreNotStored) {

@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cstdlib>
 #include <mutex>
@@ -151,8 +153,12 @@ TEST_F(MainControllerTest, NavigationShowsOnePanelAndLeavesTheLatencyPanelAlone)
     const QUrl website(QString::fromUtf8(kWebsiteURL));
     EXPECT_EQ(opened.pages, (QList<QUrl>{website, website}));
     EXPECT_EQ(visiblePanels(screen), std::vector<QWidget*>{screen.SignupView});
-    screen.Logout(nullptr);
-    EXPECT_TRUE(visiblePanels(screen).empty());
+    // From sign-up and after logging out, the way back is the sign-in panel.
+    QTest::mouseClick(screen.BtnSignupSignIn, Qt::LeftButton);
+    EXPECT_EQ(visiblePanels(screen), std::vector<QWidget*>{screen.LoginView});
+    screen.GoAccounts(nullptr);
+    QTest::mouseClick(screen.BtnLogout, Qt::LeftButton);
+    EXPECT_EQ(visiblePanels(screen), std::vector<QWidget*>{screen.LoginView});
 }
 
 TEST_F(MainControllerTest, EnableButtonsFollowsTheConnectionState) {
@@ -160,8 +166,8 @@ TEST_F(MainControllerTest, EnableButtonsFollowsTheConnectionState) {
     MainController screen;
     screen.view();
     const QList<QWidget*> governed = {
-        screen.BtnHome,    screen.BtnFaq,         screen.BtnAboutUs,      screen.BtnSupport,
-        screen.BtnProfile, screen.BtnHomePurpose, screen.BtnHomeProtocol, screen.BtnHomeServer};
+        screen.BtnFaq,         screen.BtnAboutUs,      screen.BtnSupport,   screen.BtnProfile,
+        screen.BtnHomePurpose, screen.BtnHomeProtocol, screen.BtnHomeServer};
     for (const bool connected : {true, false}) {
         screen.setConnected(connected);
         screen.EnableButtons();
@@ -170,6 +176,7 @@ TEST_F(MainControllerTest, EnableButtonsFollowsTheConnectionState) {
         }
         EXPECT_TRUE(screen.BtnExit->isEnabled());
         EXPECT_TRUE(screen.BtnSettings->isEnabled());
+        EXPECT_TRUE(screen.BtnHome->isEnabled()) << "the way back to the power button";
     }
 }
 
@@ -209,7 +216,35 @@ TEST_F(MainControllerTest, ExitAppEndsWithStatusOne) {
         testing::ExitedWithCode(1), "");
 }
 
-TEST_F(MainControllerTest, ShowPasswordMirrorsACopyTakenAtTheToggle) {
+// A long alert (a full disk's) wraps inside the window, light on dark like the screen.
+TEST_F(MainControllerTest, AnAlertStaysInsideTheWindowInTheScreensColours) {
+    fillStore();
+    MainController screen;
+    // In a window of its own, as the application shows it.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(screen.view());
+    window.show();
+    AlertCatcher alerts;
+    int boxWidth = 0;
+    QColor textColour;
+    alerts.setWhileShown([&](QMessageBox* box) {
+        boxWidth = box->frameGeometry().width();
+        const QLabel* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        textColour = label->palette().color(QPalette::WindowText);
+        saveScreenshot(screen.view()->window(), QStringLiteral("all-in-one-long-alert"), box);
+    });
+    screen.ShowAlertMessage(
+        QStringLiteral("Error Inserting/Updating Table: database or disk is full. ").repeated(4) +
+        QStringLiteral("/home/") + QStringLiteral("a-very-long-folder-name").repeated(8));
+    ASSERT_EQ(alerts.caught().size(), 1u);
+    EXPECT_GT(boxWidth, 0);
+    EXPECT_LE(boxWidth, window.width());
+    EXPECT_EQ(textColour, QColor(Qt::white));
+}
+
+TEST_F(MainControllerTest, ShowPasswordKeepsBothFieldsOnTheTypedText) {
     fillStore();
     MainController screen;
     screen.view()->show();
@@ -223,10 +258,17 @@ TEST_F(MainControllerTest, ShowPasswordMirrorsACopyTakenAtTheToggle) {
     QTest::mouseClick(screen.BtnLoginShowPassword, Qt::LeftButton);
     EXPECT_TRUE(screen.LoginPasswordTxt->isHidden());
     EXPECT_EQ(screen.LoginPasswordSecTxt->palette().color(QPalette::Text), QColor(Qt::white));
-    screen.LoginPasswordSecTxt->clear();
-    QTest::keyClicks(screen.LoginPasswordSecTxt, QStringLiteral("second"));
-    EXPECT_EQ(screen.LoginPasswordTxt->text(), QStringLiteral("first"));
-    EXPECT_EQ(screen.LoginPasswordSecTxt->text(), QStringLiteral("second"));
+    QTest::keyClicks(screen.LoginPasswordSecTxt, QStringLiteral("-second"));
+    EXPECT_EQ(screen.LoginPasswordTxt->text(), QStringLiteral("first-second"));
+
+    QTest::mouseClick(screen.BtnLoginShowPassword, Qt::LeftButton);
+    EXPECT_TRUE(screen.LoginPasswordTxt->focusPolicy() & Qt::ClickFocus)
+        << "the shown field takes the keys";
+    QTest::keyClick(screen.LoginPasswordTxt, Qt::Key_End);
+    QTest::keyClick(screen.LoginPasswordTxt, Qt::Key_Backspace);
+    QTest::keyClicks(screen.LoginPasswordTxt, QStringLiteral("D"));
+    EXPECT_EQ(screen.LoginPasswordTxt->text(), QStringLiteral("first-seconD"));
+    EXPECT_EQ(screen.LoginPasswordSecTxt->text(), QStringLiteral("first-seconD"));
 }
 
 namespace {

@@ -92,6 +92,12 @@ TEST_F(MainControllerWorldTest, SignInAlertsRefusalsAndShowsHomeOnSuccess) {
     world->webService().setScenario(QStringLiteral("normal"));
     screen.ServersModel.reset();
     const std::size_t before = alerts.caught().size();
+    // The password shown and corrected in the clear field: the correction signs in.
+    screen.LoginPasswordSecTxt->setText(QStringLiteral("kavrin-test-passwor"));
+    QTest::mouseClick(screen.BtnLoginShowPassword, Qt::LeftButton);
+    QTest::mouseClick(screen.LoginPasswordTxt, Qt::LeftButton);
+    QTest::keyClick(screen.LoginPasswordTxt, Qt::Key_End);
+    QTest::keyClicks(screen.LoginPasswordTxt, QStringLiteral("d"));
     QTest::mouseClick(screen.BtnLogin, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return screen.ServersModel != nullptr; }));
     EXPECT_FALSE(screen.HomeView->isHidden());
@@ -139,13 +145,13 @@ TEST_F(MainControllerWorldTest, ConnectsOverUdpDisablesNavigationAndDisconnects)
     QTest::mouseClick(screen.BtnConnect, Qt::LeftButton);
     EXPECT_TRUE(screen.BtnConnect->isHidden()) << "only the pressed button is out of reach";
     EXPECT_FALSE(screen.ConnectionAnimation->isHidden());
-    EXPECT_TRUE(screen.BtnHome->isEnabled());
+    EXPECT_TRUE(screen.BtnAboutUs->isEnabled());
     saveScreenshot(screen.view(), QStringLiteral("all-in-one-connecting"));
     ASSERT_TRUE(waitFor([&] { return !screen.BtnConnect->isHidden(); }));
     ASSERT_TRUE(screen.connected());
     EXPECT_TRUE(screen.ConnectionAnimation->isHidden());
     for (QWidget* button :
-         {static_cast<QWidget*>(screen.BtnHome), static_cast<QWidget*>(screen.BtnHomeServer),
+         {static_cast<QWidget*>(screen.BtnAboutUs), static_cast<QWidget*>(screen.BtnHomeServer),
           static_cast<QWidget*>(screen.BtnHomeProtocol)}) {
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
     }
@@ -153,18 +159,25 @@ TEST_F(MainControllerWorldTest, ConnectsOverUdpDisablesNavigationAndDisconnects)
     EXPECT_TRUE(screen.BtnExit->isEnabled());
     saveScreenshot(screen.view(), QStringLiteral("all-in-one-connected"));
 
+    // From the settings panel the user gets back to the power button.
+    QTest::mouseClick(screen.BtnSettings, Qt::LeftButton);
+    ASSERT_FALSE(screen.SettingView->isHidden());
+    QTest::mouseClick(screen.BtnHome, Qt::LeftButton);
+    ASSERT_FALSE(screen.HomeView->isHidden()) << "Home must stay reachable while connected";
+    ASSERT_TRUE(screen.BtnConnect->isVisible());
+
     // A screen made afresh learns the helper's state only from updateStatus.
     MainController again;
     again.view();
     EXPECT_FALSE(again.connected());
     again.updateStatus();
     ASSERT_TRUE(waitFor([&] { return again.connected(); }));
-    EXPECT_TRUE(again.BtnHome->isEnabled()) << "the enabling waits for EnableButtons";
+    EXPECT_TRUE(again.BtnAboutUs->isEnabled()) << "the enabling waits for EnableButtons";
 
     QTest::mouseClick(screen.BtnConnect, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !screen.BtnConnect->isHidden(); }));
     EXPECT_FALSE(screen.connected());
-    EXPECT_TRUE(screen.BtnHome->isEnabled());
+    EXPECT_TRUE(screen.BtnAboutUs->isEnabled());
     EXPECT_TRUE(alertTexts().empty());
 }
 
@@ -225,13 +238,13 @@ TEST_F(MainControllerWorldTest, FailRepliesLeaveTheConnectionStateAsItWas) {
 
     ASSERT_TRUE(press('a'));
     EXPECT_FALSE(screen.connected());
-    EXPECT_TRUE(screen.BtnHome->isEnabled());
+    EXPECT_TRUE(screen.BtnAboutUs->isEnabled());
 
     ASSERT_TRUE(press('f'));
     ASSERT_TRUE(screen.connected());
     ASSERT_TRUE(press(0)); // the Disconnect, whose teardown fails
     EXPECT_TRUE(screen.connected());
-    EXPECT_FALSE(screen.BtnHome->isEnabled());
+    EXPECT_FALSE(screen.BtnAboutUs->isEnabled());
 }
 
 TEST_F(MainControllerWorldTest, AHelperThatNeverAnswersLeavesTheButtonUsable) {
@@ -244,7 +257,7 @@ TEST_F(MainControllerWorldTest, AHelperThatNeverAnswersLeavesTheButtonUsable) {
     ASSERT_TRUE(waitFor([&] { return !screen.BtnConnect->isHidden(); }));
     EXPECT_TRUE(screen.ConnectionAnimation->isHidden());
     EXPECT_FALSE(screen.connected());
-    EXPECT_TRUE(screen.BtnHome->isEnabled());
+    EXPECT_TRUE(screen.BtnAboutUs->isEnabled());
 }
 
 } // namespace

@@ -73,7 +73,11 @@ TEST_F(SettingTest, LoadingShowsTheSavedDefaultServerWhereverItIs) {
         EXPECT_EQ(!screen.SettingServerFlag->image().isNull(), row.flagShown);
         ASSERT_EQ(screen.SettingCountryList->count(), 4);
         EXPECT_EQ(screen.SettingCountryList->itemData(3).toString(), QStringLiteral("9"));
-        EXPECT_EQ(screen.SettingCountryList->currentIndex(), -1) << "loading selects nothing";
+        // The box agrees with the label: the default, or no server at all.
+        const bool known = QString::fromLatin1(row.shown) != QStringLiteral("No default server");
+        EXPECT_EQ(screen.SettingCountryList->currentText(),
+                  known ? QString::fromLatin1(row.shown) : QString());
+        EXPECT_EQ(screen.SettingCountryList->currentIndex() < 0, !known);
         EXPECT_EQ(saved("DefaultServer"),
                   row.savedDefault ? std::optional<QString>(QString::fromLatin1(*row.savedDefault))
                                    : std::nullopt);
