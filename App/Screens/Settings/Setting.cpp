@@ -40,19 +40,20 @@ void Setting::viewDidLoad() {
 }
 
 // One item per stored server after the file's own items; the saved default
-// server, when stored, is shown and selected.
+// server, when stored, is shown in the name label. The picker's selection
+// stays as it was.
 void Setting::fillServerPicker() {
     std::vector<ServerRow> rows;
     withStore([&rows](DataBase& store) { rows = store.getAllServers(); });
     const QSignalBlocker quiet(SettingCountryList);
+    const int selected = SettingCountryList->currentIndex();
     for (const ServerRow& row : rows) {
         SettingCountryList->addItem(ServiceText::bounded(QString::fromStdString(row.at("country"))),
                                     QString::fromStdString(row.at("sid")));
     }
-    // A combo box selects the first item added to it; the box shows what the
-    // label says instead: the saved default, or no server.
+    // A combo box selects the first item added to it.
     SettingCountryList->setPlaceholderText(QStringLiteral("Choose a server"));
-    SettingCountryList->setCurrentIndex(-1);
+    SettingCountryList->setCurrentIndex(selected);
     const std::optional<QString> saved = GetSavedValueWithKey(QStringLiteral("DefaultServer"));
     if (!saved) {
         return;
@@ -62,7 +63,6 @@ void Setting::fillServerPicker() {
             const QString country = QString::fromStdString(row.at("country"));
             ServiceText::show(SettingServerName, country);
             showFlagOf(country);
-            SettingCountryList->setCurrentIndex(SettingCountryList->findData(*saved));
             return;
         }
     }

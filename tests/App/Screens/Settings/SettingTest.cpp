@@ -73,11 +73,8 @@ TEST_F(SettingTest, LoadingShowsTheSavedDefaultServerWhereverItIs) {
         EXPECT_EQ(!screen.SettingServerFlag->image().isNull(), row.flagShown);
         ASSERT_EQ(screen.SettingCountryList->count(), 4);
         EXPECT_EQ(screen.SettingCountryList->itemData(3).toString(), QStringLiteral("9"));
-        // The box agrees with the label: the default, or no server at all.
-        const bool known = QString::fromLatin1(row.shown) != QStringLiteral("No default server");
-        EXPECT_EQ(screen.SettingCountryList->currentText(),
-                  known ? QString::fromLatin1(row.shown) : QString());
-        EXPECT_EQ(screen.SettingCountryList->currentIndex() < 0, !known);
+        // Loading selects nothing: the label, not the box, shows the default.
+        EXPECT_EQ(screen.SettingCountryList->currentIndex(), -1);
         EXPECT_EQ(saved("DefaultServer"),
                   row.savedDefault ? std::optional<QString>(QString::fromLatin1(*row.savedDefault))
                                    : std::nullopt);
