@@ -92,12 +92,12 @@ std::optional<QString> AppEngine::GetSavedValueWithKey(const QString& key) {
 void AppEngine::GetSavedValueWithKey(const QString& key,
                                      std::function<void(std::optional<QString>)> completion) {
     QPointer<AppEngine> self(this);
-    SavedValues::load(key, [self, completion = std::move(completion)](
-                               std::optional<QString> value) {
-        if (self) {
-            completion(std::move(value));
-        }
-    });
+    SavedValues::load(key,
+                      [self, completion = std::move(completion)](std::optional<QString> value) {
+                          if (self) {
+                              completion(std::move(value));
+                          }
+                      });
 }
 
 void AppEngine::runConfirmationSheet(const QString& message, const QStringList& buttons,

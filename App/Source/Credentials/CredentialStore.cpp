@@ -157,8 +157,9 @@ private:
             const std::string why = unusable();
             if (!why.empty()) {
                 // Completions never run inside the call that asked.
-                QTimer::singleShot(0, QCoreApplication::instance(),
-                                   [call = std::move(call), why] { complete(call, {false, {}, why}); });
+                QTimer::singleShot(0, QCoreApplication::instance(), [call = std::move(call), why] {
+                    complete(call, {false, {}, why});
+                });
                 continue;
             }
             running_ = std::move(call);
@@ -174,23 +175,23 @@ private:
         const char* account = call.account.c_str();
         switch (call.kind) {
         case Call::Kind::Read:
-            library.lookup(credentialSchema(), nullptr, &CallQueue::readFinished, tag,
-                           "service", service, "account", account, nullptr);
+            library.lookup(credentialSchema(), nullptr, &CallQueue::readFinished, tag, "service",
+                           service, "account", account, nullptr);
             break;
         case Call::Kind::Write: {
             const std::string label = call.service + " " + call.account;
             library.store(credentialSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                          call.secret.c_str(), nullptr, &CallQueue::writeFinished, tag,
-                          "service", service, "account", account, nullptr);
+                          call.secret.c_str(), nullptr, &CallQueue::writeFinished, tag, "service",
+                          service, "account", account, nullptr);
             break;
         }
         case Call::Kind::Remove:
-            library.clear(credentialSchema(), nullptr, &CallQueue::removeFinished, tag,
-                          "service", service, "account", account, nullptr);
+            library.clear(credentialSchema(), nullptr, &CallQueue::removeFinished, tag, "service",
+                          service, "account", account, nullptr);
             break;
         }
-        QTimer::singleShot(CredentialStore::kAnswerBoundMilliseconds,
-                           QCoreApplication::instance(), [number] { shared().noAnswer(number); });
+        QTimer::singleShot(CredentialStore::kAnswerBoundMilliseconds, QCoreApplication::instance(),
+                           [number] { shared().noAnswer(number); });
     }
 
     void finish(gpointer tag, const Outcome& outcome) {
@@ -279,7 +280,8 @@ void CredentialStore::read(const std::string& account, ReadCompletion completion
 
 void CredentialStore::write(const std::string& account, const std::string& secret,
                             ChangeCompletion completion) const {
-    CallQueue::shared().add({Call::Kind::Write, service_, account, secret, {}, std::move(completion)});
+    CallQueue::shared().add(
+        {Call::Kind::Write, service_, account, secret, {}, std::move(completion)});
 }
 
 void CredentialStore::whenAnsweringAgain(std::function<void()> resume) {

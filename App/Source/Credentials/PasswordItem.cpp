@@ -9,8 +9,7 @@
 
 #include <utility>
 
-PasswordItem::PasswordItem(QString account)
-    : store_(kAppIdentifier), account_(std::move(account)) {
+PasswordItem::PasswordItem(QString account) : store_(kAppIdentifier), account_(std::move(account)) {
     CredentialStore::whenAnsweringAgain([this] { storeAgain(); });
 }
 

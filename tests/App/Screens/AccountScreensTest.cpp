@@ -279,9 +279,8 @@ TEST_F(AccountScreens, APasswordInTheSettingsMovesOnceToTheSecretService) {
     QSettings().setValue(QStringLiteral("Password"), QStringLiteral("legacy-password"));
     EXPECT_EQ(KeyringItems::read("Password"), std::nullopt);
     Login& login = openLogin();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return login.LoginPasswordSecTxt->text() == QStringLiteral("legacy-password");
-    }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return login.LoginPasswordSecTxt->text() == QStringLiteral("legacy-password"); }));
     settleCredentialStore();
     EXPECT_FALSE(QSettings().contains(QStringLiteral("Password")));
     EXPECT_EQ(KeyringItems::read("Password"), std::optional<std::string>("legacy-password"));
@@ -336,8 +335,7 @@ TEST_F(AccountScreens, TheSignInScreenWorksWhileTheKeyringIsStopped) {
     keyring.resume();
     ASSERT_TRUE(QTest::qWaitFor(
         [] {
-            return KeyringItems::read("Password") ==
-                   std::optional<std::string>("typed-password");
+            return KeyringItems::read("Password") == std::optional<std::string>("typed-password");
         },
         kCredentialAnswerMilliseconds));
     EXPECT_EQ(savedPassword(login), QStringLiteral("typed-password"));

@@ -22,8 +22,7 @@ inline std::optional<QString>
 answerOf(const std::function<void(std::function<void(std::optional<QString>)>)>& load) {
     auto answer = std::make_shared<std::optional<std::optional<QString>>>();
     load([answer](std::optional<QString> value) { *answer = std::move(value); });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answer->has_value(); },
-                                kCredentialAnswerMilliseconds))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer->has_value(); }, kCredentialAnswerMilliseconds))
         << "no answer came";
     return answer->value_or(std::nullopt);
 }

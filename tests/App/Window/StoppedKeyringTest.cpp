@@ -56,8 +56,7 @@ TEST(StoppedKeyringTest, TheConnectWindowWorksAndTheUserIsToldOnce) {
     // taking clicks and keys, all while the credential store is silent. A
     // blocking read holds everything here for D-Bus's own time-out, 25 s.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return view.loginField->text() == "al" && view.passwordField->isEnabled(); },
-        20000));
+        [&] { return view.loginField->text() == "al" && view.passwordField->isEnabled(); }, 20000));
     QTest::mouseClick(view.menuButton, Qt::LeftButton);
     EXPECT_TRUE(view.menuController->view()->isVisible());
     view.onClose();
@@ -65,8 +64,8 @@ TEST(StoppedKeyringTest, TheConnectWindowWorksAndTheUserIsToldOnce) {
     EXPECT_EQ(StoredCredentials::knownPassword(), QStringLiteral("new"));
     EXPECT_EQ(toldSilent(alerts), 0);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return toldSilent(alerts) == 1; },
-                                kCredentialAnswerMilliseconds));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return toldSilent(alerts) == 1; }, kCredentialAnswerMilliseconds));
     EXPECT_EQ(view.passwordField->text(), QStringLiteral("new"))
         << "the unanswered read replaced what was typed";
     QTest::keyClicks(view.passwordField, QStringLiteral("er"));
@@ -98,8 +97,8 @@ TEST(StoppedKeyringTest, AWriteCarriedOutLateIsReplacedByThePasswordKept) {
     ASSERT_TRUE(keyring.stopped());
     StoredCredentials::savePassword(QStringLiteral("n"));
     StoredCredentials::savePassword(QStringLiteral("ne"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return toldSilent(alerts) == 1; },
-                                kCredentialAnswerMilliseconds));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return toldSilent(alerts) == 1; }, kCredentialAnswerMilliseconds));
     StoredCredentials::savePassword(QStringLiteral("new"));
 
     keyring.resume();

@@ -46,8 +46,8 @@ char processState(pid_t pid) {
 
 std::optional<std::string> read(const std::string& account) {
     GError* error = nullptr;
-    gchar* secret = secret_password_lookup_sync(schema(), nullptr, &error, "service",
-                                                kAppIdentifier, "account", account.c_str(), nullptr);
+    gchar* secret = secret_password_lookup_sync(
+        schema(), nullptr, &error, "service", kAppIdentifier, "account", account.c_str(), nullptr);
     if (error != nullptr) {
         g_error_free(error);
         return std::nullopt;
