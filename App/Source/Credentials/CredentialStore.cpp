@@ -1,5 +1,6 @@
 #include "App/Source/Credentials/CredentialStore.h"
 
+#include "App/Source/Credentials/CredentialSchema.h"
 #include "App/Source/Credentials/SecretLibrary.h"
 #include "App/Source/Utils/Alert.h"
 #include "Platform/Log/Log.h"
@@ -14,25 +15,6 @@
 #include <vector>
 
 namespace {
-
-const SecretSchema* credentialSchema() {
-    static const SecretSchema schema = {"org.kavrin.Credential",
-                                        SECRET_SCHEMA_NONE,
-                                        {
-                                            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                        },
-                                        0,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr};
-    return &schema;
-}
 
 // libsecret's asynchronous calls finish in the GLib main context of the thread
 // that made them, which Qt's event loop iterates only when it is GLib's.

@@ -71,6 +71,19 @@ protected:
 
     static std::size_t storedServers() { return DataBase().getAllServers().size(); }
 
+    // What an earlier run left: a stored server (so the load step asks for no
+    // list) and a remembered sign-in.
+    static void rememberEarlierRun(const std::string& password) {
+        {
+            DataBase store;
+            store.createTableNamed();
+            store.insertServer(
+                QTServerElement(nlohmann::json{{"sid", "9999"}, {"country", "Test"}}));
+        }
+        QSettings().setValue(QStringLiteral("UserName"), QStringLiteral("someone@example.org"));
+        ASSERT_TRUE(KeyringItems::write("Password", password));
+    }
+
     static DefaultPortWebService* webService;
     std::unique_ptr<Storyboard> storyboard;
     StoryboardWindowController* window = nullptr;
@@ -125,13 +138,7 @@ TEST_F(AccountScreens, SignInFirstRunStoresTheListThenSignsInAndRemembers) {
 }
 
 TEST_F(AccountScreens, ASecondRunSendsNoListRequestAndFillsTheSavedCredentials) {
-    {
-        DataBase store;
-        store.createTableNamed();
-        store.insertServer(QTServerElement(nlohmann::json{{"sid", "9999"}, {"country", "Test"}}));
-    }
-    QSettings().setValue(QStringLiteral("UserName"), QStringLiteral("someone@example.org"));
-    ASSERT_TRUE(KeyringItems::write("Password", "kavrin-test-password"));
+    ASSERT_NO_FATAL_FAILURE(rememberEarlierRun("kavrin-test-password"));
     Login& login = openLogin();
     EXPECT_EQ(login.LoginEmainTxt->text(), QStringLiteral("someone@example.org"));
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -307,13 +314,7 @@ TEST_F(AccountScreens, TheSavedPasswordIsTheKeyringsItemAndNothingRemovesIt) {
 // A stopped Secret Service takes the calls and answers none. A blocking read
 // would hold the screen's load for D-Bus's own time-out, 25 s.
 TEST_F(AccountScreens, TheSignInScreenWorksWhileTheKeyringIsStopped) {
-    {
-        DataBase store;
-        store.createTableNamed();
-        store.insertServer(QTServerElement(nlohmann::json{{"sid", "9999"}, {"country", "Test"}}));
-    }
-    QSettings().setValue(QStringLiteral("UserName"), QStringLiteral("someone@example.org"));
-    ASSERT_TRUE(KeyringItems::write("Password", "saved-password"));
+    ASSERT_NO_FATAL_FAILURE(rememberEarlierRun("saved-password"));
     const QString silent = QStringLiteral("The keyring does not answer.");
     KeyringItems::StoppedService keyring;
     ASSERT_TRUE(keyring.stopped());

@@ -1,5 +1,6 @@
 #include "tests/support/keyring/KeyringItems.h"
 
+#include "App/Source/Credentials/CredentialSchema.h"
 #include "ChannelSettings.h"
 
 #include <libsecret/secret.h>
@@ -12,26 +13,6 @@
 
 namespace KeyringItems {
 namespace {
-
-// The application's schema, as the keyring stores it.
-const SecretSchema* schema() {
-    static const SecretSchema schema = {"org.kavrin.Credential",
-                                        SECRET_SCHEMA_NONE,
-                                        {
-                                            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                        },
-                                        0,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr,
-                                        nullptr};
-    return &schema;
-}
 
 // The state letter of /proc/PID/stat: "T" once a stop signal has taken hold.
 char processState(pid_t pid) {
@@ -46,8 +27,9 @@ char processState(pid_t pid) {
 
 std::optional<std::string> read(const std::string& account) {
     GError* error = nullptr;
-    gchar* secret = secret_password_lookup_sync(
-        schema(), nullptr, &error, "service", kAppIdentifier, "account", account.c_str(), nullptr);
+    gchar* secret =
+        secret_password_lookup_sync(credentialSchema(), nullptr, &error, "service", kAppIdentifier,
+                                    "account", account.c_str(), nullptr);
     if (error != nullptr) {
         g_error_free(error);
         return std::nullopt;
@@ -63,7 +45,7 @@ std::optional<std::string> read(const std::string& account) {
 bool write(const std::string& account, const std::string& secret) {
     GError* error = nullptr;
     const gboolean stored = secret_password_store_sync(
-        schema(), SECRET_COLLECTION_DEFAULT, "test item", secret.c_str(), nullptr, &error,
+        credentialSchema(), SECRET_COLLECTION_DEFAULT, "test item", secret.c_str(), nullptr, &error,
         "service", kAppIdentifier, "account", account.c_str(), nullptr);
     if (error != nullptr) {
         g_error_free(error);
