@@ -13,6 +13,9 @@ set(KAVRIN_OPENVPN_PROGRAM "/usr/sbin/openvpn" CACHE FILEPATH
     "The packaged openvpn: the only program a Pathes request may lead the helper to")
 set(KAVRIN_PPPD_PROGRAM "/usr/sbin/pppd" CACHE FILEPATH
     "The packaged pppd: the only program a Pathes request may lead the helper to")
+# polkitd reads only its own folders, whatever the install prefix.
+set(KAVRIN_POLKIT_DIR "/usr/share/polkit-1" CACHE PATH
+    "polkit's folder: the actions go to its actions/, the rule to its rules.d/")
 
 set(KAVRIN_SERVER_HOST "http://127.0.0.1:8765/openvpnall/" CACHE STRING
     "Base URL of the per-protocol server lists and flags; ends in openvpnall/")

@@ -3,6 +3,7 @@
 #include "Helper/VPNConnectionManager/Config/ConfigValueCheck.h"
 #include "Helper/VPNConnectionManager/KeychainItems.h"
 #include "Helper/VPNConnectionManager/L2TPSession.h"
+#include "Helper/VPNConnectionManager/L2TPValueCheck.h"
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
 #include "Platform/SystemConfiguration/NetworkAuthorization.h"
 #include "Platform/SystemConfiguration/SCError.h"
@@ -205,6 +206,17 @@ bool L2TPConnection::configureService(SCPreferences& preferences, SCNetworkServi
     return commitAndApply(preferences);
 }
 
+void L2TPConnection::interruptConnect() {
+    std::shared_ptr<L2TPSession> session;
+    {
+        MutexLock guard(mutex_);
+        session = starting_;
+    }
+    if (session) {
+        session->interrupt();
+    }
+}
+
 bool L2TPConnection::connect(const kavrin::Server& server, VPNConnectionManager& manager) {
     manager.setExtStatus(kavrin::OtherFailed);
     // The values reach NetworkManager's settings and its L2TP plug-in's
@@ -212,6 +224,13 @@ bool L2TPConnection::connect(const kavrin::Server& server, VPNConnectionManager&
     if (const char* field = refusedServerField(server)) {
         Log::notice("Refused to configure the service: the server's %s holds a character it "
                     "cannot take",
+                    field);
+        return false;
+    }
+    if (const char* field = refusedL2TPField(server)) {
+        Log::notice("Refused to configure the service: the server's %s is not a value the L2TP "
+                    "plug-in takes (a host name of letters, digits, '-' and '.', at most 253 "
+                    "characters; login and password at most 255 bytes)",
                     field);
         return false;
     }
@@ -248,7 +267,15 @@ bool L2TPConnection::connect(const kavrin::Server& server, VPNConnectionManager&
             return *broughtUp = session->beforeStartBlock(userOptions);
         });
     manager.setClientThread(worker);
+    {
+        MutexLock guard(mutex_);
+        starting_ = session;
+    }
     worker->start();
+    {
+        MutexLock guard(mutex_);
+        starting_.reset();
+    }
 
     // Without its worker the tunnel was torn down again: that is no refusal by the peer.
     const bool workerFailed = *broughtUp && !worker->isStarted();

@@ -4,6 +4,7 @@
 #include "Platform/SystemConfiguration/NetworkSystem.h"
 #include "Platform/SystemConfiguration/SCNetworkService.h"
 #include "Platform/SystemConfiguration/SCPreferences.h"
+#include "Platform/Threading/Mutex.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+class L2TPSession;
 
 // The L2TP road: writes the network service "Kavrin" (PPP over L2TP with an
 // IPsec pre-shared key) into the network preferences, keeps its password and
@@ -36,6 +39,8 @@ public:
     explicit L2TPConnection(Environment environment);
 
     bool connect(const kavrin::Server& server, VPNConnectionManager& manager) override;
+    // Stops the connection that a Connect is waiting for.
+    void interruptConnect() override EXCLUDES(mutex_);
 
     static nlohmann::json l2tpConfigForServiceID(const std::string& serviceID,
                                                  const kavrin::Server& server);
@@ -53,4 +58,7 @@ private:
     bool commitAndApply(SCPreferences& preferences);
 
     const Environment environment_;
+    Mutex mutex_;
+    // The session whose start a Connect is waiting for.
+    std::shared_ptr<L2TPSession> starting_ GUARDED_BY(mutex_);
 };

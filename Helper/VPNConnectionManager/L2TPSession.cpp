@@ -102,12 +102,30 @@ bool L2TPSession::beforeStartBlock(const nlohmann::json& userOptions) {
         return false;
     }
     Log::line("Connecting...");
+    {
+        MutexLock guard(mutex_);
+        if (interrupted_) {
+            Log::line("Disconnect asked before the start");
+            connection_->unscheduleFromRunLoop(RunLoop::current());
+            return false;
+        }
+        startPhase_ = StartPhase::Waiting;
+    }
     if (!connection_->start(userOptions)) {
         Log::notice("Failed to start connection: %d", SCError());
         connection_->unscheduleFromRunLoop(RunLoop::current());
+        MutexLock guard(mutex_);
+        startPhase_ = StartPhase::Over;
         return false;
     }
-    if (!waitForStatus(startBound_)) {
+    const bool reported = waitForStatus(startBound_);
+    bool interrupted = false;
+    {
+        MutexLock guard(mutex_);
+        startPhase_ = StartPhase::Over;
+        interrupted = interrupted_;
+    }
+    if (!reported) {
         // The system never said how the start ended: give the attempt up.
         Log::notice("No status within %lld seconds, stopping the connection",
                     static_cast<long long>(startBound_.count() / 1000));
@@ -116,7 +134,27 @@ bool L2TPSession::beforeStartBlock(const nlohmann::json& userOptions) {
         connection_->stop();
         return false;
     }
+    if (interrupted && record_->result == 0) {
+        // The Disconnect's stop crossed the report that it came up: the
+        // tunnel is on its way down, so wait for that instead.
+        if (connection_->scheduleWithRunLoop(RunLoop::current())) {
+            waitForStatus(stopBound_);
+        }
+        record_->result = 1;
+    }
     return record_->result == 0;
+}
+
+void L2TPSession::interrupt() {
+    MutexLock guard(mutex_);
+    if (interrupted_ || startPhase_ == StartPhase::Over) {
+        return;
+    }
+    interrupted_ = true;
+    if (startPhase_ == StartPhase::Waiting) {
+        Log::line("Disconnect asked while connecting, stopping the connection");
+        connection_->stop();
+    }
 }
 
 bool L2TPSession::block(ClientThread& worker, VPNConnectionManager& manager) {

@@ -3,6 +3,7 @@
 #include "Helper/Utils/ClientThread.h"
 #include "Platform/SystemConfiguration/NetworkSystem.h"
 #include "Platform/SystemConfiguration/SCNetworkConnection.h"
+#include "Platform/Threading/Mutex.h"
 #include "Shared/Protocol/Xpc.pb.h"
 
 #include <nlohmann/json.hpp>
@@ -33,7 +34,10 @@ public:
 
     // Starts the connection with `userOptions` and waits; true when it
     // reported connected.
-    bool beforeStartBlock(const nlohmann::json& userOptions);
+    bool beforeStartBlock(const nlohmann::json& userOptions) EXCLUDES(mutex_);
+    // From another thread: a start not yet over gives up, stopping the
+    // connection if it was started already.
+    void interrupt() EXCLUDES(mutex_);
     // Waits for Disconnect, stops the connection and waits; true when it
     // reported the end.
     bool block(ClientThread& worker, VPNConnectionManager& manager);
@@ -56,4 +60,8 @@ private:
     const std::unique_ptr<WaitRecord> record_;
     std::shared_ptr<SCNetworkConnection> connection_;
     bool startTimedOut_ = false;
+    enum class StartPhase { Before, Waiting, Over };
+    Mutex mutex_;
+    StartPhase startPhase_ GUARDED_BY(mutex_) = StartPhase::Before;
+    bool interrupted_ GUARDED_BY(mutex_) = false;
 };

@@ -50,6 +50,13 @@ bool VPNConnectionManager::connectToServer(const kavrin::Server& server) {
 }
 
 bool VPNConnectionManager::disconnect() {
+    // A Connect still waiting holds the operation lock: make it give up
+    // first, so that its tunnel never comes up behind this Disconnect.
+    for (const auto* road : {&roads_.pptp, &roads_.l2tp, &roads_.openvpn}) {
+        if (*road) {
+            (*road)->interruptConnect();
+        }
+    }
     MutexLock operation(operationMutex_);
     return disconnectHoldingOperationLock();
 }

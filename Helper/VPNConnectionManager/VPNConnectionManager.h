@@ -36,8 +36,9 @@ public:
     // Ends a live connection first, then takes the road of the server's
     // protocol; true when the tunnel is up.
     bool connectToServer(const kavrin::Server& server);
-    // True at once when not connected; otherwise cancels and joins the worker
-    // and answers the success of its teardown.
+    // Makes a Connect that is still waiting give up, then: true at once when
+    // not connected; otherwise cancels and joins the worker and answers the
+    // success of its teardown.
     bool disconnect();
     // Ends the live connection as disconnect() does, on the way out of the
     // process. The operation lock stays taken until the process ends, so no

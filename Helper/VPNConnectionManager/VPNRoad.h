@@ -13,4 +13,8 @@ public:
     // is up and manager.setExtStatus() by the outcome; answers whether the
     // tunnel is up.
     virtual bool connect(const kavrin::Server& server, VPNConnectionManager& manager) = 0;
+    // Called from another thread, whether or not connect() runs: a connect()
+    // still waiting for its tunnel gives the attempt up. Roads whose waits
+    // are short need not.
+    virtual void interruptConnect() {}
 };

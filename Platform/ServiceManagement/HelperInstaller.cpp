@@ -141,10 +141,11 @@ bool HelperInstaller::installSystemdJob(const std::string& label, std::string& e
                          error)) {
         return false;
     }
-    // The next connection starts the new helper; a running older one is stopped.
+    // A running older helper is stopped with its socket, so that systemctl has
+    // no live socket to warn about; the next connection starts the new helper.
     return runCommand_({"systemctl", "daemon-reload"}, error) &&
-           runCommand_({"systemctl", "enable", "--now", label + ".socket"}, error) &&
-           runCommand_({"systemctl", "stop", label + ".service"}, error);
+           runCommand_({"systemctl", "stop", label + ".socket", label + ".service"}, error) &&
+           runCommand_({"systemctl", "--quiet", "enable", "--now", label + ".socket"}, error);
 }
 
 bool HelperInstaller::installDetachedJob(const std::string& label, const std::string& launchdList,

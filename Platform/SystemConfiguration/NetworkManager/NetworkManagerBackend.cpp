@@ -24,8 +24,8 @@ const QString kSettingsInterface = QStringLiteral("org.freedesktop.NetworkManage
 const QString kConnectionInterface =
     QStringLiteral("org.freedesktop.NetworkManager.Settings.Connection");
 const QString kVpnInterface = QStringLiteral("org.freedesktop.NetworkManager.VPN.Connection");
-const QString kInvalidConnection =
-    QStringLiteral("org.freedesktop.NetworkManager.Settings.InvalidConnection");
+// The L2TP plug-in's name on the bus while it runs.
+const QString kPluginService = QStringLiteral("org.freedesktop.NetworkManager.l2tp");
 constexpr int kCallTimeoutMs = 25000;
 
 std::string uniqueBusName() {
@@ -54,6 +54,10 @@ QString firstPath(const QDBusMessage& reply) {
                                        : reply.arguments().first().value<QDBusObjectPath>().path();
 }
 
+QVariant objectPath(const std::string& path) {
+    return QVariant::fromValue(QDBusObjectPath(QString::fromStdString(path)));
+}
+
 } // namespace
 
 NetworkManagerBackend::NetworkManagerBackend(Keychain keychain, Options options)
@@ -65,11 +69,17 @@ NetworkManagerBackend::NetworkManagerBackend(Keychain keychain, Options options)
             options_.busAddress.empty()
                 ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, name)
                 : QDBusConnection::connectToBus(QString::fromStdString(options_.busAddress), name);
-        receiver_ = new VpnStateReceiver([this](const QString& path, uint state, uint reason) {
-            vpnStateChanged(path.toStdString(), state, reason);
-        });
+        receiver_ = new VpnStateReceiver(
+            [this](const QString& path, uint state, uint reason) {
+                vpnStateChanged(path.toStdString(), state, reason);
+            },
+            [this] { pluginLeftTheBus(); });
         bus.connect(kService, QString(), kVpnInterface, QStringLiteral("VpnStateChanged"),
                     receiver_, SLOT(vpnStateChanged(QDBusMessage)));
+        bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                    QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"),
+                    {kPluginService}, QString(), receiver_,
+                    SLOT(nameOwnerChanged(QString, QString, QString)));
     });
 }
 
@@ -101,19 +111,24 @@ bool NetworkManagerBackend::reachable(std::string& error) const {
     return false;
 }
 
-bool NetworkManagerBackend::readSecrets(const std::string& passwordItem, const std::string& account,
-                                        const std::string& sharedSecretItem, std::string& password,
+bool NetworkManagerBackend::pluginRuns() const {
+    return QDBusConnection(QString::fromStdString(busName_))
+        .interface()
+        ->isServiceRegistered(kPluginService);
+}
+
+bool NetworkManagerBackend::readSecrets(const L2TPServiceSettings& service, std::string& password,
                                         std::string& sharedSecret, std::string& error) const {
     KeychainItemRef ref = 0;
     KeychainItem item;
-    if (keychain_.findGenericPassword(passwordItem, account, ref) != errSecSuccess ||
+    if (keychain_.findGenericPassword(service.passwordItem, service.user, ref) != errSecSuccess ||
         keychain_.copyItem(ref, item) != errSecSuccess) {
-        error = "no keychain item " + passwordItem;
+        error = "no keychain item " + service.passwordItem;
         return false;
     }
     password = item.secret;
-    if (keychain_.findByService(sharedSecretItem, item) != errSecSuccess) {
-        error = "no keychain item " + sharedSecretItem;
+    if (keychain_.findByService(service.sharedSecretItem, item) != errSecSuccess) {
+        error = "no keychain item " + service.sharedSecretItem;
         return false;
     }
     sharedSecret = item.secret;
@@ -125,44 +140,14 @@ bool NetworkManagerBackend::apply(const nlohmann::json& preferences, std::string
     if (!NetworkManagerSettings::l2tpServices(preferences, services, error)) {
         return false;
     }
-    std::string unreachable;
-    if (!services.empty() && !reachable(unreachable)) {
-        // The preferences hold; starting the service will say what is missing.
-        Log::notice("L2TP service not handed to NetworkManager: %s", unreachable.c_str());
-        return true;
+    MutexLock guard(mutex_);
+    // Each Connect makes a new service: forget those gone whose attempt is over.
+    std::erase_if(connections_, [](const auto& entry) { return !entry.second.attempting; });
+    for (auto& [serviceID, connection] : connections_) {
+        connection.service.reset();
     }
     for (const L2TPServiceSettings& service : services) {
-        std::string password;
-        std::string sharedSecret;
-        if (!readSecrets(service.passwordItem, service.user, service.sharedSecretItem, password,
-                         sharedSecret, error)) {
-            return false;
-        }
-        const QVariant settings = QVariant::fromValue(
-            NetworkManagerSettings::connection(service, password, sharedSecret));
-        const QDBusMessage found =
-            call(busName_, kSettingsPath, kSettingsInterface, QStringLiteral("GetConnectionByUuid"),
-                 {NetworkManagerSettings::connectionUuid(service.name)});
-        QString path;
-        if (found.type() == QDBusMessage::ErrorMessage && found.errorName() == kInvalidConnection) {
-            const QDBusMessage added = call(busName_, kSettingsPath, kSettingsInterface,
-                                            QStringLiteral("AddConnectionUnsaved"), {settings});
-            if (failed(added, error)) {
-                return false;
-            }
-            path = firstPath(added);
-        } else if (failed(found, error)) {
-            return false;
-        } else {
-            path = firstPath(found);
-            const QDBusMessage updated = call(busName_, path, kConnectionInterface,
-                                              QStringLiteral("UpdateUnsaved"), {settings});
-            if (failed(updated, error)) {
-                return false;
-            }
-        }
-        MutexLock guard(mutex_);
-        connections_[service.serviceID].settingsPath = path.toStdString();
+        connections_[service.serviceID].service = service;
     }
     return true;
 }
@@ -174,7 +159,8 @@ SCNetworkConnectionStatus NetworkManagerBackend::status(const std::string& servi
     }
     MutexLock guard(mutex_);
     const auto found = connections_.find(serviceID);
-    return found == connections_.end() ? kSCNetworkConnectionInvalid : found->second.status;
+    return found == connections_.end() || !found->second.service ? kSCNetworkConnectionInvalid
+                                                                 : found->second.status;
 }
 
 nlohmann::json NetworkManagerBackend::extendedStatus(const std::string& serviceID) {
@@ -195,31 +181,91 @@ bool NetworkManagerBackend::start(const std::string& serviceID, const nlohmann::
     if (!reachable(error)) {
         return false;
     }
-    std::string settingsPath;
     {
         MutexLock guard(mutex_);
-        settingsPath = connections_[serviceID].settingsPath;
+        Connection& connection = connections_[serviceID];
+        if (!connection.service) {
+            error = "service " + serviceID + " is no L2TP service of the current set";
+            return false;
+        }
+        if (connection.attempting) {
+            error = "service " + serviceID + " is already started";
+            return false;
+        }
+        connection.attempting = true;
+        // Set before the plug-in is looked for, so that its leaving the bus
+        // in between finds this start waiting.
+        connection.waitingForPlugin = true;
+        connection.stopping = false;
+        connection.lastCause.reset();
+        connection.status = kSCNetworkConnectionConnecting;
     }
-    if (settingsPath.empty()) {
-        error = "service " + serviceID + " was not handed to NetworkManager";
+    if (pluginRuns()) {
+        Log::notice("Waiting for NetworkManager's L2TP plug-in to end its earlier connection");
+        notify(serviceID, kSCNetworkConnectionConnecting);
+        return true;
+    }
+    {
+        MutexLock guard(mutex_);
+        Connection& connection = connections_[serviceID];
+        if (!connection.waitingForPlugin) {
+            return true; // the plug-in's leaving has started it already
+        }
+        connection.waitingForPlugin = false;
+    }
+    return activate(serviceID, error);
+}
+
+bool NetworkManagerBackend::activate(const std::string& serviceID, std::string& error) {
+    L2TPServiceSettings service;
+    {
+        MutexLock guard(mutex_);
+        service = *connections_[serviceID].service;
+    }
+    const QString uuid = NetworkManagerSettings::connectionUuid(service.name);
+    const auto giveUp = [&] {
+        MutexLock guard(mutex_);
+        Connection& connection = connections_[serviceID];
+        connection.attempting = false;
+        connection.status = kSCNetworkConnectionDisconnected;
         return false;
+    };
+    // No plug-in runs: whatever an earlier attempt left is of no use now.
+    options_.leftovers.remove(uuid.toStdString());
+    deleteProfile(uuid.toStdString());
+    std::string password;
+    std::string sharedSecret;
+    if (!readSecrets(service, password, sharedSecret, error)) {
+        return giveUp();
+    }
+    const QVariant settings =
+        QVariant::fromValue(NetworkManagerSettings::connection(service, password, sharedSecret));
+    const QDBusMessage added = call(busName_, kSettingsPath, kSettingsInterface,
+                                    QStringLiteral("AddConnectionUnsaved"), {settings});
+    if (failed(added, error)) {
+        return giveUp();
+    }
+    const std::string settingsPath = firstPath(added).toStdString();
+    {
+        MutexLock guard(mutex_);
+        connections_[serviceID].profileUuid = uuid.toStdString();
     }
     const QDBusObjectPath none(QStringLiteral("/"));
     const QDBusMessage reply =
         call(busName_, kManagerPath, kService, QStringLiteral("ActivateConnection"),
-             {QVariant::fromValue(QDBusObjectPath(QString::fromStdString(settingsPath))),
-              QVariant::fromValue(none), QVariant::fromValue(none)});
+             {objectPath(settingsPath), QVariant::fromValue(none), QVariant::fromValue(none)});
     if (failed(reply, error)) {
-        return false;
+        deleteProfile(uuid.toStdString());
+        return giveUp();
     }
     const std::string activePath = firstPath(reply).toStdString();
     std::optional<Change> change;
+    bool stopAsked = false;
     {
         MutexLock guard(mutex_);
         Connection& connection = connections_[serviceID];
         connection.activePath = activePath;
-        connection.status = kSCNetworkConnectionConnecting;
-        connection.lastCause.reset();
+        stopAsked = connection.stopping;
         const auto heard = unclaimed_.find(activePath);
         const std::optional<HeardState> early =
             heard == unclaimed_.end() ? std::nullopt : std::optional(heard->second);
@@ -228,25 +274,68 @@ bool NetworkManagerBackend::start(const std::string& serviceID, const nlohmann::
             change = record(activePath, *early);
         }
     }
-    if (change) {
-        notify(change->serviceID, change->status);
+    report(change);
+    if (stopAsked) {
+        call(busName_, kManagerPath, kService, QStringLiteral("DeactivateConnection"),
+             {objectPath(activePath)});
     }
     return true;
+}
+
+void NetworkManagerBackend::deleteProfile(const std::string& uuid) const {
+    const QDBusMessage found =
+        call(busName_, kSettingsPath, kSettingsInterface, QStringLiteral("GetConnectionByUuid"),
+             {QString::fromStdString(uuid)});
+    if (found.type() == QDBusMessage::ErrorMessage) {
+        return;
+    }
+    const QDBusMessage deleted =
+        call(busName_, firstPath(found), kConnectionInterface, QStringLiteral("Delete"), {});
+    if (deleted.type() == QDBusMessage::ErrorMessage) {
+        Log::notice("Could not delete the VPN profile from NetworkManager: %s",
+                    deleted.errorMessage().toStdString().c_str());
+    }
+}
+
+void NetworkManagerBackend::endWithoutActivation(const std::string& serviceID, unsigned reason) {
+    {
+        MutexLock guard(mutex_);
+        Connection& connection = connections_[serviceID];
+        connection.attempting = false;
+        connection.waitingForPlugin = false;
+        connection.status = kSCNetworkConnectionDisconnected;
+        connection.lastCause = NetworkManagerVpnState::lastCause(reason);
+    }
+    notify(serviceID, kSCNetworkConnectionDisconnected);
 }
 
 bool NetworkManagerBackend::stop(const std::string& serviceID, std::string& error) {
     std::string activePath;
     {
         MutexLock guard(mutex_);
-        activePath = connections_[serviceID].activePath;
+        Connection& connection = connections_[serviceID];
+        if (connection.waitingForPlugin) {
+            connection.waitingForPlugin = false;
+        } else if (!connection.attempting) {
+            error = "service " + serviceID + " is not active";
+            return false;
+        } else {
+            // Without a path yet, the start deactivates it once it has one.
+            connection.stopping = true;
+            activePath = connection.activePath;
+            if (activePath.empty()) {
+                return true;
+            }
+        }
     }
     if (activePath.empty()) {
-        error = "service " + serviceID + " is not active";
-        return false;
+        Log::notice("VPN connection stopped before NetworkManager started it");
+        endWithoutActivation(serviceID, NetworkManagerVpnState::kReasonUserDisconnected);
+        return true;
     }
     const QDBusMessage reply =
         call(busName_, kManagerPath, kService, QStringLiteral("DeactivateConnection"),
-             {QVariant::fromValue(QDBusObjectPath(QString::fromStdString(activePath)))});
+             {objectPath(activePath)});
     return !failed(reply, error);
 }
 
@@ -257,18 +346,35 @@ NetworkManagerBackend::record(const std::string& activePath, HeardState heard) {
         if (connection.activePath != activePath) {
             continue;
         }
-        if (!status) {
+        if (!status || (*status == kSCNetworkConnectionConnected && connection.stopping)) {
             return std::nullopt;
         }
         connection.status = *status;
+        Change change{serviceID, *status, {}};
         if (*status == kSCNetworkConnectionDisconnected) {
+            Log::notice("NetworkManager ended the VPN connection: reason %u (%s)", heard.reason,
+                        NetworkManagerVpnState::reasonText(heard.reason));
             connection.lastCause = NetworkManagerVpnState::lastCause(heard.reason);
             connection.activePath.clear();
+            connection.attempting = false;
+            connection.stopping = false;
+            change.endedProfile = connection.profileUuid;
         }
-        return Change{serviceID, *status};
+        return change;
     }
     unclaimed_[activePath] = heard;
     return std::nullopt;
+}
+
+void NetworkManagerBackend::report(const std::optional<Change>& change) {
+    if (!change) {
+        return;
+    }
+    if (!change->endedProfile.empty()) {
+        deleteProfile(change->endedProfile);
+        options_.leftovers.remove(change->endedProfile);
+    }
+    notify(change->serviceID, change->status);
 }
 
 void NetworkManagerBackend::vpnStateChanged(const std::string& activePath, unsigned state,
@@ -278,7 +384,46 @@ void NetworkManagerBackend::vpnStateChanged(const std::string& activePath, unsig
         MutexLock guard(mutex_);
         change = record(activePath, {state, reason});
     }
-    if (change) {
-        notify(change->serviceID, change->status);
+    report(change);
+}
+
+bool NetworkManagerBackend::attemptLives() const {
+    for (const auto& [serviceID, connection] : connections_) {
+        if (connection.attempting) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void NetworkManagerBackend::pluginLeftTheBus() {
+    std::vector<std::string> waiting;
+    std::vector<std::string> names;
+    {
+        MutexLock guard(mutex_);
+        for (auto& [serviceID, connection] : connections_) {
+            if (connection.waitingForPlugin) {
+                connection.waitingForPlugin = false;
+                waiting.push_back(serviceID);
+            }
+            if (connection.service) {
+                names.push_back(connection.service->name);
+            }
+        }
+        if (attemptLives()) {
+            names.clear();
+        }
+    }
+    // Only now is it sure that the plug-in writes nothing more.
+    for (const std::string& name : names) {
+        options_.leftovers.remove(NetworkManagerSettings::connectionUuid(name).toStdString());
+    }
+    Log::notice("NetworkManager's L2TP plug-in has ended");
+    for (const std::string& serviceID : waiting) {
+        std::string error;
+        if (!activate(serviceID, error)) {
+            Log::notice("VPN connection not started: %s", error.c_str());
+            endWithoutActivation(serviceID, NetworkManagerVpnState::kReasonServiceStartFailed);
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include "Platform/SystemConfiguration/SCSchema.h"
 
 #include <QDBusMetaType>
+#include <QStringList>
 #include <QUuid>
 
 namespace NetworkManagerSettings {
@@ -76,8 +77,8 @@ QString connectionUuid(const std::string& name) {
 NMConnectionSettings connection(const L2TPServiceSettings& service, const std::string& password,
                                 const std::string& sharedSecret) {
     const QString name = QString::fromStdString(service.name);
-    // Secrets are owned by NetworkManager (flags 0) and, the connection being
-    // unsaved, kept in its memory only.
+    // Secrets are owned by NetworkManager (flags 0): it keeps them with the
+    // profile, which the backend deletes when the attempt ends.
     const StringMap data = {{"gateway", QString::fromStdString(service.gateway)},
                             {"user", QString::fromStdString(service.user)},
                             {"password-flags", "0"},
@@ -89,7 +90,9 @@ NMConnectionSettings connection(const L2TPServiceSettings& service, const std::s
     settings["connection"] = QVariantMap{{"id", name},
                                          {"uuid", connectionUuid(service.name)},
                                          {"type", "vpn"},
-                                         {"autoconnect", false}};
+                                         {"autoconnect", false},
+                                         // Other local users would see gateway and user name.
+                                         {"permissions", QStringList{"user:root:"}}};
     settings["vpn"] = QVariantMap{{"service-type", kL2TPServiceType},
                                   {"data", QVariant::fromValue(data)},
                                   {"secrets", QVariant::fromValue(secrets)}};

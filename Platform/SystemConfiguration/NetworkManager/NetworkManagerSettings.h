@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/SystemConfiguration/NetworkManager/L2TPServiceSettings.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QMap>
@@ -13,17 +15,6 @@
 // A connection's settings as NetworkManager takes them (a{sa{sv}}).
 using NMConnectionSettings = QMap<QString, QVariantMap>;
 Q_DECLARE_METATYPE(NMConnectionSettings)
-
-// What NetworkManager needs of one L2TP service of the preferences.
-struct L2TPServiceSettings {
-    std::string serviceID;
-    std::string name;
-    std::string gateway;
-    std::string user;
-    // Services of the keychain items that hold the secrets.
-    std::string passwordItem;
-    std::string sharedSecretItem;
-};
 
 namespace NetworkManagerSettings {
 

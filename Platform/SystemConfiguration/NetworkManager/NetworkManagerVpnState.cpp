@@ -1,5 +1,7 @@
 #include "Platform/SystemConfiguration/NetworkManager/NetworkManagerVpnState.h"
 
+#include <iterator>
+
 namespace NetworkManagerVpnState {
 
 namespace {
@@ -18,7 +20,6 @@ enum : unsigned {
 
 // NetworkManager's reasons for a VPN state change.
 enum : unsigned {
-    kReasonUserDisconnected = 2,
     kReasonConnectTimeout = 6,
     kReasonServiceStartTimeout = 7,
     kReasonLoginFailed = 10,
@@ -61,6 +62,24 @@ int lastCause(unsigned reason) {
     default:
         return kCauseFatalError;
     }
+}
+
+const char* reasonText(unsigned reason) {
+    static const char* const kTexts[] = {
+        "unknown",
+        "no reason given",
+        "disconnected by the user",
+        "the base network connection was interrupted",
+        "the VPN service stopped unexpectedly",
+        "the VPN service returned an invalid configuration",
+        "the connection attempt timed out",
+        "the VPN service did not start in time",
+        "the VPN service failed to start",
+        "no valid secrets",
+        "invalid secrets",
+        "the connection was removed",
+    };
+    return reason < std::size(kTexts) ? kTexts[reason] : "unknown";
 }
 
 } // namespace NetworkManagerVpnState

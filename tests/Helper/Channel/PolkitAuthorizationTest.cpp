@@ -3,15 +3,11 @@
 // of its requests is read, and its requests change nothing.
 #include "tests/Helper/Channel/ProbeRunner.h"
 #include "tests/support/helper/HelperProcess.h"
+#include "tests/support/polkit/PrivatePolkit.h"
 
-#include <csignal>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -19,123 +15,28 @@ namespace {
 
 constexpr uid_t kGrantedUser = 65534; // "nobody", named in the rules file
 constexpr uid_t kOtherUser = 65533;
-constexpr char kPolkitd[] = "/usr/lib/polkit-1/polkitd";
-
-// `output`, when given, becomes the program's standard output.
-pid_t spawn(const std::vector<std::string>& words, const std::string& busAddress, int output = -1) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (output >= 0) {
-            dup2(output, STDOUT_FILENO);
-        }
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", busAddress.c_str(), 1);
-        std::vector<char*> argv;
-        for (const auto& word : words) {
-            argv.push_back(const_cast<char*>(word.c_str()));
-        }
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// dbus-daemon prints its address once it listens; polkitd that finds no bus
-// to connect to ends at once.
-bool waitUntilListening(int output) {
-    std::string printed;
-    char c = 0;
-    while (printed.find('\n') == std::string::npos && read(output, &c, 1) == 1) {
-        printed += c;
-    }
-    return !printed.empty() && printed.back() == '\n';
-}
-
-// Forgets a child that has ended.
-bool running(pid_t& pid) {
-    if (waitpid(pid, nullptr, WNOHANG) == 0) {
-        return true;
-    }
-    pid = -1;
-    return false;
-}
-
-bool polkitOwnsItsName(const std::string& busAddress) {
-    const std::string command = "dbus-send --bus=" + busAddress +
-                                " --print-reply --dest=org.freedesktop.DBus / "
-                                "org.freedesktop.DBus.NameHasOwner "
-                                "string:org.freedesktop.PolicyKit1 2>/dev/null | grep -q true";
-    return std::system(command.c_str()) == 0;
-}
 
 class PolkitAuthorizationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (geteuid() != 0 || !fs::exists(kPolkitd)) {
+        if (!PrivatePolkit::available()) {
             GTEST_SKIP() << "a private polkitd needs root and Debian's polkitd";
         }
-        root = fs::path(helper.homeDirectory()).parent_path() / "polkit";
-        fs::create_directories(root / "rules");
-        fs::create_directories(root / "actions");
-        fs::copy_file(KAVRIN_POLICY_FILE, root / "actions/org.kavrin.Kavrin.policy");
-        std::ofstream(root / "rules/50-test.rules")
-            << "polkit.addRule(function(action, subject) {\n"
-               "  if (action.id == \"org.kavrin.Kavrin.control-vpn\" && subject.user == "
-               "\"nobody\") return polkit.Result.YES;\n});\n";
-        std::ofstream(root / "bus.conf")
-            << "<busconfig><type>system</type><listen>unix:path=" << (root / "bus").string()
-            << "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/>"
-               "<allow own=\"*\"/><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
-               "</policy></busconfig>\n";
-        for (fs::path folder = root; folder != "/"; folder = folder.parent_path()) {
-            fs::permissions(folder, fs::perms(0755));
-            if (folder == fs::path(helper.homeDirectory()).parent_path()) {
-                break;
-            }
-        }
-        fs::permissions(root / "rules/50-test.rules", fs::perms(0644));
-        address = "unix:path=" + (root / "bus").string();
-        int printed[2];
-        ASSERT_EQ(pipe2(printed, O_CLOEXEC), 0);
-        bus = spawn({"dbus-daemon", "--nofork", "--print-address=1",
-                     "--config-file=" + (root / "bus.conf").string()},
-                    address, printed[1]);
-        close(printed[1]);
-        const bool listening = waitUntilListening(printed[0]);
-        close(printed[0]);
-        ASSERT_TRUE(listening) << "the private system bus did not come up";
-        // polkitd reads fixed folders: ours are mounted over them in its own namespace.
-        polkitd = spawn({"unshare", "--mount", "--propagation", "private", "sh", "-c",
-                         "mount --bind \"$0/rules\" /etc/polkit-1/rules.d && mount --bind "
-                         "\"$0/actions\" /usr/share/polkit-1/actions && exec " +
-                             std::string(kPolkitd) + " --no-debug",
-                         root.string()},
-                        address);
-        // Only so that a polkitd that never comes up fails the test instead of hanging it.
-        for (int attempt = 0; attempt < 300 && running(polkitd) && !polkitOwnsItsName(address);
-             ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ASSERT_TRUE(polkitOwnsItsName(address)) << "polkitd did not come up";
-        helper.setEnvironment("DBUS_SYSTEM_BUS_ADDRESS", address);
+        polkit = std::make_unique<PrivatePolkit>(
+            fs::temp_directory_path(), std::vector<fs::path>{KAVRIN_POLICY_FILE},
+            "polkit.addRule(function(action, subject) {\n"
+            "  if (action.id == \"org.kavrin.Kavrin.control-vpn\" && subject.user == "
+            "\"nobody\") return polkit.Result.YES;\n});\n");
+        std::string error;
+        ASSERT_TRUE(polkit->start(error)) << error;
+        helper.setEnvironment("DBUS_SYSTEM_BUS_ADDRESS", polkit->busAddress());
         ASSERT_TRUE(helper.start());
     }
 
-    void TearDown() override {
-        helper.stop();
-        for (const pid_t pid : {polkitd, bus}) {
-            if (pid > 0) {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    }
+    void TearDown() override { helper.stop(); }
 
+    std::unique_ptr<PrivatePolkit> polkit;
     HelperProcess helper;
-    fs::path root;
-    std::string address;
-    pid_t bus = -1;
-    pid_t polkitd = -1;
 };
 
 TEST_F(PolkitAuthorizationTest, TheGrantedUserIsServedAndAnotherIsRefusedBeforeAnyRequest) {

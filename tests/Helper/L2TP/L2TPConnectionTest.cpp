@@ -207,15 +207,23 @@ TEST_F(L2TPConnectionTest, FailureWhileLockedReleasesTheLock) {
 // lines: refused as in our own files, before anything is configured.
 TEST_F(L2TPConnectionTest, RefusedValueConfiguresNothing) {
     struct Case {
-        std::string dns, login, password, field;
+        std::string dns, login, password, field, reason;
     };
+    const std::string character = "holds a character";
+    const std::string plugin = "is not a value the L2TP plug-in takes";
     const Case cases[] = {
-        {"de.vpn.example\nrequire-mschap", "alice", "pw", "dns"},
-        {"de vpn.example", "alice", "pw", "dns"},
-        {"de.vpn.example", "al\nice", "pw", "login"},
-        {"de.vpn.example", std::string("al\0ice", 6), "pw", "login"},
-        {"de.vpn.example", "alice", "p\rw", "password"},
-        {"de.vpn.example", "alice", std::string("p\0w", 3), "password"},
+        {"de.vpn.example\nrequire-mschap", "alice", "pw", "dns", character},
+        {"de vpn.example", "alice", "pw", "dns", character},
+        {"de.vpn.example", "al\nice", "pw", "login", character},
+        {"de.vpn.example", std::string("al\0ice", 6), "pw", "login", character},
+        {"de.vpn.example", "alice", "p\rw", "password", character},
+        {"de.vpn.example", "alice", std::string("p\0w", 3), "password", character},
+        // What the plug-in refuses as gateway, and what pppd would cut.
+        {"de_vpn.example", "alice", "pw", "dns", plugin},
+        {"[2001:db8::1]", "alice", "pw", "dns", plugin},
+        {std::string(254, 'a'), "alice", "pw", "dns", plugin},
+        {"de.vpn.example", std::string(256, 'a'), "pw", "login", plugin},
+        {"de.vpn.example", "alice", std::string(100 * 1024, 'p'), "password", plugin},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
@@ -228,8 +236,16 @@ TEST_F(L2TPConnectionTest, RefusedValueConfiguresNothing) {
         EXPECT_TRUE(services().empty());
         EXPECT_TRUE(items().empty());
         EXPECT_TRUE(backend->startOptions().empty());
-        EXPECT_TRUE(log.mentions("the server's " + c.field + " holds a character"));
+        EXPECT_TRUE(log.mentions("the server's " + c.field + " " + c.reason));
     }
+    // The longest values that fit still configure the service.
+    const std::string label(63, 'a');
+    kavrin::Server longest = makeL2TPServer(std::string(255, 'l'), std::string(255, 'p'));
+    longest.set_dns(label + "." + label + "." + label + "." + std::string(61, 'b'));
+    ASSERT_EQ(longest.dns().size(), 253u);
+    backend->scriptStart(kComesUp);
+    EXPECT_TRUE(manager->connectToServer(longest));
+    EXPECT_EQ(services().size(), 1u);
 }
 
 TEST_F(L2TPConnectionTest, StopThatEndsConnectedFailsAndStatusAnswersDisconnectedWithServer) {

@@ -4,6 +4,7 @@
 #include "Platform/Lifetime/SharedInstance.h"
 #include "Platform/Process/ChildProcess.h"
 #include "Platform/SystemConfiguration/NetworkManager/NetworkManagerBackend.h"
+#include "Platform/SystemConfiguration/NetworkManager/NetworkManagerSettings.h"
 #include "Platform/SystemConfiguration/NetworkManager/QtEventThread.h"
 #include "TunnelSecrets.h"
 #include "tests/Helper/L2TP/L2TPTestSupport.h"
@@ -56,7 +57,10 @@ protected:
     void makeManager(const fs::path& pluginDirectory) {
         auto backend = std::make_shared<NetworkManagerBackend>(
             Keychain((root / "System.keychain").string()),
-            NetworkManagerBackend::Options{address, {pluginDirectory.string()}});
+            NetworkManagerBackend::Options{address,
+                                           {pluginDirectory.string()},
+                                           {(root / "ipsec.nm-l2tp.secrets").string(),
+                                            (root / "ipsec.secrets").string(), root.string()}});
         VPNRoads roads;
         roads.l2tp = std::make_unique<L2TPConnection>(
             L2TPConnection::Environment{{(root / "preferences.json").string(), backend},
@@ -123,37 +127,56 @@ TEST_F(NetworkManagerRoadTest, ServiceBecomesOneUnsavedConnectionThatStartAndSto
     EXPECT_EQ(settings["vpn"]["data"]["ipsec-enabled"], "yes");
     EXPECT_EQ(settings["vpn"]["secrets"]["password"], "wonderland");
     EXPECT_EQ(settings["vpn"]["secrets"]["ipsec-psk"], kL2TPSharedSecret);
+    EXPECT_EQ(settings["connection"]["permissions"], nlohmann::json::array({"user:root:"}));
     const auto activated = waitForCalls("ActivateConnection", 1);
     ASSERT_EQ(activated.size(), 1u);
     const std::string path = "/org/freedesktop/NetworkManager/Settings/1";
     EXPECT_EQ(activated[0]["connection"], path);
+    // The profile holds the secrets: it lives while the connection does.
+    EXPECT_TRUE(calls("Delete").empty());
 
     ASSERT_TRUE(manager->disconnect());
     const auto deactivated = waitForCalls("DeactivateConnection", 1);
     ASSERT_EQ(deactivated.size(), 1u);
     EXPECT_EQ(deactivated[0]["active"], "/org/freedesktop/NetworkManager/ActiveConnection/1");
+    const auto deleted = waitForCalls("Delete", 1);
+    ASSERT_EQ(deleted.size(), 1u);
+    EXPECT_EQ(deleted[0]["path"], path);
 
-    // The next Connect updates the same connection for the new service.
+    // The next Connect hands NetworkManager a new profile of the same name.
     ASSERT_TRUE(manager->connectToServer(makeServer()));
-    const auto updated = waitForCalls("UpdateUnsaved", 1);
-    EXPECT_EQ(calls("AddConnectionUnsaved").size(), 1u);
-    ASSERT_FALSE(updated.empty());
-    for (const nlohmann::json& update : updated) {
-        EXPECT_EQ(update["path"], path);
-    }
-    EXPECT_EQ(waitForCalls("ActivateConnection", 2).back()["connection"], path);
+    const auto added2 = waitForCalls("AddConnectionUnsaved", 2);
+    ASSERT_EQ(added2.size(), 2u);
+    EXPECT_EQ(added2[1]["settings"]["connection"]["uuid"], settings["connection"]["uuid"]);
+    EXPECT_EQ(waitForCalls("ActivateConnection", 2).back()["connection"],
+              "/org/freedesktop/NetworkManager/Settings/2");
     for (const std::string& line : log.lines()) {
         EXPECT_EQ(line.find(kL2TPSharedSecret), std::string::npos) << line;
     }
     ASSERT_TRUE(manager->disconnect());
 }
 
-TEST_F(NetworkManagerRoadTest, LoginFailureAnswersAuthFailed) {
+// What the L2TP plug-in leaves after a failed attempt, in the test's folder.
+TEST_F(NetworkManagerRoadTest, LoginFailureAnswersAuthFailedAndLeavesNothing) {
+    const std::string administratorsSecrets = "# the administrator's\n: PSK \"other\"\n";
+    std::ofstream(root / "ipsec.secrets")
+        << administratorsSecrets << "\n\ninclude ipsec.d/ipsec.nm-l2tp.secrets\n";
+    std::ofstream(root / "ipsec.nm-l2tp.secrets") << ": PSK 0sMTIzNDU2Nzg5\n";
     startFake("login-failure");
     makeManager(root / "plugins");
+    const fs::path runFolder =
+        root / ("nm-l2tp-" + NetworkManagerSettings::connectionUuid("Kavrin").toStdString());
+    fs::create_directories(runFolder);
+
     EXPECT_FALSE(manager->connectToServer(makeServer()));
     EXPECT_EQ(manager->extStatus(), kavrin::AuthFailed);
     EXPECT_FALSE(manager->connectedServer());
+    EXPECT_TRUE(log.has("NetworkManager ended the VPN connection: reason 10 (invalid secrets)"));
+    EXPECT_EQ(waitForCalls("Delete", 1).size(), 1u);
+    EXPECT_FALSE(fs::exists(root / "ipsec.nm-l2tp.secrets"));
+    EXPECT_FALSE(fs::exists(runFolder));
+    std::ifstream secrets(root / "ipsec.secrets");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(secrets), {}), administratorsSecrets);
 }
 
 TEST_F(NetworkManagerRoadTest, MissingNetworkManagerOrPluginFailsTheStartWithItsReason) {

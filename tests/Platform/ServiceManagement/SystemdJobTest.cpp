@@ -56,12 +56,13 @@ protected:
 
 } // namespace
 
-TEST_F(SystemdJobTest, WritesBothUnitsThenReloadsEnablesTheSocketAndStopsAnOlderHelper) {
+TEST_F(SystemdJobTest, WritesBothUnitsThenReloadsStopsAnOlderHelperAndEnablesTheSocket) {
     std::string error;
     ASSERT_TRUE(install(error)) << error;
-    EXPECT_EQ(commands, (std::vector<Command>{{"systemctl", "daemon-reload"},
-                                              {"systemctl", "enable", "--now", label + ".socket"},
-                                              {"systemctl", "stop", label + ".service"}}));
+    EXPECT_EQ(commands, (std::vector<Command>{
+                            {"systemctl", "daemon-reload"},
+                            {"systemctl", "stop", label + ".socket", label + ".service"},
+                            {"systemctl", "--quiet", "enable", "--now", label + ".socket"}}));
 
     const std::string socket = readFile(paths.socketUnit(label));
     const std::string service = readFile(paths.serviceUnit(label));
@@ -86,8 +87,8 @@ TEST_F(SystemdJobTest, WritesBothUnitsThenReloadsEnablesTheSocketAndStopsAnOlder
 
 TEST_F(SystemdJobTest, AFailedStepIsReportedAndEndsTheSequence) {
     std::string error;
-    EXPECT_FALSE(install(error, "enable"));
+    EXPECT_FALSE(install(error, "stop"));
     EXPECT_EQ(error, "systemctl exited with status 1");
     ASSERT_EQ(commands.size(), 2u);
-    EXPECT_EQ(commands.back().at(1), "enable");
+    EXPECT_EQ(commands.back().at(1), "stop");
 }

@@ -39,7 +39,8 @@ std::vector<std::string> childEnvironment(const std::map<std::string, std::strin
 
 HelperProcess::HelperProcess() : HelperProcess(KAVRIN_HELPER_EXECUTABLE) {}
 
-HelperProcess::HelperProcess(std::string executable) : executable_(std::move(executable)) {
+HelperProcess::HelperProcess(std::string executable, const std::filesystem::path& parent)
+    : executable_(std::move(executable)), root_(parent) {
     socketDirectory_ = (root_ / "run").string();
     homeDirectory_ = (root_ / "home").string();
     mkdir(socketDirectory_.c_str(), 0755);

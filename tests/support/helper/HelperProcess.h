@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -18,7 +19,9 @@
 class HelperProcess {
 public:
     HelperProcess();
-    explicit HelperProcess(std::string executable);
+    // Its socket directory and home in a fresh folder below `parent`.
+    explicit HelperProcess(std::string executable, const std::filesystem::path& parent =
+                                                       std::filesystem::temp_directory_path());
     ~HelperProcess();
     HelperProcess(const HelperProcess&) = delete;
     HelperProcess& operator=(const HelperProcess&) = delete;

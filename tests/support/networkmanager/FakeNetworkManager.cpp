@@ -27,6 +27,13 @@ nlohmann::json toJson(const QVariant& value) {
         }
         return object;
     }
+    if (value.typeId() == QMetaType::QStringList) {
+        nlohmann::json array = nlohmann::json::array();
+        for (const QString& item : value.toStringList()) {
+            array.push_back(item.toStdString());
+        }
+        return array;
+    }
     if (value.typeId() == QMetaType::Bool) {
         return value.toBool();
     }
@@ -92,6 +99,17 @@ QDBusMessage FakeNetworkManager::serve(const QDBusMessage& message,
             QStringLiteral("/org/freedesktop/NetworkManager/Settings/%1").arg(nextConnection_++);
         pathsByUuid_[QString::fromStdString(line["settings"]["connection"]["uuid"])] = path;
         return message.createReply(QVariant::fromValue(QDBusObjectPath(path)));
+    }
+    if (member == "Delete") {
+        print(line);
+        for (auto it = pathsByUuid_.begin(); it != pathsByUuid_.end(); ++it) {
+            if (it.value() == message.path()) {
+                pathsByUuid_.erase(it);
+                return message.createReply();
+            }
+        }
+        return message.createErrorReply("org.freedesktop.NetworkManager.Settings.InvalidConnection",
+                                        "No such connection");
     }
     if (member == "ActivateConnection") {
         line["connection"] = arguments.value(0).value<QDBusObjectPath>().path().toStdString();

@@ -4,7 +4,8 @@
 #include <QMap>
 #include <QString>
 
-// Answers the NetworkManager calls of the L2TP backend under
+// Answers the NetworkManager calls of the L2TP backend (profiles added,
+// found, updated and deleted; activation) under
 // /org/freedesktop/NetworkManager and prints each call as one JSON line on
 // standard output. An activation then plays the chosen outcome as
 // VpnStateChanged signals: "connect" (connect, activated), "login-failure"
