@@ -117,7 +117,7 @@ private:
         return outcome;
     }
 
-    // Why no call can reach the service in this run; empty while one can.
+    // Why no call can reach the service now; empty while one can.
     std::string unusable() const {
         if (givenUp_) {
             return "it did not answer in time";
