@@ -6,7 +6,6 @@
 #include <libsecret/secret.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -54,9 +53,36 @@ bool write(const std::string& account, const std::string& secret) {
     return stored != FALSE;
 }
 
-StoppedService::StoppedService() {
-    const char* pid = std::getenv("KAVRIN_TEST_KEYRING_PID");
-    pid_ = pid != nullptr ? static_cast<pid_t>(std::atol(pid)) : 0;
+namespace {
+
+// The process that owns the service's name on the session bus now: after a
+// call to the service, so that one is there (the bus starts one on demand).
+pid_t serviceProcess() {
+    read("service-owner");
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (bus == nullptr) {
+        g_error_free(error);
+        return 0;
+    }
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "GetConnectionUnixProcessID", g_variant_new("(s)", "org.freedesktop.secrets"),
+        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+    g_object_unref(bus);
+    if (reply == nullptr) {
+        g_error_free(error);
+        return 0;
+    }
+    guint32 pid = 0;
+    g_variant_get(reply, "(u)", &pid);
+    g_variant_unref(reply);
+    return static_cast<pid_t>(pid);
+}
+
+} // namespace
+
+StoppedService::StoppedService() : pid_(serviceProcess()) {
     stopped_ = pid_ > 0 && kill(pid_, SIGSTOP) == 0;
     while (stopped_ && processState(pid_) != 'T') {
         std::this_thread::yield();

@@ -13,8 +13,9 @@ namespace KeyringItems {
 std::optional<std::string> read(const std::string& account);
 bool write(const std::string& account, const std::string& secret);
 
-// Stops the service's process (SIGSTOP) for its lifetime, or until resumed,
-// so that it answers nothing while the calls sent to it wait.
+// Stops the process that serves the name on the bus (SIGSTOP) for its
+// lifetime, or until resumed, so that it answers nothing while the calls sent
+// to it wait.
 class StoppedService {
 public:
     StoppedService();

@@ -30,8 +30,6 @@ dbus-run-session -- sh -c '
         fi
         sleep 0.1
     done
-    # Tests that stop the service (SIGSTOP) find it here.
-    export KAVRIN_TEST_KEYRING_PID="$keyring"
     status=0
     "$@" || status=$?
     kill "$keyring" 2>/dev/null
