@@ -24,7 +24,9 @@ set(KAVRIN_BASE_URL "http://127.0.0.1:8765/" CACHE STRING
 set(KAVRIN_WEBSITE_URL "http://127.0.0.1:8765/" CACHE STRING "Website home page")
 set(KAVRIN_SUPPORT_URL "http://127.0.0.1:8765/support" CACHE STRING "Support page")
 set(KAVRIN_BILLING_URL "http://127.0.0.1:8765/billing" CACHE STRING "Billing page")
-set(KAVRIN_AFFILIATE_URL "http://127.0.0.1:8765/affiliate" CACHE STRING "Affiliate page")
+# The affiliate page is a page of the website, not a setting of its own.
+string(REGEX REPLACE "/+$" "" KAVRIN_AFFILIATE_URL "${KAVRIN_WEBSITE_URL}")
+string(APPEND KAVRIN_AFFILIATE_URL "/affiliate-program")
 
 set(KAVRIN_L2TP_PSK "480262913" CACHE STRING "L2TP pre-shared key (9 decimal digits)")
 set(KAVRIN_OPENVPN_CA_FILE "" CACHE FILEPATH

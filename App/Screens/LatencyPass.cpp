@@ -22,6 +22,7 @@ void LatencyPass::cancel() {
 
 void LatencyPass::measureNext() {
     ++serverIndex_;
+    listener_.passMovedTo(serverIndex_);
     const auto count = servers_.size();
     Log::line(Log::format("Total Servers %lu", static_cast<unsigned long>(count)));
     if (count == 0) {
@@ -95,6 +96,17 @@ void LatencyPass::unexpectedEchoReplyReceived(IcmpEchoClient& client,
 void LatencyPass::echoRequestTimedOut(IcmpEchoClient& client, const IcmpEchoSummary& summary) {
     Log::line("TIMOUT> " + summary.text);
     endTurn(client, "0.0");
+}
+
+std::string listedServers(const std::vector<ServerRow>& rows) {
+    std::string listed = "(";
+    for (const ServerRow& row : rows) {
+        if (listed.size() > 1) {
+            listed += ", ";
+        }
+        listed += row.shown("sid");
+    }
+    return listed + ")";
 }
 
 void LatencyPass::echoClientFailed(IcmpEchoClient& client, const std::string& error) {

@@ -17,6 +17,8 @@ class LatencyPass : private IcmpEchoReceiver {
 public:
     class Listener {
     public:
+        // The pass moved on to the server at `index` (the list's size at its end).
+        virtual void passMovedTo(int index) { (void)index; }
         // The share of servers finished, 0 to 100; not called for an empty list.
         virtual void passProgressed(float percent) = 0;
         virtual void passEnded() = 0;
@@ -53,3 +55,6 @@ private:
     int serverIndex_ = -1;
     std::unique_ptr<IcmpEchoClient> ping_;
 };
+
+// The servers of a list as the end of a pass logs them: their sids.
+std::string listedServers(const std::vector<ServerRow>& rows);

@@ -45,7 +45,6 @@ void MainController::viewDidLoad() {
             RecentServers = store.getHistoryServers();
             readUrls(store);
         });
-        showServerSections();
         reloadUrlList();
     } else {
         DoRefreshServers(nullptr);
@@ -60,6 +59,7 @@ void MainController::viewDidLoad() {
     shade.setColor(QPalette::Window, QColor::fromRgbF(1.0, 1.0, 1.0, 0.4));
     PingView->setPalette(shade);
     PingView->setAutoFillBackground(true);
+    showServerSections();
     for (const ServerRow& row : AllServers) {
         SettingCountryList->addItem(QString::fromStdString(row.at("country")));
     }

@@ -86,6 +86,8 @@ public:
     // the favourite mark of a row's "Fav" cell.
     void CellSelected(QObject* sender);
     void makeFavWithID(long sid);
+    // The "Fav" column's header: a press is only logged.
+    void DoFav(QObject* sender);
     // Store order, or round-trip order with a latency pass over the servers
     // listed now; a new pass, a refresh or a search stops a running one.
     void DoSortServers(QAbstractButton* sender);
@@ -121,6 +123,7 @@ private:
     void setUpOrderAndSearch();
     void stopPass();
     void showMeasuredServers();
+    void passMovedTo(int index) override;
     void passProgressed(float percent) override;
     void passEnded() override;
     void readUrls(DataBase& store);

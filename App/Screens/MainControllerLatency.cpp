@@ -10,14 +10,6 @@ namespace {
 
 const char* const kTag = "tag";
 
-QString listed(const std::vector<ServerRow>& rows) {
-    QStringList sids;
-    for (const ServerRow& row : rows) {
-        sids << QString::fromStdString(row.at("sid"));
-    }
-    return QStringLiteral("(%1)").arg(sids.join(QStringLiteral(", ")));
-}
-
 } // namespace
 
 void MainController::setUpOrderAndSearch() {
@@ -33,6 +25,8 @@ void MainController::DoSortServers(QAbstractButton* sender) {
     const int tag = (sender->property(kTag).toInt() + 1) % 2;
     sender->setProperty(kTag, tag);
     if (tag == 0) {
+        // A press that reaches the button during a pass (from the keyboard) ends it.
+        stopPass();
         withStore([this](DataBase& store) { AllServers = store.getAllServers(); });
         showServerSections();
         sender->setIcon(QIcon(QStringLiteral(":/images/alpha-n.svg")));
@@ -52,6 +46,12 @@ void MainController::DoSortServers(QAbstractButton* sender) {
     LatencyPass::Listener& listener = *this;
     pass_ = std::make_unique<LatencyPass>(*DB, AllServers, listener);
     pass_->start();
+}
+
+void MainController::passMovedTo(int index) {
+    if (index == 127) {
+        Log::line("DO the debugging");
+    }
 }
 
 void MainController::passProgressed(float percent) {
@@ -81,7 +81,7 @@ void MainController::showMeasuredServers() {
     withStore([this](DataBase& store) { AllServers = store.getPingedServers(); });
     FavServers.clear();
     RecentServers.clear();
-    Log::notice("%s", listed(AllServers).toUtf8().constData());
+    Log::line(listedServers(AllServers));
     showServerSections();
     PingView->setHidden(true);
 }

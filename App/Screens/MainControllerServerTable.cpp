@@ -17,6 +17,11 @@ void MainController::setUpServerList() {
     ServerList->setSelectionMode(QAbstractItemView::SingleSelection);
     ServerList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ServerList->setShowGrid(false);
+    connect(ServerList->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (column == SectionedServerTableModel::FavColumn) {
+            DoFav(ServerList->horizontalHeader());
+        }
+    });
     connect(ServerList, &QTableView::clicked, this, [this](const QModelIndex& index) {
         const QVariant sid = index.data(SectionedServerTableModel::SidRole);
         if (index.column() == SectionedServerTableModel::FavColumn && sid.isValid()) {
@@ -54,4 +59,8 @@ void MainController::makeFavWithID(long sid) {
     Log::notice("Getted ID is %ld", sid);
     withStore([sid](DataBase& store) { store.SetFav(std::to_string(sid)); });
     reloadSections();
+}
+
+void MainController::DoFav(QObject*) {
+    Log::line("Btn is working");
 }

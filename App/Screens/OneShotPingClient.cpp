@@ -17,6 +17,7 @@ void OneShotPingClient::pingHostnameAndResultCallBlock(const std::string& host,
     resultCallback_ = std::move(callback);
     client_ = std::make_unique<IcmpEchoClient>(host);
     client_->setReceiver(this);
+    client_->setReplyTimeout(IcmpEchoClient::kNoReplyTimeout);
     IcmpEchoClient* client = client_.get();
     client_->setUp([this, client](bool success, const std::string&) {
         if (success) {

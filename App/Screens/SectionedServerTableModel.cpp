@@ -1,5 +1,7 @@
 #include "App/Screens/SectionedServerTableModel.h"
 
+#include "App/Screens/ServerTableLog.h"
+
 #include <QFont>
 #include <QPixmap>
 
@@ -44,6 +46,8 @@ QVariant SectionedServerTableModel::data(const QModelIndex& index, int role) con
             return true;
         }
         if (index.column() == FlagsColumn && role == Qt::DisplayRole) {
+            ServerTableLog::headerFound(index.row());
+            ServerTableLog::headerShown(*header, !favourites_.empty() && !recent_.empty());
             return *header;
         }
         if (role == Qt::FontRole) {
@@ -54,7 +58,13 @@ QVariant SectionedServerTableModel::data(const QModelIndex& index, int role) con
         return {};
     }
     const ServerRow* server = layout_.server(row);
-    return server == nullptr ? QVariant() : itemData(*server, index.column(), role);
+    if (server == nullptr) {
+        return {};
+    }
+    if (role == Qt::DisplayRole) {
+        ServerTableLog::itemShown(index.row());
+    }
+    return itemData(*server, index.column(), role);
 }
 
 QVariant SectionedServerTableModel::itemData(const ServerRow& server, int column, int role) const {

@@ -123,8 +123,10 @@ void IcmpEchoClient::sendEchoRequest() {
         return;
     }
     waiting_[sequence] = sentAt;
-    QTimer::singleShot(replyTimeout_, Qt::PreciseTimer, context_.get(),
-                       [this, sequence] { timeOut(sequence); });
+    if (replyTimeout_ != kNoReplyTimeout) {
+        QTimer::singleShot(replyTimeout_, Qt::PreciseTimer, context_.get(),
+                           [this, sequence] { timeOut(sequence); });
+    }
     receiver_->echoRequestSent(*this, sent);
 }
 

@@ -30,7 +30,9 @@ public:
 
     const std::string& host() const { return host_; }
     void setReceiver(IcmpEchoReceiver* receiver) { receiver_ = receiver; }
+    // Each request waits this long for its reply; kNoReplyTimeout waits for good.
     void setReplyTimeout(std::chrono::milliseconds timeout) { replyTimeout_ = timeout; }
+    static constexpr std::chrono::milliseconds kNoReplyTimeout{0};
     void setInterval(std::chrono::milliseconds interval) { interval_ = interval; }
 
     // The completion runs later, never inside this call.

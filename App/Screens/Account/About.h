@@ -3,7 +3,8 @@
 #include "App/Screens/Base/AppEngine.h"
 #include "ui_About.h"
 
-// A static screen about the application.
+// A screen about the application, with the way to the support pages and a
+// quit that leaves a running tunnel up.
 class About : public AppEngine, public Ui_About {
     Q_OBJECT
 public:
@@ -11,4 +12,5 @@ public:
 
 protected:
     QWidget* loadView() override;
+    void viewDidLoad() override;
 };

@@ -41,6 +41,8 @@ void Home::viewDidLoad() {
     connect(BtnHomeAbout, &QPushButton::clicked, this,
             [this] { performSegue(QStringLiteral("AboutSague"), BtnHomeAbout); });
     connect(BtnHomeExit, &QPushButton::clicked, this, [this] { DoExit(BtnHomeExit); });
+    connect(BtnHomeDisconnectExit, &QPushButton::clicked, this,
+            [this] { performSegue(QStringLiteral("ExitSague"), BtnHomeDisconnectExit); });
     connect(BtnHomeServers, &QPushButton::clicked, this,
             [this] { performSegue(QStringLiteral("ServersSague"), BtnHomeServers); });
     connect(BtnHomeSettings, &QPushButton::clicked, this,

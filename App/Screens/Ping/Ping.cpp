@@ -24,7 +24,8 @@ void Ping::viewDidLoad() {
     connect(BtnCancelPing, &QPushButton::clicked, this,
             [this] { DoCancelPingProcess(BtnCancelPing); });
     const bool opened = withStore([this](DataBase& store) {
-        pass_ = std::make_unique<LatencyPass>(store, store.getAllFreeServers(),
+        AllServers = store.getAllFreeServers();
+        pass_ = std::make_unique<LatencyPass>(store, AllServers,
                                               static_cast<LatencyPass::Listener&>(*this));
     });
     if (opened) {
@@ -42,12 +43,12 @@ void Ping::viewWillAppear() {
 }
 
 void Ping::passProgressed(float percent) {
-    Log::notice("Progress Bar Calculated value %f", static_cast<double>(percent));
     PingProgressBar->setValue(static_cast<int>(percent));
     PingProgressIndecator->setText(QStringLiteral("%1%").arg(static_cast<int>(percent)));
 }
 
 void Ping::passEnded() {
+    Log::line(listedServers(AllServers));
     if (!loaded_) {
         // Ended during the load, before the sheet is shown: close it once it is.
         QTimer::singleShot(0, this, [this] { finish(); });
@@ -57,17 +58,37 @@ void Ping::passEnded() {
 }
 
 void Ping::DoCancelPingProcess(QObject*) {
-    if (pass_) {
-        pass_->cancel();
-    }
+    cancelPass();
     finish();
 }
 
-void Ping::finish() {
+void Ping::viewWillDisappear() {
     if (finished_) {
         return;
     }
+    cancelPass();
+    announceEnd();
+}
+
+void Ping::cancelPass() {
+    if (pass_) {
+        pass_->cancel();
+    }
+    withStore([this](DataBase& store) { AllServers = store.getPingedServers(); });
+    Log::line(listedServers(AllServers));
+}
+
+void Ping::finish() {
+    if (announceEnd()) {
+        dismissController(this);
+    }
+}
+
+bool Ping::announceEnd() {
+    if (finished_) {
+        return false;
+    }
     finished_ = true;
     NotificationCenter::defaultCenter().post(QStringLiteral("GetFastestServers"), this);
-    dismissController(this);
+    return true;
 }

@@ -18,16 +18,25 @@ public:
 
     void DoCancelPingProcess(QObject* sender);
 
+    // The servers of the pass; after a cancel, the measured ones.
+    std::vector<ServerRow> AllServers;
+
 protected:
     QWidget* loadView() override;
     void viewDidLoad() override;
     void viewWillAppear() override;
+    // Closed by Escape or by its window: a cancel.
+    void viewWillDisappear() override;
 
 private:
     void passProgressed(float percent) override;
     void passEnded() override;
+    // Stops the pass and lists the measured servers.
+    void cancelPass();
     // Posts "GetFastestServers" once and closes the sheet.
     void finish();
+    // Posts "GetFastestServers" unless it was posted already; says whether it did.
+    bool announceEnd();
 
     std::unique_ptr<LatencyPass> pass_;
     bool loaded_ = false;

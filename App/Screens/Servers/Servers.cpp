@@ -2,6 +2,7 @@
 
 #include "App/Screens/Account/ServerListStore.h"
 #include "App/Screens/Base/FlagImages.h"
+#include "App/Screens/ServerTableLog.h"
 #include "App/Source/ViewControllers/Views/CellTableModel.h"
 #include "App/Source/ViewControllers/Views/CellViewDelegate.h"
 #include "Platform/Log/Log.h"
@@ -100,6 +101,11 @@ void Servers::viewDidLoad() {
             makeFavWithID(*sid);
         }
     });
+    connect(ServerList->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (column == kFavColumn) {
+            DoFav(ServerList->horizontalHeader());
+        }
+    });
     connect(BtnDoSort, &QPushButton::clicked, this, [this] { DoSortServers(BtnDoSort); });
     connect(BtnRefreshServers, &QPushButton::clicked, this,
             [this] { DoRefreshServers(BtnRefreshServers); });
@@ -149,7 +155,7 @@ int Servers::numberOfRowsInTableView() {
 bool Servers::isHeader(std::int64_t row) {
     const bool header = sections().isHeader(row);
     if (header) {
-        Log::notice("Header is on %ld", static_cast<long>(row));
+        ServerTableLog::headerFound(row);
     }
     return header;
 }
@@ -172,14 +178,16 @@ const ServerRow* Servers::rowAt(int row) const {
 
 QWidget* Servers::viewForTableColumn(const QString& column, int row) {
     if (isHeader(row)) {
-        headerCell_->findChild<QLabel*>()->setText(sections().rowAt(row).header);
+        const QString header = sections().rowAt(row).header;
+        ServerTableLog::headerShown(header, !FavServers.empty() && !RecentServers.empty());
+        headerCell_->findChild<QLabel*>()->setText(header);
         return headerCell_;
     }
     const ServerRow* server = rowAt(row);
     if (server == nullptr) {
         return nullptr;
     }
-    Log::notice("Current row is %ld", static_cast<long>(row));
+    ServerTableLog::itemShown(row);
     if (column == QLatin1String("Flags")) {
         flagCell_->setPixmap(framedFlag(text(*server, "iso")));
         return flagCell_;
@@ -225,6 +233,10 @@ void Servers::makeFavWithID(std::int64_t sid) {
     Log::notice("Getted ID is %ld", static_cast<long>(sid));
     withStore([&](DataBase& store) { store.SetFav(std::to_string(sid)); });
     reloadLists();
+}
+
+void Servers::DoFav(QObject*) {
+    Log::line("Btn is working");
 }
 
 void Servers::searchFieldDidStartSearching() {

@@ -34,6 +34,8 @@ public:
     QWidget* viewForTableColumn(const QString& column, int row);
     void CellSelected(int row);
     void makeFavWithID(std::int64_t sid);
+    // The "Fav" column's header: a press is only logged.
+    void DoFav(QObject* sender);
     void searchFieldDidStartSearching();
     // The sid of an item row; nothing for a header row or no row.
     std::optional<std::int64_t> serverIdAt(int row);

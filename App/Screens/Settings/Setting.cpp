@@ -44,10 +44,14 @@ void Setting::fillServerPicker() {
     std::vector<ServerRow> rows;
     withStore([&rows](DataBase& store) { rows = store.getAllServers(); });
     const QSignalBlocker quiet(SettingCountryList);
+    // A combo box selects the first item added to it; the name label, not the
+    // picker, shows the default server.
+    const int selected = SettingCountryList->currentIndex();
     for (const ServerRow& row : rows) {
         SettingCountryList->addItem(QString::fromStdString(row.at("country")),
                                     QString::fromStdString(row.at("sid")));
     }
+    SettingCountryList->setCurrentIndex(selected);
     const std::optional<QString> saved = GetSavedValueWithKey(QStringLiteral("DefaultServer"));
     if (!saved) {
         return;

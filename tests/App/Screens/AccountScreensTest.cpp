@@ -108,11 +108,18 @@ TEST_F(AccountScreens, SignInFirstRunStoresTheListThenSignsInAndRemembers) {
     ASSERT_TRUE(QTest::qWaitFor([] { return storedServers() > 0; }, kWaitMilliseconds));
     saveScreenshot(window->window(), QStringLiteral("classic-login"));
 
+    // An empty field is refused before anything is sent.
+    login.DoLogin(login.BtnLogin);
     login.LoginEmainTxt->setText(QStringLiteral("kavrin-test"));
+    login.DoLogin(login.BtnLogin);
+    EXPECT_EQ(alertTexts(alerts), (QStringList{QStringLiteral("Email not provided"),
+                                               QStringLiteral("Password not provided")}));
+
     login.LoginPasswordSecTxt->setText(QStringLiteral("wrong"));
     login.DoLogin(login.BtnLogin);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !alerts.caught().empty(); }, kWaitMilliseconds));
-    EXPECT_EQ(alertTexts(alerts), QStringList{QStringLiteral("Authentication Fail")});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return alerts.caught().size() > 2; }, kWaitMilliseconds));
+    EXPECT_EQ(alertTexts(alerts).last(), QStringLiteral("Authentication Fail"));
+    EXPECT_EQ(log.countContaining("Login Response is"), 1U) << "a refused press sent a request";
 
     // Show, hide, then a new password: the sign-in reads the secure field.
     login.LoginPasswordSecTxt->setText(QStringLiteral("old"));
@@ -134,7 +141,11 @@ TEST_F(AccountScreens, SignInFirstRunStoresTheListThenSignsInAndRemembers) {
     EXPECT_FALSE(QSettings().contains(QStringLiteral("Password")));
     settleCredentialStore();
     EXPECT_EQ(KeyringItems::read("Password"), std::optional<std::string>("kavrin-test-password"));
-    EXPECT_EQ(alerts.caught().size(), 1U);
+    EXPECT_EQ(alerts.caught().size(), 3U);
+    // The public address came with the sign-in.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&login] { return login.glo()->ip() != nullptr; }, kWaitMilliseconds));
+    EXPECT_TRUE(login.glo()->ip()->country().has_value());
 }
 
 TEST_F(AccountScreens, ASecondRunSendsNoListRequestAndFillsTheSavedCredentials) {
@@ -233,9 +244,13 @@ TEST_F(AccountScreens, SignupAndResetRefusalsAndUnreadableReplies) {
         bool signup;
         const char* email;
         QString expected;
+        const char* name = "New";
     } cases[] = {
         {"normal", true, "kavrin-test@example.org",
          QStringLiteral("An account with this e-mail address already exists.")},
+        // Neither field is checked here: the service answers the empty request.
+        {"normal", true, "", QStringLiteral("Please enter your name and a valid e-mail address."),
+         ""},
         {"normal", false, "nobody@example.org",
          QStringLiteral("No account uses this e-mail address.")},
         {"html-page", true, "new@example.org", unreadable},
@@ -255,7 +270,7 @@ TEST_F(AccountScreens, SignupAndResetRefusalsAndUnreadableReplies) {
             ASSERT_NE(signup, nullptr) << name;
             shown = signup;
             signup->SignupEmailTxt->setText(QString::fromUtf8(each.email));
-            signup->SignupUserNameTxt->setText(QStringLiteral("New"));
+            signup->SignupUserNameTxt->setText(QString::fromUtf8(each.name));
             signup->DoSignup(signup->BtnSignup);
         } else {
             static_cast<Login*>(window->contentViewController())->BtnLoginForgot->click();

@@ -1,10 +1,12 @@
 // The confirmation sheets of the screen base: window-modal over the screen's
 // window, the pressed button's return code logged with "Sheet %ld", and
 // "Cancel" changing nothing.
+#include "App/Screens/Account/About.h"
 #include "App/Screens/Account/Exit.h"
 #include "App/Screens/Account/Profile.h"
 #include "App/Screens/Base/AppEngine.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
+#include "ServiceAddresses.h"
 #include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +22,6 @@
 #include <QUrl>
 
 namespace {
-
-class BareScreen : public AppEngine {
-protected:
-    QWidget* loadView() override { return new QWidget(); }
-};
 
 // Takes the place of the desktop's browser: records the pages asked for.
 class OpenedPages : public QObject {
@@ -64,7 +61,7 @@ void press(QMessageBox* box, const QString& text) {
 }
 
 TEST(ConfirmationSheets, CancelLogsSheet1001AndChangesNothing) {
-    BareScreen screen;
+    About screen;
     QWidget* window = screen.view();
     window->show();
     OpenedPages opened;
@@ -74,10 +71,11 @@ TEST(ConfirmationSheets, CancelLogsSheet1001AndChangesNothing) {
         const char* message;
         const char* firstButton;
     } sheets[] = {
-        {"GoFAQ", [&] { screen.GoFAQ(nullptr); }, "You will be redirected to website.", "OK"},
-        {"GoSupport", [&] { screen.GoSupport(nullptr); }, "You will be redirected to website.",
+        {"GoFAQ", [&] { screen.BtnAboutFaq->click(); }, "You will be redirected to website.",
          "OK"},
-        {"DoExit", [&] { screen.DoExit(nullptr); }, "Do you want to exit the app.", "Exit"},
+        {"GoSupport", [&] { screen.BtnAboutSupport->click(); },
+         "You will be redirected to website.", "OK"},
+        {"DoExit", [&] { screen.BtnAboutQuit->click(); }, "Do you want to exit the app.", "Exit"},
     };
     for (const auto& sheet : sheets) {
         CapturedLog log;
@@ -97,7 +95,22 @@ TEST(ConfirmationSheets, CancelLogsSheet1001AndChangesNothing) {
         EXPECT_FALSE(ended) << sheet.name << " ended the application on Cancel";
         EXPECT_TRUE(opened.pages.isEmpty()) << sheet.name << " opened a page on Cancel";
         QObject::disconnect(qApp, &QCoreApplication::aboutToQuit, &screen, nullptr);
+        if (QLatin1String(sheet.firstButton) == QLatin1String("OK")) {
+            sheet.action();
+            press(shownSheet(), QStringLiteral("OK"));
+            EXPECT_EQ(opened.pages.value(0), QUrl(QString::fromUtf8(kSupportURL))) << sheet.name;
+            opened.pages.clear();
+        }
     }
+}
+
+// A page of the website, whether or not its address ends in a slash.
+QString websitePage(const char* path) {
+    QString website = QString::fromUtf8(kWebsiteURL);
+    while (website.endsWith(u'/')) {
+        website.chop(1);
+    }
+    return website + u'/' + QString::fromUtf8(path);
 }
 
 TEST(ConfirmationSheets, ProfileCancelLogsSheet1001AndOpensNoPage) {
@@ -108,11 +121,12 @@ TEST(ConfirmationSheets, ProfileCancelLogsSheet1001AndOpensNoPage) {
         const char* name;
         std::function<void()> action;
         const char* message;
+        QString page;
     } sheets[] = {
         {"DoAffiliate", [&] { profile.DoAffiliate(profile.BtnAffiliate); },
-         "App will redirect you to website."},
-        {"DoUpgrade", [&] { profile.DoUpgrade(profile.BtnUpgrade); },
-         "Do you really want to exit."},
+         "App will redirect you to website.", websitePage("affiliate-program")},
+        {"DoUpgrade", [&] { profile.DoUpgrade(profile.BtnUpgrade); }, "Do you really want to exit.",
+         QString::fromUtf8(kBillingURL)},
     };
     for (const auto& sheet : sheets) {
         CapturedLog log;
@@ -130,16 +144,17 @@ TEST(ConfirmationSheets, ProfileCancelLogsSheet1001AndOpensNoPage) {
         sheet.action();
         press(shownSheet(), QStringLiteral("OK"));
         EXPECT_TRUE(QTest::qWaitFor([&opened] { return opened.pages.size() == 1; })) << sheet.name;
+        EXPECT_EQ(opened.pages.value(0), QUrl(sheet.page)) << sheet.name;
         opened.pages.clear();
     }
 }
 
 TEST(ConfirmationSheets, ExitOnTheExitSheetEndsTheApplicationWithStatus0) {
-    BareScreen screen;
+    About screen;
     screen.view()->show();
     CapturedLog log;
     QTimer::singleShot(0, &screen, [&screen] {
-        screen.DoExit(nullptr);
+        screen.BtnAboutQuit->click();
         press(shownSheet(), QStringLiteral("Exit"));
     });
     // A bound so that a fault fails the test instead of hanging it.

@@ -141,7 +141,7 @@ void ApiRoutes::install(httplib::Server& server) {
         send(response, RouteKind::Form, {200, "text/plain", "reachable"});
     });
 
-    server.Get(R"(/(|support|billing|affiliate)/?)",
+    server.Get(R"(/(|support|billing|affiliate-program)/?)",
                [this](const httplib::Request&, httplib::Response& response) {
                    send(response, RouteKind::Page, {200, "text/html; charset=utf-8", kPage});
                });

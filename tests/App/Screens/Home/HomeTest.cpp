@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -197,6 +198,31 @@ TEST_F(HomeTest, ExitSheetAsksItsOwnQuestionAndCancelChangesNothing) {
     EXPECT_TRUE(QTest::qWaitFor([&log] { return log.has("Sheet 1001"); }));
     EXPECT_FALSE(ended);
     QObject::disconnect(qApp, &QCoreApplication::aboutToQuit, &screen, nullptr);
+}
+
+// "Exit" ends the application at once with status 0, sending nothing.
+TEST_F(HomeTest, ExitSheetAnsweredExitEndsWithStatus0) {
+    Home screen;
+    screen.view()->show();
+    CapturedLog log;
+    QTimer::singleShot(0, &screen, [&screen] {
+        screen.BtnHomeExit->click();
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&box] {
+            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            return box != nullptr && box->isVisible();
+        }));
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == QStringLiteral("Exit")) {
+                button->click();
+            }
+        }
+    });
+    // A bound so that a fault fails the test instead of hanging it.
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(log.has("Sheet 1000"));
+    EXPECT_FALSE(log.mentions("DISCONNECT"));
 }
 
 // Presses on the screen itself while disconnected are only logged.

@@ -31,11 +31,13 @@ protected:
         ASSERT_TRUE(runUntil([&] { return ended > 0; }, 20000));
     }
 
+    void passMovedTo(int index) override { steps.push_back(index); }
     void passProgressed(float percent) override { progress.push_back(static_cast<int>(percent)); }
     void passEnded() override { ++ended; }
 
     QTemporaryDir dir;
     DataBase store{dir.filePath("Servers.db").toStdString()};
+    std::vector<int> steps;
     std::vector<int> progress;
     int ended = 0;
 };
@@ -55,6 +57,7 @@ TEST_F(LatencyPassTest, MeasuresEachFreeServerInTurnAndStoresItsResult) {
 
     runPass();
 
+    EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(progress, (std::vector<int>{0, 33, 66, 100}));
     EXPECT_EQ(ended, 1);
     const int first = std::stoi(pingOf("1"));

@@ -112,6 +112,53 @@ TEST_F(MainControllerLatencyTest, SearchStopsThePassAndItsLateEventsAreNotStored
     EXPECT_EQ(hosts->requestsTo(IcmpTestHosts::address(24)).size(), 1u);
 }
 
+// Space on the focused sort button reaches it during a pass: the pass ends
+// and the table, tag and image all say store order.
+TEST_F(MainControllerLatencyTest, SortPressDuringAPassStopsItAndShowsTheStoreOrder) {
+    hosts->answer(IcmpTestHosts::address(31), "never");
+    hosts->answer(IcmpTestHosts::address(32), "delay 0");
+    addServer("1", 31);
+    addServer("2", 32);
+    MainController screen;
+    screen.view()->show();
+    screen.HomeGetServer(nullptr);
+
+    QTest::mouseClick(screen.BtnDoSort, Qt::LeftButton);
+    ASSERT_TRUE(
+        runUntil([&] { return !hosts->requestsTo(IcmpTestHosts::address(31)).empty(); }, 10000));
+    screen.BtnDoSort->setFocus();
+    QTest::keyClick(screen.BtnDoSort, Qt::Key_Space);
+    EXPECT_TRUE(screen.PingView->isHidden());
+    EXPECT_EQ(screen.BtnDoSort->property("tag").toInt(), 0);
+
+    // A second screen's pass over both servers ends after the first pass would have.
+    MainController other;
+    other.view();
+    other.HomeGetServer(nullptr);
+    QTest::mouseClick(other.BtnDoSort, Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return other.PingView->isHidden(); }, 20000));
+    EXPECT_EQ(listedSids(screen), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(hosts->requestsTo(IcmpTestHosts::address(32)).size(), 1u);
+}
+
+TEST_F(MainControllerLatencyTest, CancelHidesThePanelAndListsTheMeasuredServers) {
+    hosts->answer(IcmpTestHosts::address(33), "never");
+    addServer("1", 33);
+    addServer("2", 34);
+    store->InsertPing("2", "40");
+    MainController screen;
+    screen.view()->show();
+    screen.HomeGetServer(nullptr);
+
+    QTest::mouseClick(screen.BtnDoSort, Qt::LeftButton);
+    ASSERT_TRUE(
+        runUntil([&] { return !hosts->requestsTo(IcmpTestHosts::address(33)).empty(); }, 10000));
+    QTest::mouseClick(screen.BtnCancelPing, Qt::LeftButton);
+    EXPECT_TRUE(screen.PingView->isHidden());
+    EXPECT_EQ(listedSids(screen), std::vector<std::string>{"2"});
+    EXPECT_EQ(screen.ServerList->model()->rowCount(), 2);
+}
+
 TEST_F(MainControllerLatencyTest, RefreshStopsThePassBeforeItsStoreGoes) {
     hosts->answer(IcmpTestHosts::address(26), "never");
     hosts->answer(IcmpTestHosts::address(27), "delay 0");

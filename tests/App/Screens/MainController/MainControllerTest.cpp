@@ -3,12 +3,15 @@
 #include "App/Screens/MainController.h"
 #include "App/Screens/AlternateUrlCell.h"
 #include "Platform/Log/Log.h"
+#include "ServiceAddresses.h"
 #include "tests/App/Window/AlertCatcher.h"
 #include "tests/App/Window/Screenshot.h"
 #include "tests/support/files/TestFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <QDesktopServices>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -53,6 +56,24 @@ protected:
     TestFolder home;
     std::mutex mutex;
     std::vector<std::string> lines;
+};
+
+// Takes the place of the desktop's browser: records the pages asked for.
+class OpenedPages : public QObject {
+    Q_OBJECT
+public:
+    OpenedPages() {
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+    }
+    ~OpenedPages() override {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    }
+    QList<QUrl> pages;
+
+public slots:
+    void open(const QUrl& url) { pages << url; }
 };
 
 std::vector<QWidget*> visiblePanels(MainController& screen) {
@@ -103,6 +124,16 @@ TEST_F(MainControllerTest, LoadWithStoredServersFillsListsPickerAndUrlsAndStyles
     EXPECT_NEAR(shade.alphaF(), 0.4, 0.01);
     EXPECT_TRUE(screen.PingView->isHidden());
     saveScreenshot(view, QStringLiteral("all-in-one-login"));
+
+    // The settings panel's server picker sets its own name and flag only.
+    screen.SettingCountryList->setCurrentIndex(1);
+    screen.SettingSetCountry(screen.SettingCountryList);
+    EXPECT_EQ(screen.SettingServerName->text(), QStringLiteral("Country 1"));
+    EXPECT_FALSE(screen.SettingServerFlag->image().isNull());
+    EXPECT_FALSE(screen.SelectedServer);
+    screen.SettingCountryList->setCurrentIndex(0);
+    screen.SettingSetCountry(screen.SettingCountryList);
+    EXPECT_TRUE(screen.SettingServerFlag->image().isNull()) << "no stored server of that name";
 }
 
 TEST_F(MainControllerTest, NavigationShowsOnePanelAndLeavesTheLatencyPanelAlone) {
@@ -132,6 +163,13 @@ TEST_F(MainControllerTest, NavigationShowsOnePanelAndLeavesTheLatencyPanelAlone)
     }
     screen.DoUpgrade(nullptr);
     screen.DoSignout(nullptr);
+    EXPECT_EQ(visiblePanels(screen), std::vector<QWidget*>{screen.SignupView});
+    // FAQ and support open the website's home page at once and change no panel.
+    OpenedPages opened;
+    screen.GoFAQs(screen.BtnFaq);
+    screen.GoSupport(screen.BtnSupport);
+    const QUrl website(QString::fromUtf8(kWebsiteURL));
+    EXPECT_EQ(opened.pages, (QList<QUrl>{website, website}));
     EXPECT_EQ(visiblePanels(screen), std::vector<QWidget*>{screen.SignupView});
     screen.Logout(nullptr);
     EXPECT_TRUE(visiblePanels(screen).empty());
@@ -361,4 +399,14 @@ TEST_F(MainControllerTest, ServerTableChoosesServersAndMarksFavouritesByTheirRow
     DataBase store((home / "Documents/Servers.db").string());
     EXPECT_EQ(store.GetFavStatus("3"), 1);
     saveScreenshot(screen.view(), QStringLiteral("all-in-one-server-table-favourites"));
+
+    // The "Fav" column's header is only logged.
+    QHeaderView* header = screen.ServerList->horizontalHeader();
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(SectionedServerTableModel::FavColumn) + 4, 4));
+    EXPECT_TRUE(logged("Btn is working"));
+    EXPECT_EQ(store.GetFavStatus("3"), 1);
 }
+
+#include "MainControllerTest.moc"

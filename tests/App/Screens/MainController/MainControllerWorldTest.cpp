@@ -3,11 +3,14 @@
 // openvpn and the test OpenVPN server for Connect, Disconnect and an exit that
 // leaves the tunnel up.
 #include "App/Screens/MainController.h"
+#include "App/Source/XPCConnection/XPCConnection.h"
+#include "Platform/Lifetime/SharedInstance.h"
 #include "Platform/Log/Log.h"
 #include "tests/App/Window/AlertCatcher.h"
 #include "tests/App/Window/ConnectWindowWorld.h"
 #include "tests/App/Window/Screenshot.h"
 #include "tests/App/Window/WorldTest.h"
+#include "tests/support/helper/GatedHelperProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +55,8 @@ protected:
 
 TEST_F(MainControllerWorldTest, EmptyStoreIsRefreshedButPickerAndUrlTableStayEmpty) {
     MainController screen;
+    screen.view();
+    EXPECT_EQ(screen.ServerList->columnSpan(0, 0), 4) << "the header spans the table at once";
     loadRefreshed(screen);
     EXPECT_EQ(screen.SettingCountryList->count(), 1) << "only the interface file's item";
     EXPECT_TRUE(screen.URLs.isEmpty());
@@ -71,6 +76,7 @@ TEST_F(MainControllerWorldTest, SignInAlertsRefusalsAndShowsHomeOnSuccess) {
         {"normal", "kavrin-test", "", "Password not provided"},
         {"normal", "kavrin-test", "wrong", "Authentication Failed"},
         {"html-page", "kavrin-test", "kavrin-test-password", "Authentication Failed"},
+        {"capitalised-success", "kavrin-test", "kavrin-test-password", "Authentication Failed"},
     };
     for (const auto& refusal : refusals) {
         world->webService().setScenario(QString::fromLatin1(refusal.scenario));
@@ -193,6 +199,38 @@ TEST_F(MainControllerWorldTest, ExitEndsWithStatus1AndLeavesTheTunnelUp) {
     QTest::mouseClick(screen.BtnConnect, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !screen.BtnConnect->isHidden(); }));
     EXPECT_FALSE(screen.connected());
+}
+
+// The gated test build of the helper answers as told: a Connect answered Fail
+// leaves the screen disconnected, a Disconnect answered Fail keeps it connected.
+TEST_F(MainControllerWorldTest, FailRepliesLeaveTheConnectionStateAsItWas) {
+    GatedHelperProcess gated;
+    ASSERT_TRUE(gated.hasGate());
+    ASSERT_TRUE(gated.start());
+    SharedInstance<XPCConnection> connection(gated.socketPath());
+    MainController screen;
+    loadRefreshed(screen);
+    screen.chooseServer(screen.AllServers.front().at("sid"));
+    screen.HomeProtocolLbl->setText(QStringLiteral("UDP"));
+    const auto press = [&](char outcome) {
+        const std::size_t mark = gated.lineCount();
+        QTest::mouseClick(screen.BtnConnect, Qt::LeftButton);
+        if (outcome != 0) {
+            EXPECT_TRUE(gated.waitForLine("Gate road waiting", mark));
+            EXPECT_TRUE(gated.openGate(outcome));
+        }
+        return waitFor([&] { return !screen.BtnConnect->isHidden(); });
+    };
+
+    ASSERT_TRUE(press('a'));
+    EXPECT_FALSE(screen.connected());
+    EXPECT_TRUE(screen.BtnHome->isEnabled());
+
+    ASSERT_TRUE(press('f'));
+    ASSERT_TRUE(screen.connected());
+    ASSERT_TRUE(press(0)); // the Disconnect, whose teardown fails
+    EXPECT_TRUE(screen.connected());
+    EXPECT_FALSE(screen.BtnHome->isEnabled());
 }
 
 TEST_F(MainControllerWorldTest, AHelperThatNeverAnswersLeavesTheButtonUsable) {

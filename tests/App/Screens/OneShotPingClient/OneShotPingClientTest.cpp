@@ -48,6 +48,15 @@ TEST_F(OneShotPingClientTest, GivesWholeMillisecondsRoundedToTheNearest) {
     EXPECT_LE(fast, 2);
 }
 
+// No time-out: a reply that takes longer than the echo client's usual second
+// is still the result.
+TEST_F(OneShotPingClientTest, ASlowReplyIsStillTheResult) {
+    hosts->answer(IcmpTestHosts::address(7), "delay 1500");
+    const auto results = ping(IcmpTestHosts::address(7));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_GE(wholeMilliseconds(results[0]), 1500);
+}
+
 TEST_F(OneShotPingClientTest, FailuresGiveOneCallWithNothing) {
     hosts->answer(IcmpTestHosts::address(3), "wrongseq 5");
     for (const std::string& host :

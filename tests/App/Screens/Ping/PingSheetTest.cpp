@@ -6,6 +6,7 @@
 #include "Platform/Notification/NotificationCenter.h"
 #include "tests/App/Screens/IcmpScreenTest.h"
 #include "tests/App/Window/Screenshot.h"
+#include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,7 @@ TEST_F(PingSheet, MeasuresThenListsTheAnsweringServersFastestFirst) {
     addServer("2", "Country 2", IcmpTestHosts::address(2));
     addServer("3", "Country 3", IcmpTestHosts::address(3));
     const std::int64_t before = QDateTime::currentSecsSinceEpoch();
+    CapturedLog log;
 
     Servers* servers = openPingOrder();
     ASSERT_NE(servers, nullptr);
@@ -84,6 +86,8 @@ TEST_F(PingSheet, MeasuresThenListsTheAnsweringServersFastestFirst) {
         QTest::qWaitFor([&] { return fastest > 0 && sheet() == nullptr; }, kPassMilliseconds));
     EXPECT_EQ(fastest, 1);
     EXPECT_EQ(lastProgress, QStringLiteral("100%"));
+    EXPECT_EQ(log.count("Progress Bar Calculated value 33.333336"), 1U);
+    EXPECT_TRUE(log.has("(1, 2, 3)"));
     ASSERT_EQ(servers->numberOfRowsInTableView(), 3);
     EXPECT_EQ(servers->serverIdAt(1), 3);
     EXPECT_EQ(servers->serverIdAt(2), 1);
@@ -101,6 +105,45 @@ TEST_F(PingSheet, CancelAtOnceStillSetsTheDueTimeAndPostsOnce) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() == nullptr; }, kPassMilliseconds));
     EXPECT_EQ(fastest, 1);
     EXPECT_GE(lastPingTime(), before + 3660);
+}
+
+// Escape or the window's close is a cancel: the list learns of it once and
+// shows the measured servers, and the pass logs them.
+TEST_F(PingSheet, ClosingTheSheetAnyWayIsACancel) {
+    const std::vector<std::pair<const char*, std::function<void(QDialog&)>>> closers = {
+        {"Escape",
+         [](QDialog& dialog) {
+             QTest::keyClick(&dialog, Qt::Key_Escape);
+         }},
+        {"window close",
+         [](QDialog& dialog) {
+             dialog.close();
+         }},
+    };
+    hosts->answer(IcmpTestHosts::address(5), "never");
+    addServer("5", "Country 5", IcmpTestHosts::address(5));
+    addServer("6", "Country 6", IcmpTestHosts::address(6));
+    DataBase().InsertPing("6", "42");
+    for (const auto& [name, close] : closers) {
+        SCOPED_TRACE(name);
+        fastest = 0;
+        QSettings().remove(QStringLiteral("LastPingTime"));
+        CapturedLog log;
+        Servers* servers = openPingOrder();
+        ASSERT_NE(servers, nullptr);
+        ASSERT_NE(sheet(), nullptr);
+        auto* dialog = qobject_cast<QDialog*>(sheet()->view()->window());
+        ASSERT_NE(dialog, nullptr);
+
+        close(*dialog);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() == nullptr; }, kPassMilliseconds));
+        EXPECT_EQ(fastest, 1);
+        EXPECT_TRUE(log.has("(6)"));
+        ASSERT_EQ(servers->numberOfRowsInTableView(), 2);
+        EXPECT_EQ(servers->serverIdAt(1), 6);
+        window->window()->close();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(PingSheet, NoServerToMeasureClosesTheSheet) {

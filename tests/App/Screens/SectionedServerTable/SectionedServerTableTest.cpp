@@ -1,6 +1,8 @@
 // The sectioned server table's layout for each combination of sections: the
 // rows as a header text or the sid of the server they show.
 #include "App/Screens/SectionedServerTable.h"
+#include "App/Screens/SectionedServerTableModel.h"
+#include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -65,4 +67,54 @@ TEST(SectionedServerTable, EachCombinationOfSectionsHasItsHeadersAndRows) {
     EXPECT_EQ(full.server(9), nullptr);
     EXPECT_FALSE(full.isHeader(9));
     EXPECT_FALSE(full.headerText(9));
+}
+
+// Drawing the rows logs them: the section each header opens when favourites
+// and recent servers are both listed, every item row, and "Do Debug" at 127.
+TEST(SectionedServerTable, DrawingTheRowsLogsThem) {
+    const auto none = rows({});
+    const auto favourites = rows({"f1"});
+    const auto recent = rows({"r1", "r2"});
+    std::vector<ServerRow> many;
+    for (int sid = 0; sid < 130; ++sid) {
+        many.emplace_back().append(std::to_string(sid));
+    }
+    const struct {
+        const char* name;
+        const std::vector<ServerRow>& favourites;
+        const std::vector<ServerRow>& recent;
+        const std::vector<ServerRow>& all;
+        std::vector<std::string> expected;
+    } table[] = {
+        {"three sections",
+         favourites,
+         recent,
+         rows({"a1"}),
+         {"Header is on 0", "Its is in Favourite", "Current row is 1", "Header is on 2",
+          "Its is in Recent", "Current row is 3", "Current row is 4", "Header is on 5",
+          "Its is in All", "Current row is 6"}},
+        {"favourites only",
+         favourites,
+         none,
+         none,
+         {"Header is on 0", "Current row is 1", "Header is on 2"}},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.name);
+        const SectionedServerTableModel model(c.favourites, c.recent, c.all, {});
+        CapturedLog log;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            (void)model.data(model.index(row, SectionedServerTableModel::FlagsColumn),
+                             Qt::DisplayRole);
+        }
+        EXPECT_EQ(log.lines(), c.expected);
+    }
+    const SectionedServerTableModel longList(none, none, many, {});
+    CapturedLog log;
+    (void)longList.data(longList.index(127, SectionedServerTableModel::NameColumn),
+                        Qt::DisplayRole);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Current row is 127", "Do Debug"}));
+    (void)longList.data(longList.index(128, SectionedServerTableModel::NameColumn),
+                        Qt::DisplayRole);
+    EXPECT_EQ(log.count("Do Debug"), 1U);
 }

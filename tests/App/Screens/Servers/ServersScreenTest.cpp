@@ -3,20 +3,24 @@
 // and the choice of a server; screenshots of what a person sees.
 #include "App/Data/DataBase.h"
 #include "App/Data/Global.h"
+#include "App/Screens/Ping/Ping.h"
 #include "App/Screens/Servers/Servers.h"
 #include "Platform/Notification/NotificationCenter.h"
 #include "Platform/Storyboard/Storyboard.h"
 #include "tests/App/Screens/ClassicStoryboard.h"
 #include "tests/App/Window/Screenshot.h"
+#include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QDialog>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,6 +73,17 @@ protected:
         return screen.isHeader(row) && cell ? cell->findChild<QLabel*>()->text() : QString();
     }
 
+    static QImage image(const char* name) {
+        return QIcon(QStringLiteral(":/images/%1.svg").arg(QLatin1String(name)))
+            .pixmap(16, 16)
+            .toImage();
+    }
+    static QImage favImageAt(Servers& screen, int row) {
+        auto* cell =
+            qobject_cast<QPushButton*>(screen.viewForTableColumn(QStringLiteral("Fav"), row));
+        return cell ? cell->icon().pixmap(16, 16).toImage() : QImage();
+    }
+
     static inline QTemporaryDir* home = nullptr;
     std::unique_ptr<Storyboard> storyboard;
     StoryboardWindowController* home_ = nullptr;
@@ -87,6 +102,17 @@ TEST_F(ServersScreen, FavouritesSearchAndFastestChangeTheSections) {
     EXPECT_EQ(screen->serverIdAt(1), 2);
     EXPECT_EQ(headerAt(*screen, 2), QStringLiteral("All Servers"));
     EXPECT_EQ(screen->AllServers.at(1).at("fav"), "1");
+    EXPECT_EQ(favImageAt(*screen, 1), image("fav-selected"));
+    EXPECT_EQ(favImageAt(*screen, 3), image("fav-unselect"));
+    {
+        // The "Fav" column's header is only logged.
+        CapturedLog log;
+        QHeaderView* header = screen->ServerList->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(3) + 4, 4));
+        EXPECT_TRUE(log.has("Btn is working"));
+        EXPECT_EQ(screen->numberOfRowsInTableView(), 6);
+    }
     saveScreenshot(sheet, QStringLiteral("servers-favourite"));
 
     screen->TxtServerSearch->setText(QStringLiteral("Atlantis"));
@@ -98,6 +124,8 @@ TEST_F(ServersScreen, FavouritesSearchAndFastestChangeTheSections) {
 
     DataBase().InsertPing("3", "25.0");
     DataBase().InsertPing("1", "5.0");
+    screen->makeFavWithID(1); // the favourites come back with the lists
+    ASSERT_EQ(headerAt(*screen, 0), QStringLiteral("Favourite Servers"));
     NotificationCenter::defaultCenter().post(QStringLiteral("GetFastestServers"));
     ASSERT_EQ(screen->numberOfRowsInTableView(), 3);
     EXPECT_EQ(screen->serverIdAt(1), 1);
@@ -125,6 +153,16 @@ TEST_F(ServersScreen, PingOrderShowsTheMeasuredServersWhileNoMeasurementIsDue) {
     EXPECT_EQ(screen->numberOfRowsInTableView(), 6);
 }
 
+// Due from the saved second on: a pass opens the latency sheet.
+TEST_F(ServersScreen, PingOrderOpensTheLatencySheetFromTheDueSecondOn) {
+    Servers* screen = open();
+    ASSERT_NE(screen, nullptr);
+    screen->SaveValueswithKey(QStringLiteral("LastPingTime"),
+                              QString::number(QDateTime::currentSecsSinceEpoch()));
+    screen->DoSortServers(screen->BtnDoSort);
+    EXPECT_NE(home_->window()->findChild<Ping*>(), nullptr);
+}
+
 TEST_F(ServersScreen, ChoosingAServerPostsOnceClosesAndHeadsTheRecentSection) {
     DataBase().SetFav("1");
     Servers* screen = open();
@@ -145,10 +183,18 @@ TEST_F(ServersScreen, ChoosingAServerPostsOnceClosesAndHeadsTheRecentSection) {
 
     Servers* again = open();
     ASSERT_NE(again, nullptr);
+    CapturedLog log;
     EXPECT_EQ(headerAt(*again, 0), QStringLiteral("Favorite Servers"));
     EXPECT_EQ(headerAt(*again, 2), QStringLiteral("Recent Servers"));
+    EXPECT_EQ(headerAt(*again, 4), QStringLiteral("All Servers"));
     EXPECT_EQ(again->serverIdAt(3), 3);
     EXPECT_EQ(again->numberOfRowsInTableView(), 8);
+    for (const char* line :
+         {"Its is in Favourite", "Its is in Recent", "Its is in All", "Header is on 4"}) {
+        EXPECT_TRUE(log.has(line)) << line;
+    }
+    (void)again->viewForTableColumn(QStringLiteral("Name"), 5);
+    EXPECT_TRUE(log.has("Current row is 5"));
     saveScreenshot(sheet, QStringLiteral("servers-three-sections"));
 }
 

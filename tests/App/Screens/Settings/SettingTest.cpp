@@ -73,7 +73,7 @@ TEST_F(SettingTest, LoadingShowsTheSavedDefaultServerWhereverItIs) {
         EXPECT_EQ(!screen.SettingServerFlag->image().isNull(), row.flagShown);
         ASSERT_EQ(screen.SettingCountryList->count(), 4);
         EXPECT_EQ(screen.SettingCountryList->itemData(3).toString(), QStringLiteral("9"));
-        EXPECT_EQ(screen.SettingCountryList->currentIndex(), 0);
+        EXPECT_EQ(screen.SettingCountryList->currentIndex(), -1) << "loading selects nothing";
         EXPECT_EQ(saved("DefaultServer"),
                   row.savedDefault ? std::optional<QString>(QString::fromLatin1(*row.savedDefault))
                                    : std::nullopt);
@@ -184,17 +184,32 @@ TEST_F(SettingTest, RemovingARowDeletesExactlyItsUrl) {
     saveScreenshot(shown.view(), QStringLiteral("setting"));
 }
 
-TEST_F(SettingTest, HomesSettingsButtonOpensTheScreenAsASheet) {
-    QString error;
-    std::unique_ptr<Storyboard> storyboard = makeClassicStoryboard(error);
-    ASSERT_TRUE(storyboard) << error.toStdString();
-    StoryboardWindowController* window = storyboard->showScene(QStringLiteral("Home"));
-    auto* home = qobject_cast<Home*>(window->contentViewController());
-    ASSERT_NE(home, nullptr);
-    home->BtnHomeSettings->click();
-    auto* sheet = window->window()->findChild<QDialog*>();
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_NE(sheet->findChild<Setting*>(), nullptr);
+// The settings screen, and the exit that disconnects first, open from the
+// home screen's buttons as sheets.
+TEST_F(SettingTest, HomesButtonsOpenTheirScreensAsSheets) {
+    const struct {
+        QPushButton* Home::*button;
+        const char* screen;
+    } buttons[] = {
+        {&Home::BtnHomeSettings, "Setting"},
+        {&Home::BtnHomeDisconnectExit, "Exit"},
+    };
+    for (const auto& row : buttons) {
+        SCOPED_TRACE(row.screen);
+        QString error;
+        std::unique_ptr<Storyboard> storyboard = makeClassicStoryboard(error);
+        ASSERT_TRUE(storyboard) << error.toStdString();
+        StoryboardWindowController* window = storyboard->showScene(QStringLiteral("Home"));
+        auto* home = qobject_cast<Home*>(window->contentViewController());
+        ASSERT_NE(home, nullptr);
+        (home->*row.button)->click();
+        auto* sheet = window->window()->findChild<QDialog*>();
+        ASSERT_NE(sheet, nullptr);
+        auto* screen = sheet->findChild<AppEngine*>();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_STREQ(screen->metaObject()->className(), row.screen);
+        window->window()->close();
+    }
 }
 
 } // namespace
