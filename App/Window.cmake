@@ -18,6 +18,7 @@ add_library(kavrin_window STATIC
     ${window_source}/Credentials/PasswordItem.cpp
     ${window_source}/Credentials/SecretLibrary.cpp
     ${window_source}/Credentials/StoredCredentials.cpp
+    ${window_source}/Credentials/PrivateSettings.cpp
     ${window_source}/ViewControllers/ViewController.cpp
     ${window_source}/ViewControllers/Views/ImageView.cpp
     ${window_source}/ViewControllers/Views/ProgressIndicator.cpp

@@ -5,6 +5,7 @@
 #include "Platform/Log/Log.h"
 #include "Platform/Security/CodeSigning/AuthorizedClients.h"
 #include "Platform/Security/CodeSigning/PeerCodeCheck.h"
+#include "Platform/Security/PeerProcess/PeerNamespaces.h"
 #include "Platform/Security/PeerProcess/PeerProcess.h"
 #include "Platform/ServiceManagement/HelperJobPaths.h"
 #include "Platform/Xpc/XpcListener.h"
@@ -27,6 +28,18 @@ std::filesystem::path installingUserFile() {
     const HelperJobPaths paths = root && *root ? HelperJobPaths(root) : HelperJobPaths::system();
     return paths.installingUserFile(kXPCServiceIdentifier);
 }
+
+// The checked process, watched for the life of its connection.
+class AdmittedPeerProcess : public XpcAdmittedProcess {
+public:
+    explicit AdmittedPeerProcess(std::unique_ptr<PeerProcess> process)
+        : process_(std::move(process)) {}
+    int endedDescriptor() const override { return process_->endedDescriptor(); }
+    bool unchanged() const override { return process_->unchanged(); }
+
+private:
+    const std::unique_ptr<PeerProcess> process_;
+};
 
 } // namespace
 
@@ -53,6 +66,8 @@ int HelperService::run() {
     listener->setPeerHandler([this, &requirement](const std::shared_ptr<XpcSocketPeer>& peer) {
         acceptPeer(peer, *requirement);
     });
+    // A Connect under way would hold the end for as long as its tunnel takes.
+    listener->setTerminationHandler([this] { processor_.manager().cancellation().cancel(); });
     listener->run();
     // A tunnel must not outlive the helper that alone can end it, nor its
     // files (the password among them) stay behind.
@@ -67,19 +82,25 @@ void HelperService::acceptPeer(const std::shared_ptr<XpcSocketPeer>& peer,
                                const CodeRequirement& requirement) {
     Log::line("Configuring message event handler for helper.");
     std::string reason;
-    // One pidfd pins the process for both checks.
-    PeerProcess process;
-    if (!PeerProcess::open(peer->socketDescriptor(), process, reason) ||
-        !authorization_.authorize(process, reason)) {
+    // One pidfd pins the process for both checks and the whole connection.
+    auto process = std::make_unique<PeerProcess>();
+    if (!PeerProcess::open(peer->socketDescriptor(), *process, reason) ||
+        !sharesOurNamespaces(*process, reason) || !authorization_.authorize(*process, reason)) {
         Log::notice("Refused a client that is not authorized: %s", reason.c_str());
         peer->cancel();
         return;
     }
-    if (!peerSatisfiesRequirement(process, requirement, kSigningTrustAnchor, reason)) {
+    if (!peerSatisfiesRequirement(*process, requirement, kSigningTrustAnchor, reason)) {
         Log::notice("Refused a client that fails the code-signing requirement: %s", reason.c_str());
         peer->cancel();
         return;
     }
+    if (!process->unchanged()) {
+        Log::notice("Refused a client whose process ran another program during the check");
+        peer->cancel();
+        return;
+    }
+    peer->bindTo(std::make_unique<AdmittedPeerProcess>(std::move(process)));
     // The handler lives inside the peer, so the peer outlives every call.
     XpcSocketPeer* connection = peer.get();
     peer->setEventHandler([this, connection](const XpcEvent& event) {

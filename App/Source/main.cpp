@@ -5,6 +5,7 @@
 #include "App/Source/AppDelegate.h"
 #include "App/Source/AppSharedObjects.h"
 #include "App/Source/ConnectWindowScene.h"
+#include "App/Source/Credentials/PrivateSettings.h"
 #include "App/Source/HelperInstallation.h"
 #include "App/Source/LaunchOptions.h"
 #include "App/Source/Utils/AppImages.h"
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Kavrin"));
     QApplication::setApplicationName(QStringLiteral("Kavrin"));
     QApplication::setApplicationVersion(QStringLiteral(KAVRIN_APP_VERSION));
+    // Files of earlier versions were left readable by everyone.
+    PrivateSettings::protect();
     const LaunchOptions options = parseLaunchOptions(commandLine(argc, argv));
 
     QString error;

@@ -1,6 +1,7 @@
 #include "Helper/Authorization/PeerAuthorization.h"
 
 #include "Helper/Authorization/InstallingUser.h"
+#include "Platform/Log/Log.h"
 
 PeerAuthorization::PeerAuthorization(std::string actionId, std::filesystem::path installingUserFile)
     : polkit_(actionId), actionId_(std::move(actionId)),
@@ -28,6 +29,9 @@ bool PeerAuthorization::authorize(const PeerProcess& peer, std::string& reason) 
     std::string recordError;
     const auto installer = readInstallingUser(installingUserFile_, recordError);
     if (installer && *installer == subject.uid) {
+        Log::notice("polkit cannot be asked (%s): %s is served as the user who installed the "
+                    "helper",
+                    error.c_str(), who.c_str());
         return true;
     }
     reason = who + " did not install the helper, and polkit cannot be asked (" + error + ")";

@@ -1,10 +1,15 @@
 #include "Helper/Utils/TrustedProgram.h"
 
+#include "Platform/Files/LocalFile.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -67,6 +72,40 @@ bool checkProgram(const std::string& path, const struct stat& status, std::strin
     return false;
 }
 
+// /proc's links are resolved by the kernel, not by their text, and what they
+// lead to changes with the processes behind them.
+bool isOutsideProc(const std::string& path, std::string& reason) {
+    struct statfs fileSystem {};
+    if (::statfs(path.c_str(), &fileSystem) != 0) {
+        return failWithErrno(path, reason);
+    }
+    if (fileSystem.f_type == PROC_SUPER_MAGIC) {
+        reason = path + ": lies in /proc";
+        return false;
+    }
+    return true;
+}
+
+// Opens the walked path again, its last component not followed, and keeps it
+// only when it is still the file the walk checked. Every folder on the way is
+// root's and closed to others, so only root could have changed it meanwhile.
+int openChecked(const std::string& path, const struct stat& checked, std::string& reason) {
+    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        failWithErrno(path, reason);
+        return -1;
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != checked.st_dev ||
+        opened.st_ino != checked.st_ino) {
+        reason = path + ": changed while it was checked";
+    } else if (isOnLocalFileSystem(fd, 0, path, reason)) {
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
 bool readSymlink(const std::string& path, std::string& target, std::string& reason) {
     std::vector<char> buffer(PATH_MAX);
     const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
@@ -80,9 +119,18 @@ bool readSymlink(const std::string& path, std::string& target, std::string& reas
 } // namespace
 
 bool isTrustedProgram(const std::string& path, std::string& reason) {
+    const int fd = openTrustedProgram(path, reason);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+int openTrustedProgram(const std::string& path, std::string& reason) {
     if (path.empty() || path.front() != '/') {
         reason = "\"" + path + "\" is not an absolute path";
-        return false;
+        return -1;
     }
     // Walk from the root one component at a time, checking each directory
     // before going into it; a symlink's target replaces it in front of the
@@ -94,16 +142,17 @@ bool isTrustedProgram(const std::string& path, std::string& reason) {
         const std::string current = joinPath(resolved);
         struct stat status {};
         if (::lstat(current.c_str(), &status) != 0) {
-            return failWithErrno(current, reason);
+            failWithErrno(current, reason);
+            return -1;
         }
         if (S_ISLNK(status.st_mode)) {
             std::string target;
             if (++symlinks > kMaxSymlinks) {
                 reason = path + ": too many levels of symbolic links";
-                return false;
+                return -1;
             }
             if (!readSymlink(current, target, reason)) {
-                return false;
+                return -1;
             }
             resolved.pop_back();
             if (!target.empty() && target.front() == '/') {
@@ -112,9 +161,10 @@ bool isTrustedProgram(const std::string& path, std::string& reason) {
             const auto targetComponents = splitComponents(target);
             pending.insert(pending.begin(), targetComponents.begin(), targetComponents.end());
         } else if (pending.empty()) {
-            return checkProgram(current, status, reason);
-        } else if (!checkDirectory(current, status, reason)) {
-            return false;
+            return checkProgram(current, status, reason) ? openChecked(current, status, reason)
+                                                         : -1;
+        } else if (!checkDirectory(current, status, reason) || !isOutsideProc(current, reason)) {
+            return -1;
         }
         // Step to the next real component; "." stays, ".." goes up to the
         // parent, which has been checked already.
@@ -127,7 +177,7 @@ bool isTrustedProgram(const std::string& path, std::string& reason) {
         if (pending.empty()) {
             // The path ended in "." or "..": it names a directory.
             reason = path + ": not a regular file";
-            return false;
+            return -1;
         }
         resolved.push_back(pending.front());
         pending.pop_front();

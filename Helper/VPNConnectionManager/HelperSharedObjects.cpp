@@ -3,6 +3,6 @@
 #include "Helper/Utils/HelperPaths.h"
 #include "Helper/VPNConnectionManager/ProductionRoads.h"
 
-HelperSharedObjects::HelperSharedObjects()
+HelperSharedObjects::HelperSharedObjects(const ProgramPins& pins)
     : openVPNConfigs_(helperWorkingDirectory()), pppdConfigs_(helperWorkingDirectory()),
-      manager_(makeProductionRoads()) {}
+      manager_(makeProductionRoads(pins)) {}

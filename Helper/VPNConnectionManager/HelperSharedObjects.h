@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Helper/Utils/PinnedProgram.h"
 #include "Helper/VPNConnectionManager/Config/OpenVPNConfigUtils.h"
 #include "Helper/VPNConnectionManager/Config/PPPDConfigUtils.h"
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
@@ -7,11 +8,12 @@
 #include "Platform/SystemConfiguration/NetworkManager/QtEventThread.h"
 
 // The helper's process-wide objects behind the shared accessors, with the
-// production roads. Made by main() (the helper's and its test builds') and
-// destroyed in the reverse of the order below (each one may use those above it).
+// production roads running the programs of `pins`. Made by main() (the
+// helper's and its test builds') and destroyed in the reverse of the order
+// below (each one may use those above it).
 class HelperSharedObjects {
 public:
-    HelperSharedObjects();
+    explicit HelperSharedObjects(const ProgramPins& pins = packagedProgramPins());
 
     VPNConnectionManager& manager() { return manager_.get(); }
 

@@ -263,8 +263,8 @@ bool L2TPConnection::connect(const kavrin::Server& server, VPNConnectionManager&
     auto broughtUp = std::make_shared<bool>(false);
     auto worker = std::make_shared<ClientThread>(
         [session, &manager](ClientThread& thread) { return session->block(thread, manager); },
-        [session, userOptions, broughtUp] {
-            return *broughtUp = session->beforeStartBlock(userOptions);
+        [session, userOptions, broughtUp, &manager] {
+            return *broughtUp = session->beforeStartBlock(userOptions, manager.cancellation());
         });
     manager.setClientThread(worker);
     {

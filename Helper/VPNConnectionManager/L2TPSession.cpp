@@ -81,11 +81,13 @@ std::shared_ptr<L2TPSession> L2TPSession::create(const NetworkSystem& system,
     return session;
 }
 
-bool L2TPSession::waitForStatus(std::chrono::milliseconds bound) {
+bool L2TPSession::waitForStatus(std::chrono::milliseconds bound, Cancellation& cancellation) {
     const auto loop = RunLoop::current();
+    // Posted, not called: a stop before the loop runs would be forgotten.
+    const auto wake = cancellation.onCancel([loop] { loop->perform([loop] { loop->stop(); }); });
     const RunLoop::Result result = loop->run(bound);
     connection_->unscheduleFromRunLoop(loop);
-    return result == RunLoop::Result::Stopped;
+    return result == RunLoop::Result::Stopped && !cancellation.isCancelled();
 }
 
 bool L2TPSession::scheduleHere(const char* disconnectedText) {
@@ -97,7 +99,7 @@ bool L2TPSession::scheduleHere(const char* disconnectedText) {
     return true;
 }
 
-bool L2TPSession::beforeStartBlock(const nlohmann::json& userOptions) {
+bool L2TPSession::beforeStartBlock(const nlohmann::json& userOptions, Cancellation& cancellation) {
     if (!scheduleHere("Status disconnected. It's OK")) {
         return false;
     }
@@ -118,7 +120,7 @@ bool L2TPSession::beforeStartBlock(const nlohmann::json& userOptions) {
         startPhase_ = StartPhase::Over;
         return false;
     }
-    const bool reported = waitForStatus(startBound_);
+    const bool reported = waitForStatus(startBound_, cancellation);
     bool interrupted = false;
     {
         MutexLock guard(mutex_);
@@ -127,8 +129,12 @@ bool L2TPSession::beforeStartBlock(const nlohmann::json& userOptions) {
     }
     if (!reported) {
         // The system never said how the start ended: give the attempt up.
-        Log::notice("No status within %lld seconds, stopping the connection",
-                    static_cast<long long>(startBound_.count() / 1000));
+        if (cancellation.isCancelled()) {
+            Log::notice("The helper is ending, stopping the connection");
+        } else {
+            Log::notice("No status within %lld seconds, stopping the connection",
+                        static_cast<long long>(startBound_.count() / 1000));
+        }
         startTimedOut_ = true;
         record_->result = 1;
         connection_->stop();
@@ -138,7 +144,7 @@ bool L2TPSession::beforeStartBlock(const nlohmann::json& userOptions) {
         // The Disconnect's stop crossed the report that it came up: the
         // tunnel is on its way down, so wait for that instead.
         if (connection_->scheduleWithRunLoop(RunLoop::current())) {
-            waitForStatus(stopBound_);
+            waitForStatus(stopBound_, cancellation);
         }
         record_->result = 1;
     }
@@ -170,9 +176,13 @@ bool L2TPSession::block(ClientThread& worker, VPNConnectionManager& manager) {
         connection_->unscheduleFromRunLoop(RunLoop::current());
         return false;
     }
-    if (!waitForStatus(stopBound_)) {
-        Log::notice("No status within %lld seconds of stopping the connection",
-                    static_cast<long long>(stopBound_.count() / 1000));
+    if (!waitForStatus(stopBound_, manager.cancellation())) {
+        if (manager.cancellation().isCancelled()) {
+            Log::notice("The helper is ending: not waiting for the connection to stop");
+        } else {
+            Log::notice("No status within %lld seconds of stopping the connection",
+                        static_cast<long long>(stopBound_.count() / 1000));
+        }
         return false;
     }
     if (record_->result == 0) {

@@ -3,6 +3,7 @@
 #include "Helper/Utils/ClientThread.h"
 #include "Platform/SystemConfiguration/NetworkSystem.h"
 #include "Platform/SystemConfiguration/SCNetworkConnection.h"
+#include "Platform/Threading/Cancellation.h"
 #include "Platform/Threading/Mutex.h"
 #include "Shared/Protocol/Xpc.pb.h"
 
@@ -33,8 +34,9 @@ public:
                                                std::chrono::milliseconds stopBound);
 
     // Starts the connection with `userOptions` and waits; true when it
-    // reported connected.
-    bool beforeStartBlock(const nlohmann::json& userOptions) EXCLUDES(mutex_);
+    // reported connected. A cancelled wait stops the connection again.
+    bool beforeStartBlock(const nlohmann::json& userOptions, Cancellation& cancellation)
+        EXCLUDES(mutex_);
     // From another thread: a start not yet over gives up, stopping the
     // connection if it was started already.
     void interrupt() EXCLUDES(mutex_);
@@ -50,9 +52,9 @@ private:
     L2TPSession(std::chrono::milliseconds startBound, std::chrono::milliseconds stopBound);
     // Schedules the connection on this thread's loop and logs its state.
     bool scheduleHere(const char* disconnectedText);
-    // Runs this thread's loop, scheduled, until the callback stops it or
-    // `bound` passes; false on the time-out.
-    bool waitForStatus(std::chrono::milliseconds bound);
+    // Runs this thread's loop, scheduled, until the callback stops it,
+    // `bound` passes or `cancellation` is raised; false on the last two.
+    bool waitForStatus(std::chrono::milliseconds bound, Cancellation& cancellation);
 
     const std::chrono::milliseconds startBound_;
     const std::chrono::milliseconds stopBound_;

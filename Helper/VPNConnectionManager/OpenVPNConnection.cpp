@@ -8,6 +8,7 @@
 #include "OpenVPNScriptDigests.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Process/ChildProcess.h"
+#include "Platform/Threading/Cancellation.h"
 
 #include <memory>
 
@@ -41,17 +42,19 @@ std::string scriptCommand(const std::string& folder, const char* script) {
 }
 
 // openvpn runs the up and down scripts as root too, and they run the DNS
-// script beside them: each must be the one the helper was built with.
-bool mayRun(const std::string& program, const std::string& folder, std::string& reason) {
-    if (!isTrustedProgram(program, reason)) {
-        return false;
+// script beside them: each must be the one the helper was built with. The
+// program is run by the descriptor checked here; -1 when anything is refused.
+int openRunnable(const std::string& program, const std::string& scriptFolder, std::string& reason) {
+    if (program.empty()) {
+        reason = "no openvpn path has been set";
+        return -1;
     }
     for (const auto& script : kOpenVPNScriptDigests) {
-        if (!isPinnedScript(folder + "/" + script.name, script.sha256, reason)) {
-            return false;
+        if (!isPinnedScript(scriptFolder + "/" + script.name, script.sha256, reason)) {
+            return -1;
         }
     }
-    return true;
+    return openTrustedProgram(program, reason);
 }
 
 kavrin::ExtStatus failureStatus(const std::string& output) {
@@ -62,9 +65,9 @@ kavrin::ExtStatus failureStatus(const std::string& output) {
 
 } // namespace
 
-OpenVPNConnection::OpenVPNConnection(OpenVPNConfigUtils& configUtils,
+OpenVPNConnection::OpenVPNConnection(OpenVPNConfigUtils& configUtils, Programs programs,
                                      std::chrono::milliseconds startLimit)
-    : configUtils_(configUtils), startLimit_(startLimit) {}
+    : configUtils_(configUtils), programs_(std::move(programs)), startLimit_(startLimit) {}
 
 bool OpenVPNConnection::connect(const kavrin::Server& server, VPNConnectionManager& manager) {
     const auto configPath = configUtils_.writeServerConfigs(server);
@@ -74,14 +77,15 @@ bool OpenVPNConnection::connect(const kavrin::Server& server, VPNConnectionManag
         manager.setExtStatus(kavrin::OtherFailed);
         return false;
     }
-    const std::string program = manager.ovpnPath().value_or("");
+    const std::string program = manager.ovpnPath() ? programs_.openvpn : std::string();
     const std::string folder = folderOf(program);
+    const std::string& scripts = programs_.scriptFolder;
     Log::notice("OpenVPN folder: %s", folder.c_str());
     auto process = std::make_shared<ChildProcess>(
         program,
         std::vector<std::string>{
             "--config", *configPath, "--cd", configUtils_.appSupportDir().value_or(""), "--up",
-            scriptCommand(folder, kUpScript), "--down", scriptCommand(folder, kDownScript)},
+            scriptCommand(scripts, kUpScript), "--down", scriptCommand(scripts, kDownScript)},
         folder);
     process->setOutputHandler(
         [](const std::string& chunk) { Log::notice("Output: %s", chunk.c_str()); });
@@ -95,12 +99,22 @@ bool OpenVPNConnection::connect(const kavrin::Server& server, VPNConnectionManag
         configUtils_.removeConfigs();
         return true;
     };
-    auto bringUp = [this, process, program, folder, server, &manager] {
+    auto bringUp = [this, process, program, server, &manager] {
         std::string reason;
-        const bool launched = mayRun(program, folder, reason) && process->launch(reason);
+        const int runnable = openRunnable(program, programs_.scriptFolder, reason);
+        if (runnable >= 0) {
+            process->runDescriptor(runnable);
+        }
+        if (runnable >= 0 && manager.cancellation().isCancelled()) {
+            reason = "the helper is ending";
+        }
+        const bool launched =
+            runnable >= 0 && !manager.cancellation().isCancelled() && process->launch(reason);
         if (!launched) {
             Log::notice("Failed to start openvpn: %s", reason.c_str());
         }
+        const auto interrupt =
+            manager.cancellation().onCancel([&process = *process] { process.interruptWaits(); });
         const bool up = launched && process->waitForOutput(kTunnelUp, startLimit_) ==
                                         ChildProcess::Outcome::Found;
         if (up) {

@@ -6,11 +6,11 @@
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Process/ChildProcess.h"
+#include "Platform/Threading/Cancellation.h"
 
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -33,12 +33,14 @@ std::unique_ptr<ChildProcess> launchPppd(const PPTPSession& session) {
         return nullptr;
     }
     std::string reason;
-    if (!isTrustedProgram(session.program, reason)) {
+    const int program = openTrustedProgram(session.program, reason);
+    if (program < 0) {
         Log::notice("Refusing to run '%s': %s", session.program.c_str(), reason.c_str());
         return nullptr;
     }
     auto process =
         std::make_unique<ChildProcess>(session.program, session.arguments, session.programFolder);
+    process->runDescriptor(program);
     process->setOutputHandler(
         [](const std::string& chunk) { Log::notice("Output: %s", chunk.c_str()); });
     std::string error;
@@ -52,13 +54,16 @@ std::unique_ptr<ChildProcess> launchPppd(const PPTPSession& session) {
 // One attempt, on the thread serving the Connect: true once pppd reports the
 // link while it still runs.
 bool runAttempt(PPTPSession& session, const kavrin::Server& server, VPNConnectionManager& manager) {
-    session.process = launchPppd(session);
+    session.process = manager.cancellation().isCancelled() ? nullptr : launchPppd(session);
     std::string output;
     if (session.process) {
+        ChildProcess& process = *session.process;
+        const auto interrupt =
+            manager.cancellation().onCancel([&process] { process.interruptWaits(); });
         session.tunnelUp =
-            session.process->waitForOutput(PPTPConnection::kLinkUpLine, session.attemptLimit) ==
+            process.waitForOutput(PPTPConnection::kLinkUpLine, session.attemptLimit) ==
             ChildProcess::Outcome::Found;
-        output = session.process->output();
+        output = process.output();
     }
     if (session.tunnelUp) {
         manager.setConnectedServer(server);
@@ -93,12 +98,13 @@ bool holdTunnel(ClientThread& worker, PPTPSession& session, VPNConnectionManager
 
 } // namespace
 
-PPTPConnection::PPTPConnection(PPPDConfigUtils& configUtils, Pause pause,
+PPTPConnection::PPTPConnection(PPPDConfigUtils& configUtils, std::string program, Pause pause,
                                std::chrono::milliseconds attemptLimit)
-    : configUtils_(configUtils), pause_(std::move(pause)), attemptLimit_(attemptLimit) {}
+    : configUtils_(configUtils), program_(std::move(program)), pause_(std::move(pause)),
+      attemptLimit_(attemptLimit) {}
 
-void PPTPConnection::sleepFor(std::chrono::milliseconds duration) {
-    std::this_thread::sleep_for(duration);
+void PPTPConnection::sleepFor(std::chrono::milliseconds duration, Cancellation& cancellation) {
+    cancellation.sleepFor(duration);
 }
 
 bool PPTPConnection::connect(const kavrin::Server& server, VPNConnectionManager& manager) {
@@ -108,7 +114,9 @@ bool PPTPConnection::connect(const kavrin::Server& server, VPNConnectionManager&
         return false;
     }
     auto session = std::make_shared<PPTPSession>();
-    session->program = manager.pppdPath().value_or("");
+    // Without a Pathes request every attempt fails, as one whose program
+    // cannot be started.
+    session->program = manager.pppdPath() ? program_ : std::string();
     session->programFolder = std::filesystem::path(session->program).parent_path().string();
     session->arguments = {"file", *configPath};
     session->attemptLimit = attemptLimit_;
@@ -133,7 +141,11 @@ bool PPTPConnection::connect(const kavrin::Server& server, VPNConnectionManager&
         }
         Log::notice("Task stopped");
         session->process.reset();
-        pause_(kPauseAfterFailure);
+        if (manager.cancellation().isCancelled()) {
+            Log::notice("The helper is ending: no more attempts");
+            break;
+        }
+        pause_(kPauseAfterFailure, manager.cancellation());
     }
     if (!session->tunnelUp) {
         configUtils_.removeConfig();

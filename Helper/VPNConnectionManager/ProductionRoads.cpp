@@ -4,6 +4,7 @@
 #include "Helper/VPNConnectionManager/Config/PPPDConfigUtils.h"
 #include "Helper/VPNConnectionManager/L2TPConnection.h"
 #include "Helper/VPNConnectionManager/OpenVPNConnection.h"
+#include "Helper/VPNConnectionManager/OpenVPNScriptFolder.h"
 #include "Helper/VPNConnectionManager/PPTPConnection.h"
 #include "Platform/Log/Log.h"
 #include "Platform/SystemConfiguration/NetworkManager/NetworkManagerBackend.h"
@@ -28,17 +29,31 @@ void removeFilesOfEarlierRun() {
     }
 }
 
+// The helper's own copies of the scripts openvpn runs; a folder that could
+// not be filled fails the OpenVPN Connects, by the scripts' check.
+std::string installedScriptFolder() {
+    const auto& folder = OpenVPNConfigUtils::sharedUtils().appSupportDir();
+    if (!folder) {
+        return {};
+    }
+    const std::string scripts = *folder + "/ovpn";
+    installOpenVPNScripts(scripts);
+    return scripts;
+}
+
 } // namespace
 
-VPNRoads makeProductionRoads() {
+VPNRoads makeProductionRoads(const ProgramPins& pins) {
     removeFilesOfEarlierRun();
     VPNRoads roads;
-    roads.pptp = std::make_unique<PPTPConnection>(PPPDConfigUtils::sharedUtils());
+    roads.pptp = std::make_unique<PPTPConnection>(PPPDConfigUtils::sharedUtils(), pins.pppd);
     roads.l2tp = std::make_unique<L2TPConnection>(L2TPConnection::Environment{
         {NetworkSystem::defaultPreferencesPath(),
          std::make_shared<NetworkManagerBackend>(Keychain::copyDomainDefault(),
                                                  NetworkManagerBackend::Options{})},
         Keychain::defaultPath()});
-    roads.openvpn = std::make_unique<OpenVPNConnection>(OpenVPNConfigUtils::sharedUtils());
+    roads.openvpn = std::make_unique<OpenVPNConnection>(
+        OpenVPNConfigUtils::sharedUtils(),
+        OpenVPNConnection::Programs{pins.openvpn, installedScriptFolder()});
     return roads;
 }

@@ -2,6 +2,7 @@
 
 #include "Helper/Utils/ClientThread.h"
 #include "Helper/VPNConnectionManager/VPNRoad.h"
+#include "Platform/Threading/Cancellation.h"
 #include "Platform/Threading/Mutex.h"
 #include "Shared/Protocol/Xpc.pb.h"
 
@@ -44,6 +45,10 @@ public:
     // process. The operation lock stays taken until the process ends, so no
     // later Connect brings up a tunnel that nobody would end.
     void disconnectForExit();
+    // Raised when the helper is told to end: a Connect under way stops every
+    // wait, ends what it started and fails, so disconnectForExit() need not
+    // wait for it. Not lowered again.
+    Cancellation& cancellation() { return cancellation_; }
     bool connectToPPTPServer(const kavrin::Server& server);
     bool connectToPPPServer(const kavrin::Server& server);
     bool connectToOpenVPNServer(const kavrin::Server& server);
@@ -64,6 +69,7 @@ private:
     bool disconnectHoldingOperationLock() REQUIRES(operationMutex_) EXCLUDES(stateMutex_);
 
     const VPNRoads roads_;
+    Cancellation cancellation_;
     Mutex operationMutex_;
     mutable Mutex stateMutex_;
     std::optional<std::string> ovpnPath_ GUARDED_BY(stateMutex_);

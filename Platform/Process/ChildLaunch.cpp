@@ -27,6 +27,20 @@ int startFailure(int statusFd) {
     return length == sizeof failure ? failure : 0;
 }
 
+// A script run from a close-on-exec descriptor cannot be opened again by its
+// interpreter (ENOENT); only then is the descriptor left open for it.
+void execImage(const ChildImage& image) {
+    const int fd = image.programDescriptor();
+    if (fd < 0) {
+        ::execve(image.program().c_str(), image.argv(), image.envp());
+        return;
+    }
+    ::execveat(fd, "", image.argv(), image.envp(), AT_EMPTY_PATH);
+    if (errno == ENOENT && ::fcntl(fd, F_SETFD, 0) == 0) {
+        ::execveat(fd, "", image.argv(), image.envp(), AT_EMPTY_PATH);
+    }
+}
+
 } // namespace
 
 ChildImage::ChildImage(std::string program, std::vector<std::string> arguments,
@@ -93,7 +107,7 @@ void becomeChild(const ChildImage& image, const ChildSetup& setup, int statusFd,
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::execve(image.program().c_str(), image.argv(), image.envp());
+        execImage(image);
         failure = errno;
     }
     while (::write(statusFd, &failure, sizeof failure) < 0 && errno == EINTR) {

@@ -18,6 +18,11 @@ public:
     char* const* argv() const { return argv_.data(); }
     char* const* envp() const { return envp_.data(); }
     const char* workingDirectory() const;
+    // Runs the open file `descriptor` (O_PATH is enough) instead of looking
+    // the program up by path, so what was checked on it is what runs. The
+    // image does not own it; it must stay open until the start.
+    void runDescriptor(int descriptor) { programDescriptor_ = descriptor; }
+    int programDescriptor() const { return programDescriptor_; }
 
 private:
     const std::string program_;
@@ -26,6 +31,7 @@ private:
     const std::vector<std::string> environment_;
     std::vector<char*> argv_;
     std::vector<char*> envp_;
+    int programDescriptor_ = -1;
 };
 
 // The standard streams a child gets (-1 keeps ours) and how it is tied to us:

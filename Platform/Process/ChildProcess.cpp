@@ -33,6 +33,13 @@ ChildProcess::ChildProcess(std::string program, std::vector<std::string> argumen
 
 ChildProcess::~ChildProcess() {
     terminate();
+    closeIfOpen(programDescriptor_);
+}
+
+void ChildProcess::runDescriptor(int descriptor) {
+    closeIfOpen(programDescriptor_);
+    programDescriptor_ = descriptor;
+    image_.runDescriptor(descriptor);
 }
 
 void ChildProcess::setOutputHandler(OutputHandler handler) {
@@ -175,12 +182,21 @@ ChildProcess::Outcome ChildProcess::waitForOutput(const std::string& needle,
                                                   std::chrono::milliseconds limit) {
     MutexLock guard(mutex_);
     const bool settled = changed_.waitFor(guard, limit, [&]() REQUIRES(mutex_) {
-        return !running_ || output_.find(needle) != std::string::npos;
+        return interrupted_ || !running_ || output_.find(needle) != std::string::npos;
     });
+    if (interrupted_) {
+        return Outcome::Interrupted;
+    }
     if (!settled) {
         return Outcome::TimedOut;
     }
     return running_ ? Outcome::Found : Outcome::Exited;
+}
+
+void ChildProcess::interruptWaits() {
+    MutexLock guard(mutex_);
+    interrupted_ = true;
+    changed_.notifyAll();
 }
 
 bool ChildProcess::isRunning() const {

@@ -18,7 +18,7 @@
 class ChildProcess {
 public:
     using OutputHandler = std::function<void(const std::string& chunk)>;
-    enum class Outcome { Found, Exited, TimedOut };
+    enum class Outcome { Found, Exited, TimedOut, Interrupted };
     // How long a child may take to end after SIGTERM before it is killed.
     static constexpr std::chrono::milliseconds kTerminateGrace{10000};
 
@@ -29,6 +29,9 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
+    // Runs the open file `descriptor` rather than the program's path (see
+    // ChildImage::runDescriptor); the process takes it over and closes it.
+    void runDescriptor(int descriptor);
     bool launch(std::string& error);
     // Set before launch; called on the reader thread for every chunk read. It
     // must not call terminate(), which waits for that thread.
@@ -37,8 +40,11 @@ public:
     std::string output() const;
     // Blocks until the collected output contains `needle` (Found), the child
     // has ended and its output has been read (Exited, even when the needle came
-    // with the last output), or `limit` has passed (TimedOut; the child runs on).
+    // with the last output), `limit` has passed (TimedOut; the child runs on),
+    // or interruptWaits() was called (Interrupted, now and from then on).
     Outcome waitForOutput(const std::string& needle, std::chrono::milliseconds limit);
+    // Ends every wait for output at once; never blocks.
+    void interruptWaits() EXCLUDES(mutex_);
     bool isRunning() const;
     // SIGTERM, a wait of at most `grace`, then SIGKILL; the child is always reaped.
     void terminate(std::chrono::milliseconds grace = kTerminateGrace);
@@ -50,7 +56,8 @@ private:
     void reap(int pid) EXCLUDES(mutex_);
     void signal(int signalNumber) REQUIRES(mutex_);
 
-    const ChildImage image_;
+    ChildImage image_;
+    int programDescriptor_ = -1;
     OutputHandler outputHandler_;
 
     Mutex terminateMutex_; // one terminate at a time
@@ -60,6 +67,7 @@ private:
     bool launched_ GUARDED_BY(mutex_) = false;
     std::string launchError_ GUARDED_BY(mutex_);
     bool running_ GUARDED_BY(mutex_) = false;
+    bool interrupted_ GUARDED_BY(mutex_) = false;
     int pidFd_ GUARDED_BY(mutex_) = -1;
     // Set before the reader thread starts, read by it, closed once it has
     // been joined.

@@ -93,17 +93,20 @@ void XpcClientConnection::transmit(XpcDictionary message, ReplyHandler handler) 
     if (socket >= 0) {
         message.setMessageId(messageId);
         message.setReply(false);
-        const std::string frame = xpcframe::encode(message);
+        std::string frame = xpcframe::encode(message);
+        MutexLock lock(mutex_);
         if (frame.empty()) {
-            MutexLock lock(mutex_);
             if (const auto found = replies_.find(messageId);
                 messageId != 0 && found != replies_.end()) {
                 failed.push_back(std::move(found->second));
                 replies_.erase(found);
             }
+        } else if (!greeted_) {
+            waitingFrames_.push_back(std::move(frame));
         } else {
             // A failed write shows up on the connection's thread as its end,
             // which fails the replies still awaited.
+            lock.unlock();
             xpcsocket::writeAll(socket, frame);
         }
     }
@@ -114,21 +117,39 @@ void XpcClientConnection::transmit(XpcDictionary message, ReplyHandler handler) 
     }
 }
 
-bool XpcClientConnection::connectLocked() {
+namespace {
+
+// Fails at once where the service does not listen or its backlog is full.
+int connectOnce(const std::string& socketPath) {
     sockaddr_un address;
-    if (!xpcsocket::unixAddress(socketPath_, address)) {
-        return false;
+    if (!xpcsocket::unixAddress(socketPath, address)) {
+        return -1;
     }
     const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (socket < 0) {
-        return false;
+        return -1;
     }
     if (connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         close(socket);
-        return false;
+        return -1;
     }
     fcntl(socket, F_SETFL, fcntl(socket, F_GETFL) & ~O_NONBLOCK);
+    return socket;
+}
+
+} // namespace
+
+void XpcClientConnection::setConnector(Connector connector) {
+    connector_ = std::move(connector);
+}
+
+bool XpcClientConnection::connectLocked() {
+    const int socket = connector_ ? connector_(socketPath_) : connectOnce(socketPath_);
+    if (socket < 0) {
+        return false;
+    }
     socket_ = socket;
+    greeted_ = false;
     ++generation_;
     everConnected_ = true;
     if (watch_) {
@@ -207,6 +228,18 @@ bool XpcClientConnection::serveReadable(int socket) {
         if (result != XpcFrameBuffer::Result::Message) {
             return result == XpcFrameBuffer::Result::NeedMore;
         }
+        bool greeted = false;
+        {
+            MutexLock lock(mutex_);
+            greeted = greeted_;
+        }
+        if (!greeted) {
+            if (!xpcframe::isGreeting(message)) {
+                return false;
+            }
+            sendWaitingFrames(socket);
+            continue;
+        }
         if (!message.isReply()) {
             if (eventHandler_) {
                 eventHandler_({XpcEventType::Message, message});
@@ -225,6 +258,20 @@ bool XpcClientConnection::serveReadable(int socket) {
             replyQueue_(
                 [handler = std::move(handler), reply = std::move(message)] { handler(reply); });
         }
+    }
+}
+
+// The service has greeted: what waited goes out now, in order, before any later message.
+void XpcClientConnection::sendWaitingFrames(int socket) {
+    std::vector<std::string> frames;
+    MutexLock writeLock(writeMutex_);
+    {
+        MutexLock lock(mutex_);
+        greeted_ = true;
+        frames.swap(waitingFrames_);
+    }
+    for (const std::string& frame : frames) {
+        xpcsocket::writeAll(socket, frame);
     }
 }
 
@@ -253,6 +300,7 @@ void XpcClientConnection::closeLocked() {
         close(socket_);
         socket_ = -1;
     }
+    waitingFrames_.clear();
 }
 
 std::vector<XpcClientConnection::ReplyHandler> XpcClientConnection::takeRepliesLocked() {

@@ -23,12 +23,15 @@
 // the connection was cancelled; Message for anything the service sends unasked.
 // Every reply handler runs exactly once, through the reply queue: with the
 // reply, or with nothing (an error in place of the reply) when the message
-// could not be sent or the connection ended before the reply came.
+// could not be sent or the connection ended before the reply came. Messages
+// wait in order until the service's greeting has come (see XpcFrame.h).
 class XpcClientConnection {
 public:
     using Task = std::function<void()>;
     using ReplyQueue = std::function<void(Task)>;
     using ReplyHandler = std::function<void(const std::optional<XpcDictionary>& reply)>;
+    // Makes the connection's socket: connected and blocking, or -1.
+    using Connector = std::function<int(const std::string& socketPath)>;
 
     // `replyQueue` runs reply handlers; empty runs them on the thread at hand.
     // With `watch`, the connection has no thread: it is used, read and ended
@@ -41,6 +44,8 @@ public:
     XpcClientConnection& operator=(const XpcClientConnection&) = delete;
 
     void setEventHandler(XpcEventHandler handler); // before resume
+    // Replaces the one non-blocking try of each connect; before resume.
+    void setConnector(Connector connector);
     void resume();
     void send(XpcDictionary message);
     void sendWithReply(XpcDictionary message, ReplyHandler handler);
@@ -53,7 +58,8 @@ private:
     void closeLocked() REQUIRES(writeMutex_, mutex_);
     void serve() EXCLUDES(writeMutex_, mutex_);
     void readReady() EXCLUDES(writeMutex_, mutex_);
-    bool serveReadable(int socket) EXCLUDES(mutex_);
+    bool serveReadable(int socket) EXCLUDES(writeMutex_, mutex_);
+    void sendWaitingFrames(int socket) EXCLUDES(writeMutex_, mutex_);
     void deliverQueuedEvents() EXCLUDES(writeMutex_, mutex_);
     // Event handlers may call back into the connection: never under its locks.
     void deliverEvents(const std::vector<XpcEventType>& events) EXCLUDES(writeMutex_, mutex_);
@@ -69,6 +75,7 @@ private:
     const int wakeDescriptor_;
     const std::unique_ptr<XpcSocketWatch> watch_;
     XpcEventHandler eventHandler_;
+    Connector connector_;
     std::thread thread_;
     XpcFrameBuffer frames_; // the connection's (or the driving) thread only
 
@@ -76,6 +83,8 @@ private:
     Mutex writeMutex_;
     Mutex mutex_;
     int socket_ GUARDED_BY(mutex_) = -1;
+    bool greeted_ GUARDED_BY(mutex_) = false;
+    std::vector<std::string> waitingFrames_ GUARDED_BY(mutex_); // until greeted
     std::uint64_t generation_ GUARDED_BY(mutex_) = 0;
     bool everConnected_ GUARDED_BY(mutex_) = false;
     bool cancelled_ GUARDED_BY(mutex_) = false;

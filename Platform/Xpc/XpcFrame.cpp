@@ -71,6 +71,14 @@ std::string encode(const XpcDictionary& message) {
     return frame + payload;
 }
 
+std::string greeting() {
+    return encode(XpcDictionary());
+}
+
+bool isGreeting(const XpcDictionary& message) {
+    return message.messageId() == 0 && !message.isReply() && message.entries().empty();
+}
+
 bool decodePayload(std::string_view payload, XpcDictionary& message, std::string& error) {
     PayloadReader reader(payload);
     std::uint64_t messageId = 0;

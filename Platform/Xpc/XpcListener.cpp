@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <optional>
 #include <poll.h>
 #include <sys/socket.h>
@@ -17,8 +18,16 @@ constexpr auto kTerminationDeliveryBound = std::chrono::seconds(5);
 // How long accepting pauses when the process is out of descriptors, memory or threads.
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 
+// Connections taken per wake-up before the loop looks at its other duties.
+constexpr int kAcceptBatch = 64;
+
 bool outOfResources(int error) {
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+bool hungUp(int client) {
+    pollfd state{client, POLLRDHUP, 0};
+    return poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLRDHUP)) != 0;
 }
 
 } // namespace
@@ -36,7 +45,10 @@ std::unique_ptr<XpcListener> XpcListener::create(const std::string& socketDirect
     return std::unique_ptr<XpcListener>(new XpcListener(socket));
 }
 
-XpcListener::XpcListener(int socketDescriptor) : socket_(socketDescriptor) {}
+XpcListener::XpcListener(int socketDescriptor) : socket_(socketDescriptor) {
+    // Accepting goes on until the backlog is empty, never blocking on it.
+    fcntl(socket_, F_SETFL, fcntl(socket_, F_GETFL) | O_NONBLOCK);
+}
 
 XpcListener::~XpcListener() {
     close(socket_);
@@ -44,6 +56,10 @@ XpcListener::~XpcListener() {
 
 void XpcListener::setPeerHandler(PeerHandler handler) {
     handler_ = std::move(handler);
+}
+
+void XpcListener::setTerminationHandler(std::function<void()> handler) {
+    terminationHandler_ = std::move(handler);
 }
 
 void XpcListener::run() {
@@ -56,24 +72,42 @@ void XpcListener::run() {
             continue;
         }
         if (watched[0].revents != 0) {
+            if (terminationHandler_) {
+                terminationHandler_();
+            }
             announceTermination();
             return;
         }
         cancelOverdueAdmissions();
         if (!paused && watched[1].revents != 0) {
-            accept();
+            acceptWaiting();
         }
     }
 }
 
-void XpcListener::accept() {
-    const int client = accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) {
-        if (outOfResources(errno)) {
-            pausedUntil_ = std::chrono::steady_clock::now() + kAcceptPause;
+// Takes what the backlog holds, a batch at a time, so that a flood of
+// connections that are closed at once does not fill it and lock others out.
+void XpcListener::acceptWaiting() {
+    for (int taken = 0; taken < kAcceptBatch; ++taken) {
+        const int client = accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) {
+            if (outOfResources(errno)) {
+                pausedUntil_ = std::chrono::steady_clock::now() + kAcceptPause;
+            }
+            return;
         }
-        return;
+        if (hungUp(client)) {
+            close(client); // gone before its check: nothing to serve, no thread to spend
+            continue;
+        }
+        admit(client);
+        if (std::chrono::steady_clock::now() < pausedUntil_) {
+            return;
+        }
     }
+}
+
+void XpcListener::admit(int client) {
     auto peer = std::make_shared<XpcSocketPeer>(client);
     std::erase_if(peers_, [](const auto& known) { return known.expired(); });
     if (!admits(*peer)) {
@@ -102,7 +136,13 @@ bool XpcListener::admits(const XpcSocketPeer& peer) {
             return live && live->credentials().uid == uid;
         }));
     if (peers_.size() >= kMaxPeers || sameUser >= kMaxPeersPerUser) {
-        Log::notice("Refused a client of uid %u: too many connections", static_cast<unsigned>(uid));
+        // One line a second at most: a flood of refusals must not flood the log.
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= nextCrowdLog_) {
+            Log::notice("Refused a client of uid %u: too many connections",
+                        static_cast<unsigned>(uid));
+            nextCrowdLog_ = now + std::chrono::seconds(1);
+        }
         return false;
     }
     return true;

@@ -14,9 +14,9 @@
 // activation (LISTEN_PID/LISTEN_FDS, descriptor 3), or else
 // "<socketDirectory>/<name>" in a trusted socket directory.
 // Peers beyond kMaxPeers, or beyond kMaxPeersPerUser of one user, are closed
-// at once; a peer the handler has not resumed within kAdmissionBound is
-// cancelled. When descriptors run out, accepting pauses for a moment; so it
-// does when no thread can be started for a peer, which is then closed.
+// at once, and so are peers that hung up before they were accepted; a peer the
+// handler has not resumed within kAdmissionBound is cancelled. When descriptors run out, accepting
+// pauses for a moment; so it does when no thread can be started for a peer, which is then closed.
 class XpcListener {
 public:
     using PeerHandler = std::function<void(const std::shared_ptr<XpcSocketPeer>&)>;
@@ -38,13 +38,18 @@ public:
     // handler does not); once the handler returns, the same thread serves it.
     void setPeerHandler(PeerHandler handler);
 
+    // Called on the listener's thread as soon as SIGTERM arrives, before the
+    // peers are told; it must not wait on them.
+    void setTerminationHandler(std::function<void()> handler);
+
     // Accepts peers until SIGTERM arrives, then delivers TerminationImminent
     // to every live peer (waiting a bounded time for each) and returns.
     void run();
 
 private:
     explicit XpcListener(int socketDescriptor);
-    void accept();
+    void acceptWaiting();
+    void admit(int client);
     bool admits(const XpcSocketPeer& peer);
     static bool awaitingAdmission(const std::shared_ptr<XpcSocketPeer>& peer);
     int untilAdmissionDeadline() const;
@@ -53,7 +58,9 @@ private:
 
     const int socket_;
     PeerHandler handler_;
+    std::function<void()> terminationHandler_;
     XpcPeerThreads threads_;
     std::vector<std::weak_ptr<XpcSocketPeer>> peers_;
     std::chrono::steady_clock::time_point pausedUntil_{};
+    std::chrono::steady_clock::time_point nextCrowdLog_{};
 };

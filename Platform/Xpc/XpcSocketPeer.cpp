@@ -34,6 +34,10 @@ void XpcSocketPeer::setEventHandler(XpcEventHandler handler) {
     handler_ = std::move(handler);
 }
 
+void XpcSocketPeer::bindTo(std::unique_ptr<XpcAdmittedProcess> process) {
+    process_ = std::move(process);
+}
+
 void XpcSocketPeer::resume() {
     MutexLock lock(stateMutex_);
     if (!cancelled_) {
@@ -54,7 +58,32 @@ void XpcSocketPeer::send(const XpcDictionary& message) {
         return;
     }
     MutexLock lock(writeMutex_);
+    if (!stillAdmitted()) {
+        Log::notice("Ended a peer whose process no longer runs the program that was checked");
+        cancel();
+        return;
+    }
     xpcsocket::writeAll(socket_, frame);
+}
+
+bool XpcSocketPeer::stillAdmitted() const {
+    return !process_ || process_->unchanged();
+}
+
+// Anything already queued was sent before the check ended, perhaps by the
+// program the process ran before it executed the checked one.
+bool XpcSocketPeer::greet() {
+    char byte = 0;
+    const ssize_t queued = recv(socket_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (queued > 0) {
+        Log::notice("Ended a peer that sent bytes before it was admitted");
+        return false;
+    }
+    if (queued == 0 || !stillAdmitted()) {
+        return false;
+    }
+    MutexLock lock(writeMutex_);
+    return xpcsocket::writeAll(socket_, xpcframe::greeting());
 }
 
 bool XpcSocketPeer::isCancelled() const {
@@ -91,17 +120,24 @@ void XpcSocketPeer::deliver(const XpcEvent& event) {
     }
 }
 
-void XpcSocketPeer::serve() {
+// Until the peer ends.
+void XpcSocketPeer::serveMessages() {
     XpcFrameBuffer frames;
     for (;;) {
-        pollfd watched[2] = {{socket_, POLLIN, 0}, {wakeDescriptor_, POLLIN, 0}};
-        const int ready = poll(watched, 2, pollTimeout());
+        pollfd watched[3] = {{socket_, POLLIN, 0},
+                             {wakeDescriptor_, POLLIN, 0},
+                             {process_ ? process_->endedDescriptor() : -1, POLLIN, 0}};
+        const int ready = poll(watched, 3, pollTimeout());
         if (ready < 0) {
             continue;
         }
+        if (watched[2].revents != 0) {
+            Log::notice("Ended a peer whose process has ended");
+            return;
+        }
         if (ready == 0 && pollTimeout() == 0) {
             Log::notice("Ended a peer that sent no message in time");
-            break;
+            return;
         }
         if (watched[1].revents != 0) {
             std::uint64_t count = 0;
@@ -111,7 +147,7 @@ void XpcSocketPeer::serve() {
         {
             MutexLock lock(stateMutex_);
             if (cancelled_) {
-                break;
+                return;
             }
             announce = terminationPending_ && !terminationDelivered_;
         }
@@ -122,8 +158,14 @@ void XpcSocketPeer::serve() {
             stateChanged_.notifyAll();
         }
         if (watched[0].revents != 0 && !serveReadable(frames)) {
-            break;
+            return;
         }
+    }
+}
+
+void XpcSocketPeer::serve() {
+    if (greet()) {
+        serveMessages();
     }
     deliver({XpcEventType::ConnectionInvalid, {}});
     MutexLock lock(stateMutex_);
@@ -142,6 +184,12 @@ bool XpcSocketPeer::serveReadable(XpcFrameBuffer& frames) {
     if (!fromConnectedProcess(sender)) {
         Log::notice("Ended a peer whose bytes came from another process (pid %d, uid %u)",
                     static_cast<int>(sender.pid), static_cast<unsigned>(sender.uid));
+        return false;
+    }
+    // Checked after the read: bytes sent once the process ended (its pid
+    // reused) or ran another program are caught here.
+    if (!stillAdmitted()) {
+        Log::notice("Ended a peer whose process no longer runs the program that was checked");
         return false;
     }
     if (!frames.append(bytes)) {

@@ -2,6 +2,7 @@
 
 #include "Platform/Threading/ConditionVariable.h"
 #include "Platform/Threading/Mutex.h"
+#include "Platform/Xpc/XpcAdmittedProcess.h"
 #include "Platform/Xpc/XpcEvent.h"
 #include "Platform/Xpc/XpcPeerConnection.h"
 
@@ -10,12 +11,15 @@
 #include <memory>
 #include <sys/socket.h>
 
-// One accepted client of the listener. Once resumed, the peer's messages are
-// read and handed to its event handler one at a time, in order, on the thread
-// that admitted it (see serveIfResumed); its last event is ConnectionInvalid. A malformed or
-// oversized frame ends this peer only, and so do bytes sent by any process other than the one that
-// connected (a socket inherited or handed on), and a peer whose first message has not come within
-// kFirstMessageBound of its connect.
+// One accepted client of the listener. Once resumed, the peer is greeted and
+// its messages are read and handed to its event handler one at a time, in
+// order, on the thread that admitted it (see serveIfResumed); its last event
+// is ConnectionInvalid. A malformed or oversized frame ends this peer only, and
+// so do bytes that came before the greeting, bytes sent by any process other
+// than the one that connected (a socket inherited or handed on), and a peer
+// whose first message has not come within kFirstMessageBound of its connect.
+// A peer bound to its admitted process also ends when that process ends or
+// runs another program, and sends it nothing more.
 class XpcSocketPeer : public XpcPeerConnection, public std::enable_shared_from_this<XpcSocketPeer> {
 public:
     static constexpr auto kFirstMessageBound = std::chrono::seconds(10);
@@ -33,6 +37,8 @@ public:
     bool isCancelled() const EXCLUDES(stateMutex_);
 
     void setEventHandler(XpcEventHandler handler);
+    // Ties the connection to the process that was checked; before resume().
+    void bindTo(std::unique_ptr<XpcAdmittedProcess> process);
     // Lets the peer be served; does nothing once the peer was cancelled.
     void resume();
     // Serves the peer on the calling thread until it ends, when it was
@@ -49,6 +55,9 @@ public:
 
 private:
     void serve() EXCLUDES(stateMutex_);
+    bool greet();
+    void serveMessages() EXCLUDES(stateMutex_);
+    bool stillAdmitted() const;
     bool serveReadable(class XpcFrameBuffer& frames) EXCLUDES(stateMutex_);
     bool fromConnectedProcess(const ucred& sender) const;
     int pollTimeout() const;
@@ -62,6 +71,7 @@ private:
     std::atomic<bool> resumed_ = false;
     bool messageReceived_ = false; // the serving thread only
     XpcEventHandler handler_;
+    std::unique_ptr<XpcAdmittedProcess> process_;
     Mutex writeMutex_; // one frame on the socket at a time
     mutable Mutex stateMutex_;
     ConditionVariable stateChanged_;

@@ -3,13 +3,19 @@
 //   idle connections, against the same requests with none held;
 // - the helper's resident memory while 300 connections of this (signed)
 //   process each hold a frame one byte short of the 1 MiB maximum, and after
-//   they have left, against its memory before. Run as root:
-//   build/bench/helper/helper_flood_bench
+//   they have left, against its memory before;
+// - Status requests on new connections while processes of another user
+//   connect and close as fast as they can (the listen backlog stays full):
+//   how many connects the helper takes a second, and how many requests are
+//   answered with one try to connect and with the application's retries.
+// Run as root: build/bench/helper/helper_flood_bench [connect-close]
+#include "App/Source/XPCConnection/HelperSocketConnect.h"
 #include "Platform/Xpc/XpcClientConnection.h"
 #include "Platform/Xpc/XpcFrame.h"
 #include "Platform/Xpc/XpcSocketIO.h"
 #include "Shared/Protocol/MessageCodec.h"
 #include "bench/support/RoundStats.h"
+#include "tests/Helper/Channel/RawClient.h"
 #include "tests/support/helper/HelperProcess.h"
 
 #include <chrono>
@@ -33,6 +39,7 @@ constexpr int kIdleConnections = 500;
 constexpr int kFramePeers = 300;
 constexpr int kRequests = 25;
 constexpr uid_t kOtherUser = 65534;
+constexpr int kFlooders = 8;
 
 long statusField(pid_t pid, const std::string& field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -51,24 +58,14 @@ long openDescriptors(pid_t pid) {
                          std::filesystem::directory_iterator());
 }
 
-int connectTo(const std::string& path) {
-    sockaddr_un address;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (!xpcsocket::unixAddress(path, address) ||
-        connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 struct Served {
     int answered = 0;
     double medianMs = 0;
 };
 
 // kRequests Status requests, each on a new connection, each waited for at most 5 s.
-Served statusOnNewConnections(const std::string& path) {
+Served statusOnNewConnections(const std::string& path,
+                              XpcClientConnection::Connector connector = {}) {
     XpcDictionary message;
     kavrin::XPCRequest request;
     request.set_type(kavrin::STATUS);
@@ -78,6 +75,7 @@ Served statusOnNewConnections(const std::string& path) {
     for (int i = 0; i < kRequests; ++i) {
         const auto start = Clock::now();
         XpcClientConnection connection(path, {});
+        connection.setConnector(connector);
         connection.resume();
         auto replied = std::make_shared<std::promise<bool>>();
         auto answer = replied->get_future();
@@ -106,7 +104,7 @@ pid_t holdIdleConnections(const std::string& path, int ready[2], int release[2])
         }
         int connected = 0;
         for (int i = 0; i < kIdleConnections; ++i) {
-            connected += connectTo(path) >= 0 ? 1 : 0;
+            connected += connectRaw(path) >= 0 ? 1 : 0;
         }
         (void)!write(ready[1], &connected, sizeof connected);
         char byte;
@@ -144,6 +142,81 @@ void idleFlood(HelperProcess& helper) {
                 alone.medianMs > 0 ? flooded.medianMs / alone.medianMs : 0.0);
 }
 
+// kFlooders children as another user that connect and close as fast as they
+// can until `stop` closes; answers their pids.
+std::vector<pid_t> startConnectCloseFlood(const std::string& path, int stop[2], int report) {
+    std::vector<pid_t> flooders;
+    for (int i = 0; i < kFlooders; ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            close(stop[1]);
+            if (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) {
+                _exit(1);
+            }
+            sockaddr_un address;
+            xpcsocket::unixAddress(path, address);
+            long counts[2] = {0, 0}; // connected, refused
+            for (;;) {
+                pollfd stopped{stop[0], POLLIN, 0};
+                if (poll(&stopped, 1, 0) != 0) {
+                    (void)!write(report, counts, sizeof counts);
+                    _exit(0);
+                }
+                const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+                ++counts[connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+                             ? 0
+                             : 1];
+                close(fd);
+            }
+        }
+        flooders.push_back(child);
+    }
+    return flooders;
+}
+
+void connectCloseFlood(HelperProcess& helper) {
+    const Served alone = statusOnNewConnections(helper.socketPath());
+    int stop[2];
+    if (pipe(stop) != 0) {
+        return;
+    }
+    int reports[2];
+    if (pipe(reports) != 0) {
+        return;
+    }
+    const auto start = Clock::now();
+    const std::vector<pid_t> flooders =
+        startConnectCloseFlood(helper.socketPath(), stop, reports[1]);
+    close(stop[0]);
+    close(reports[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the flood under way
+    const Served flooded = statusOnNewConnections(helper.socketPath());
+    const Served retrying =
+        statusOnNewConnections(helper.socketPath(), HelperSocketConnect::connect);
+    close(stop[1]);
+    long connected = 0;
+    long refused = 0;
+    for (const pid_t flooder : flooders) {
+        long counts[2] = {0, 0};
+        if (read(reports[0], counts, sizeof counts) == sizeof counts) {
+            connected += counts[0];
+            refused += counts[1];
+        }
+        waitpid(flooder, nullptr, 0);
+    }
+    close(reports[0]);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("connect/close flood by %d processes of uid %u: %.0f connects/s taken by the "
+                "helper, %.0f/s refused (backlog full)\n",
+                kFlooders, kOtherUser, connected / seconds, refused / seconds);
+    std::printf("served alone:            %d of %d, median %.2f ms\n", alone.answered, kRequests,
+                alone.medianMs);
+    std::printf("served under the flood:  %d of %d with one try to connect, %d of %d with the "
+                "application's retries, median %.2f ms (ratio %.2f)\n",
+                flooded.answered, kRequests, retrying.answered, kRequests, retrying.medianMs,
+                alone.medianMs > 0 ? retrying.medianMs / alone.medianMs : 0.0);
+}
+
 // Writes as much of `bytes` as the helper takes within `bound`; answers the count.
 std::size_t writeWhatFits(int fd, const std::string& bytes, std::chrono::milliseconds bound) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -178,7 +251,7 @@ void fullFrames(HelperProcess& helper) {
     std::size_t fullyWritten = 0;
     std::size_t bytes = 0;
     for (int i = 0; i < kFramePeers; ++i) {
-        const int fd = connectTo(helper.socketPath());
+        const int fd = connectGreeted(helper.socketPath());
         if (fd < 0) {
             continue;
         }
@@ -211,7 +284,7 @@ void fullFrames(HelperProcess& helper) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     rlimit files{4096, 4096};
     setrlimit(RLIMIT_NOFILE, &files);
     HelperProcess helper;
@@ -225,7 +298,12 @@ int main() {
     // So that the other user reaches the socket.
     std::filesystem::permissions(root, std::filesystem::perms(0755));
     std::filesystem::permissions(helper.socketDirectory(), std::filesystem::perms(0755));
+    if (argc > 1 && std::string(argv[1]) == "connect-close") {
+        connectCloseFlood(helper);
+        return 0;
+    }
     idleFlood(helper);
     fullFrames(helper);
+    connectCloseFlood(helper);
     return 0;
 }

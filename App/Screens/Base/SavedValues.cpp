@@ -1,6 +1,7 @@
 #include "App/Screens/Base/SavedValues.h"
 
 #include "App/Source/Credentials/PasswordItem.h"
+#include "App/Source/Credentials/PrivateSettings.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -30,7 +31,7 @@ void SavedValues::save(const QString& key, const std::optional<QString>& value) 
     } else {
         settings.remove(key);
     }
-    settings.sync();
+    PrivateSettings::sync(settings);
 }
 
 std::optional<QString> SavedValues::load(const QString& key) {

@@ -1,5 +1,6 @@
 #include "App/Source/Credentials/PasswordItem.h"
 
+#include "App/Source/Credentials/PrivateSettings.h"
 #include "ChannelSettings.h"
 #include "Platform/Log/Log.h"
 
@@ -89,6 +90,6 @@ void PasswordItem::moveIntoStore(const QString& password) {
         }
         QSettings settings;
         settings.remove(account_);
-        settings.sync();
+        PrivateSettings::sync(settings);
     });
 }

@@ -1,6 +1,7 @@
 #include "App/Source/Credentials/StoredCredentials.h"
 
 #include "App/Source/Credentials/PasswordItem.h"
+#include "App/Source/Credentials/PrivateSettings.h"
 
 #include <QSettings>
 
@@ -21,7 +22,7 @@ PasswordItem& passwordItem() {
 void StoredCredentials::saveLogin(const QString& login) {
     QSettings settings;
     settings.setValue(kLoginKey, login);
-    settings.sync();
+    PrivateSettings::sync(settings);
 }
 
 std::optional<QString> StoredCredentials::loadLogin() {
@@ -37,7 +38,7 @@ void StoredCredentials::savePassword(const QString& password) {
         if (stored) {
             QSettings settings;
             settings.remove(kPassKey);
-            settings.sync();
+            PrivateSettings::sync(settings);
         }
     });
 }

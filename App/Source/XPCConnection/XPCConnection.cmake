@@ -3,6 +3,7 @@ find_package(Qt6 REQUIRED COMPONENTS Core)
 
 add_library(kavrin_xpc_client STATIC
     ${CMAKE_CURRENT_LIST_DIR}/XPCConnection.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HelperSocketConnect.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MainThreadSocketWatch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReplyWatch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RequestDeadlines.cpp)

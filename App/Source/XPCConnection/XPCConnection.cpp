@@ -1,5 +1,6 @@
 #include "App/Source/XPCConnection/XPCConnection.h"
 
+#include "App/Source/XPCConnection/HelperSocketConnect.h"
 #include "App/Source/XPCConnection/MainThreadSocketWatch.h"
 #include "Platform/Lifetime/SharedInstance.h"
 #include "Platform/Log/Log.h"
@@ -43,6 +44,7 @@ bool XPCConnection::connect() {
     const std::uint64_t number = ++connectionNumber_;
     connection->setEventHandler(
         [this, number](const XpcEvent& event) { handleEvent(event, number); });
+    connection->setConnector(HelperSocketConnect::connect);
     connection->resume();
     connection_ = std::move(connection);
     isConnected_ = true;

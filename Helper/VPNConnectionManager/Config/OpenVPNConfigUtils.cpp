@@ -61,6 +61,17 @@ std::optional<std::string> OpenVPNConfigUtils::writeServerConfigs(const kavrin::
             field);
         return std::nullopt;
     }
+    std::size_t limit = 0;
+    if (const char* field = overlongServerField(server, limit)) {
+        Log::notice("Refused to write config files: the server's %s is beyond its bound of %zu",
+                    field, limit);
+        return std::nullopt;
+    }
+    if (!isPortNumber(server.port())) {
+        Log::notice("Refused to write config files: the server's port %d is no port number",
+                    server.port());
+        return std::nullopt;
+    }
     const std::string configPath = pathOf(kConfigFilename);
     const std::string upPath = pathOf(kUPFilename);
     const std::pair<const std::string&, std::string> files[] = {

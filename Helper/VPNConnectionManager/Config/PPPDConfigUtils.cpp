@@ -64,6 +64,12 @@ std::optional<std::string> PPPDConfigUtils::writeConfig(const kavrin::Server& se
                     path.c_str(), field);
         return std::nullopt;
     }
+    std::size_t limit = 0;
+    if (const char* field = overlongServerField(server, limit)) {
+        Log::notice("Refused to write '%s' config file: the server's %s is beyond its bound of %zu",
+                    path.c_str(), field, limit);
+        return std::nullopt;
+    }
     const std::string text =
         Log::format(kPPPDConfigFormatString, server.dns().c_str(),
                     quotedValue(server.login()).c_str(), quotedValue(server.password()).c_str());

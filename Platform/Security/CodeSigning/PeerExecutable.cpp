@@ -1,5 +1,6 @@
 #include "Platform/Security/CodeSigning/PeerExecutable.h"
 
+#include "Platform/Files/LocalFile.h"
 #include "Platform/Security/CodeSigning/CodeDigest.h"
 
 #include <algorithm>
@@ -59,6 +60,20 @@ bool readPieces(int fd, const FileIdentity& identity, const std::string& name,
     return true;
 }
 
+// Takes `path` without reading it, vets where it lies in the peer's mount
+// table, and only then opens it for reading.
+int openVetted(const std::string& path, int pathFlags, pid_t pid, const std::string& name,
+               std::string& error) {
+    const int handle = ::open(path.c_str(), pathFlags);
+    if (handle < 0) {
+        error = systemError(path);
+        return -1;
+    }
+    const int fd = openLocalForReading(handle, pid, name, error);
+    close(handle);
+    return fd;
+}
+
 } // namespace
 
 PeerExecutable::~PeerExecutable() {
@@ -72,23 +87,25 @@ PeerExecutable::~PeerExecutable() {
 bool PeerExecutable::open(const PeerProcess& process, PeerExecutable& peer, std::string& error) {
     peer.process_ = &process;
     const std::string link = "/proc/" + std::to_string(process.pid()) + "/exe";
-    peer.executable_ = ::open(link.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     char target[PATH_MAX];
     const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
-    if (peer.executable_ < 0 || length <= 0) {
+    if (length <= 0) {
         error = systemError(link);
         return false;
     }
     peer.path_.assign(target, static_cast<std::size_t>(length));
     const std::string signaturePath = peer.path_ + ".sig";
+    // The program first: a signature beside one on FUSE is never looked up.
     // Beside any program a user may put a FIFO or a link to a device node.
-    peer.signature_ =
-        ::open(signaturePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
-    if (peer.signature_ < 0) {
-        error = systemError(signaturePath);
+    peer.executable_ = openVetted(link, O_PATH | O_CLOEXEC, process.pid(), peer.path_, error);
+    if (peer.executable_ < 0) {
         return false;
     }
-    return regularFile(peer.executable_, kMaxExecutableSize, peer.path_, peer.executableIdentity_,
+    // Looked up by path here, so in our own mount table.
+    peer.signature_ =
+        openVetted(signaturePath, O_PATH | O_CLOEXEC | O_NOFOLLOW, 0, signaturePath, error);
+    return peer.signature_ >= 0 &&
+           regularFile(peer.executable_, kMaxExecutableSize, peer.path_, peer.executableIdentity_,
                        error) &&
            regularFile(peer.signature_, kMaxSignatureSize, signaturePath, peer.signatureIdentity_,
                        error);

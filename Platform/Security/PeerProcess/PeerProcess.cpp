@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -28,8 +29,10 @@ int peerPidDescriptor(int socket, pid_t pid) {
 } // namespace
 
 PeerProcess::~PeerProcess() {
-    if (pidfd_ >= 0) {
-        close(pidfd_);
+    for (const int fd : {pidfd_, addressSpace_}) {
+        if (fd >= 0) {
+            close(fd);
+        }
     }
 }
 
@@ -48,10 +51,22 @@ bool PeerProcess::open(int socket, PeerProcess& peer, std::string& error) {
     }
     peer.pid_ = credentials.pid;
     peer.uid_ = credentials.uid;
+    const std::string maps = "/proc/" + std::to_string(credentials.pid) + "/maps";
+    peer.addressSpace_ = ::open(maps.c_str(), O_RDONLY | O_CLOEXEC);
+    if (peer.addressSpace_ < 0 || !peer.unchanged()) {
+        error = "the address space of process " + std::to_string(credentials.pid) +
+                " cannot be held: " + std::strerror(errno);
+        return false;
+    }
     return true;
 }
 
 bool PeerProcess::stillAlive() const {
     pollfd watched{pidfd_, POLLIN, 0};
     return poll(&watched, 1, 0) == 0;
+}
+
+bool PeerProcess::unchanged() const {
+    char first = 0;
+    return stillAlive() && pread(addressSpace_, &first, 1, 0) == 1;
 }

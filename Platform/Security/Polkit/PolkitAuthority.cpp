@@ -1,6 +1,7 @@
 #include "Platform/Security/Polkit/PolkitAuthority.h"
 
 #include <cstring>
+#include <string_view>
 #include <systemd/sd-bus.h>
 
 namespace {
@@ -9,17 +10,27 @@ constexpr char kService[] = "org.freedesktop.PolicyKit1";
 constexpr char kPath[] = "/org/freedesktop/PolicyKit1/Authority";
 constexpr char kInterface[] = "org.freedesktop.PolicyKit1.Authority";
 
-// Errors that mean nobody is there to ask, as opposed to polkit refusing.
+// Errors that mean nobody is there to ask, as opposed to polkit refusing:
+// among them every way the bus can fail to start polkitd on demand.
 bool meansUnreachable(const sd_bus_error& error, int result) {
     static const char* const kUnreachable[] = {
         "org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner",
         "org.freedesktop.DBus.Error.NoReply",        "org.freedesktop.DBus.Error.Timeout",
-        "org.freedesktop.DBus.Error.Disconnected",   "org.freedesktop.DBus.Error.NoServer"};
+        "org.freedesktop.DBus.Error.TimedOut",       "org.freedesktop.DBus.Error.Disconnected",
+        "org.freedesktop.DBus.Error.NoServer",       "org.freedesktop.DBus.Error.LimitsExceeded"};
+    static const std::string_view kActivationFailures[] = {"org.freedesktop.DBus.Error.Spawn.",
+                                                           "org.freedesktop.systemd1."};
     if (!sd_bus_error_is_set(&error)) {
         return true; // the transport failed (result < 0 without a D-Bus error)
     }
     for (const char* name : kUnreachable) {
         if (sd_bus_error_has_name(&error, name)) {
+            return true;
+        }
+    }
+    const std::string_view name = error.name;
+    for (const std::string_view prefix : kActivationFailures) {
+        if (name.starts_with(prefix)) {
             return true;
         }
     }

@@ -71,8 +71,7 @@ TEST(ConfirmationSheets, CancelLogsSheet1001AndChangesNothing) {
         const char* message;
         const char* firstButton;
     } sheets[] = {
-        {"GoFAQ", [&] { screen.BtnAboutFaq->click(); }, "You will be redirected to website.",
-         "OK"},
+        {"GoFAQ", [&] { screen.BtnAboutFaq->click(); }, "You will be redirected to website.", "OK"},
         {"GoSupport", [&] { screen.BtnAboutSupport->click(); },
          "You will be redirected to website.", "OK"},
         {"DoExit", [&] { screen.BtnAboutQuit->click(); }, "Do you want to exit the app.", "Exit"},

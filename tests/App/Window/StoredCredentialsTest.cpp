@@ -3,6 +3,10 @@
 #include "tests/App/Window/CredentialsFixture.h"
 #include "tests/support/keyring/KeyringItems.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 namespace {
 
 using StoredCredentialsTest = CredentialsFixture;
@@ -62,6 +66,35 @@ TEST_F(StoredCredentialsTest, APasswordSavedWhileTheStoreIsReadWins) {
     EXPECT_EQ(answer, QStringLiteral("typed"));
     settleCredentialStore();
     EXPECT_EQ(KeyringItems::read("password"), std::optional<std::string>("typed"));
+}
+
+mode_t settingsFileMode() {
+    struct stat info {};
+    return stat(QFile::encodeName(QSettings().fileName()).constData(), &info) == 0
+               ? info.st_mode & 07777
+               : 0;
+}
+
+// The file holds the user name and login: under a permissive umask, new or
+// left readable by an earlier version, it is the owner's alone after each write.
+TEST_F(StoredCredentialsTest, TheSettingsFileStaysPrivateAfterEveryWrite) {
+    const mode_t umaskBefore = umask(0);
+    QFile::remove(QSettings().fileName());
+    StoredCredentials::saveLogin(QStringLiteral("alice"));
+    EXPECT_EQ(settingsFileMode(), 0600u) << "a new file";
+
+    ASSERT_EQ(chmod(QFile::encodeName(QSettings().fileName()).constData(), 0644), 0);
+    StoredCredentials::saveLogin(QStringLiteral("bob"));
+    EXPECT_EQ(settingsFileMode(), 0600u) << "a file an earlier version left readable";
+
+    QSettings().setValue(QStringLiteral("password"), QStringLiteral("s3cret-legacy"));
+    ASSERT_TRUE(KeyringItems::write("password", "from-store"));
+    StoredCredentials::savePassword(QStringLiteral("moved"));
+    settleCredentialStore();
+    EXPECT_FALSE(settingOnDisk(QStringLiteral("password")).isValid());
+    EXPECT_EQ(settingsFileMode(), 0600u) << "after the password left the file";
+    EXPECT_EQ(settingOnDisk(QStringLiteral("login")).toString(), QStringLiteral("bob"));
+    umask(umaskBefore);
 }
 
 } // namespace

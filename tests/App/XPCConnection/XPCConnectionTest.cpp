@@ -4,6 +4,7 @@
 #include "Helper/VPNConnectionManager/L2TPConnection.h"
 #include "Helper/VPNConnectionManager/PPTPConnection.h"
 #include "Platform/Process/ChildProcess.h"
+#include "Platform/Xpc/XpcSocketIO.h"
 #include "Shared/Protocol/MessageCodec.h"
 #include "tests/support/helper/GatedHelperProcess.h"
 #include "tests/support/helper/HelperProcess.h"
@@ -13,8 +14,15 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -142,7 +150,8 @@ TEST_F(XPCConnectionTest, FailureRunsOnceWhenNoReplyCanCome) {
     EXPECT_EQ(empty.failures, 1);
     EXPECT_EQ(empty.completions, 0);
     EXPECT_FALSE(empty.offMainThread);
-    EXPECT_TRUE(helper.waitForLine("Size: 0", mark));
+    // It goes out once the helper's greeting is read, on the main thread.
+    EXPECT_TRUE(runUntil([&] { return helper.countLines("Size: 0", mark) > 0; }));
 
     XPCConnection unreachable(helper.socketDirectory() + "/no-such-service");
     ASSERT_TRUE(unreachable.connect());
@@ -189,7 +198,7 @@ TEST_F(XPCConnectionTest, KillingTheHelperMidRequestFailsItOnceAndTheRestartedHe
 
     Outcome inFlight;
     connection.sendRequest(connectRequest(), inFlight.completion(), inFlight.failure());
-    ASSERT_TRUE(helper.waitForLine("Gate road waiting"));
+    ASSERT_TRUE(runUntil([&] { return helper.countLines("Gate road waiting") > 0; }));
     helper.kill();
     ASSERT_TRUE(runUntil([&] { return inFlight.ended(); }));
     QCoreApplication::processEvents();
@@ -203,13 +212,81 @@ TEST_F(XPCConnectionTest, KillingTheHelperMidRequestFailsItOnceAndTheRestartedHe
     const std::size_t mark = helper.lineCount();
     Outcome refused;
     connection.sendRequest(connectRequest(), refused.completion(), refused.failure());
-    ASSERT_TRUE(helper.waitForLine("Gate road waiting", mark));
+    ASSERT_TRUE(runUntil([&] { return helper.countLines("Gate road waiting", mark) > 0; }));
     ASSERT_TRUE(helper.openGate('a'));
     ASSERT_TRUE(runUntil([&] { return refused.ended(); }));
     // A reply with status Fail is a reply: it reaches the completion.
     EXPECT_EQ(refused.completions, 1);
     EXPECT_EQ(refused.response.connect().status(), kavrin::FAIL);
     EXPECT_EQ(refused.response.connect().extstatus(), kavrin::AuthFailed);
+}
+
+// Processes of another user that connect and close as fast as they can until
+// the write end of `stop` closes; each writes a byte to `flooding` once it
+// found the helper's backlog full.
+std::vector<pid_t> startConnectCloseFlood(const std::string& socketPath, const int stop[2],
+                                          int flooding) {
+    constexpr int kFlooders = 8;
+    std::vector<pid_t> flooders;
+    for (int i = 0; i < kFlooders; ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            close(stop[1]);
+            if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) {
+                _exit(1);
+            }
+            sockaddr_un address;
+            xpcsocket::unixAddress(socketPath, address);
+            bool told = false;
+            for (pollfd stopped{stop[0], POLLIN, 0}; poll(&stopped, 1, 0) == 0;) {
+                const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+                if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+                    errno == EAGAIN && !told) {
+                    told = write(flooding, "f", 1) == 1;
+                }
+                close(fd);
+            }
+            _exit(0);
+        }
+        flooders.push_back(child);
+    }
+    return flooders;
+}
+
+// Another user keeps the helper's backlog full: the client's connects wait
+// and retry, and every request still gets its answer.
+TEST_F(XPCConnectionTest, ADifferentUsersConnectFloodDelaysButDoesNotStopTheClient) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "flooding as another user needs root";
+    }
+    HelperProcess helper;
+    ASSERT_TRUE(helper.start());
+    std::filesystem::permissions(std::filesystem::path(helper.homeDirectory()).parent_path(),
+                                 std::filesystem::perms(0755));
+    int stop[2];
+    int flooding[2];
+    ASSERT_EQ(pipe2(stop, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(flooding, O_CLOEXEC), 0);
+    const auto flooders = startConnectCloseFlood(helper.socketPath(), stop, flooding[1]);
+    close(flooding[1]);
+    char byte = 0;
+    const bool full = read(flooding[0], &byte, 1) == 1;
+
+    int answered = 0;
+    constexpr int kRequests = 5;
+    for (int i = 0; full && i < kRequests; ++i) {
+        XPCConnection connection(helper.socketPath());
+        ASSERT_TRUE(connection.connect());
+        answered += exchange(connection, request(kavrin::VERSION)).completions;
+    }
+    close(stop[1]);
+    for (const pid_t flooder : flooders) {
+        waitpid(flooder, nullptr, 0);
+    }
+    close(stop[0]);
+    close(flooding[0]);
+    ASSERT_TRUE(full) << "the flood never filled the backlog";
+    EXPECT_EQ(answered, kRequests);
 }
 
 TEST(RequestDeadlinesTest, EachLiesAboveWhatTheHelperAllowsThatRequest) {
@@ -245,8 +322,9 @@ TEST_F(XPCConnectionTest, ARequestTheHelperNeverAnswersFailsOnceAtItsDeadline) {
             log.clear();
             Outcome outcome;
             connection.sendRequest(message, outcome.completion(), outcome.failure());
-            ASSERT_TRUE(helper.waitForTargetRequest());
+            // The request goes out once the helper's greeting is read, on the main thread.
             ASSERT_TRUE(runUntil([&] { return outcome.ended(); }));
+            ASSERT_TRUE(helper.waitForTargetRequest());
             // Another request's reply on the same connection: whatever the
             // helper sent for the first has been read by now.
             Outcome later;
@@ -275,7 +353,7 @@ TEST_F(XPCConnectionTest, AConnectAndARequestQueuedBehindItGetTheConnectsTime) {
     connection.sendRequest(connectRequest(), connecting.completion(), connecting.failure());
     Outcome queued;
     connection.sendRequest(request(kavrin::STATUS), queued.completion(), queued.failure());
-    ASSERT_TRUE(helper.waitForLine("Gate road waiting"));
+    ASSERT_TRUE(runUntil([&] { return helper.countLines("Gate road waiting") > 0; }));
 
     // A quick request sent afterwards to a helper that never answers ends at
     // its deadline: the quick deadline of the two above has passed too.

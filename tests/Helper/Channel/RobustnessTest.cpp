@@ -1,6 +1,7 @@
 // Whatever bytes a served client sends, the helper ends that client only and
 // goes on serving the others.
 #include "tests/Helper/Channel/ChannelPeer.h"
+#include "tests/Helper/Channel/RawClient.h"
 #include "tests/support/helper/HelperProcess.h"
 #include "tests/support/threads/ThreadLimit.h"
 
@@ -17,18 +18,6 @@
 using namespace std::string_literals;
 
 namespace {
-
-int connectTo(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    path.copy(address.sun_path, sizeof address.sun_path - 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // Whether the helper closed its end (rather than leaving the socket open).
 bool closedByHelper(int fd) {
@@ -81,7 +70,7 @@ TEST_F(RobustnessTest, MalformedFramesEndOnlyTheirOwnClient) {
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
         const std::size_t mark = helper.lineCount();
-        const int fd = connectTo(helper.socketPath());
+        const int fd = connectGreeted(helper.socketPath());
         ASSERT_GE(fd, 0);
         ASSERT_EQ(write(fd, entry.bytes.data(), entry.bytes.size()),
                   static_cast<ssize_t>(entry.bytes.size()));
@@ -99,12 +88,12 @@ TEST_F(RobustnessTest, ClientsThatStopHalfwayHoldUpNobodyElse) {
                                 "\x00\x00\x00\x02"s + "\x08\x00"s;
     // Half a frame, then the write side closed; half a frame left open;
     // a lone byte of a length prefix left open.
-    const int halfClosed = connectTo(helper.socketPath());
+    const int halfClosed = connectGreeted(helper.socketPath());
     ASSERT_EQ(write(halfClosed, version.data(), 10), 10);
     shutdown(halfClosed, SHUT_WR);
-    const int halfOpen = connectTo(helper.socketPath());
+    const int halfOpen = connectGreeted(helper.socketPath());
     ASSERT_EQ(write(halfOpen, version.data(), 20), 20);
-    const int prefixOnly = connectTo(helper.socketPath());
+    const int prefixOnly = connectGreeted(helper.socketPath());
     ASSERT_EQ(write(prefixOnly, version.data(), 1), 1);
 
     EXPECT_TRUE(closedByHelper(halfClosed));
@@ -172,7 +161,7 @@ TEST_F(RobustnessTest, AClientNoThreadCanBeStartedForIsRefusedAndTheHelperLivesO
     }
     ASSERT_TRUE(limit.capAtCurrent());
     const std::size_t mark = helper.lineCount();
-    const int fd = connectTo(helper.socketPath());
+    const int fd = connectRaw(helper.socketPath());
     ASSERT_GE(fd, 0);
     EXPECT_TRUE(closedByHelper(fd));
     close(fd);
@@ -201,7 +190,7 @@ TEST_F(RobustnessTest, IdleConnectionsOfAnotherUserLockNobodyOut) {
         }
         int connected = 0;
         for (int i = 0; i < kIdleConnections; ++i) {
-            connected += connectTo(helper.socketPath()) >= 0; // held until this process ends
+            connected += connectRaw(helper.socketPath()) >= 0; // held until this process ends
         }
         [[maybe_unused]] const ssize_t told =
             write(ready[1], connected == kIdleConnections ? "r" : "f", 1);

@@ -6,6 +6,7 @@
 #include "Shared/Protocol/MessageCodec.h"
 #include "tests/Helper/Channel/ChannelPeer.h"
 #include "tests/Helper/Channel/ProbeRunner.h"
+#include "tests/Helper/Channel/RawClient.h"
 #include "tests/support/helper/HelperProcess.h"
 #include "tests/support/helper/Hex.h"
 
@@ -31,23 +32,12 @@ std::string versionFrame() {
     return xpcframe::encode(message);
 }
 
-int connectTo(const std::string& path) {
-    sockaddr_un address;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (!xpcsocket::unixAddress(path, address) ||
-        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 TEST(WhoIsServedTest, FramesFromAProcessHandedTheSocketEndTheConnection) {
     HelperProcess helper;
     ASSERT_TRUE(helper.start());
     // This signed process connects and passes the check; a child it forks
     // keeps the socket and writes.
-    const int fd = connectTo(helper.socketPath());
+    const int fd = connectGreeted(helper.socketPath());
     ASSERT_GE(fd, 0);
     const std::size_t mark = helper.lineCount();
     const pid_t child = fork();
@@ -66,11 +56,9 @@ TEST(WhoIsServedTest, FramesFromAProcessHandedTheSocketEndTheConnection) {
     EXPECT_EQ(helper.countLines("Size:", mark), 0u) << "the frame reached the processor";
 }
 
-TEST(WhoIsServedTest, WithoutPolkitOnlyRootAndTheInstallingUserAreServed) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "running probes as other users needs root";
-    }
-    HelperProcess helper;
+// Before its start: `helper` was installed by kInstallingUser, and has no system bus to ask polkit
+// on.
+void installedByWithoutPolkit(HelperProcess& helper) {
     const fs::path root = fs::path(helper.homeDirectory()).parent_path();
     const fs::path record =
         root / "install/etc/kavrin/jobs" / (std::string(kXPCServiceIdentifier) + ".installer-uid");
@@ -80,6 +68,14 @@ TEST(WhoIsServedTest, WithoutPolkitOnlyRootAndTheInstallingUserAreServed) {
     fs::permissions(root, fs::perms(0755));
     helper.setEnvironment("KAVRIN_INSTALL_ROOT", (root / "install").string());
     helper.setEnvironment("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (root / "no-bus").string());
+}
+
+TEST(WhoIsServedTest, WithoutPolkitOnlyRootAndTheInstallingUserAreServed) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "running probes as other users needs root";
+    }
+    HelperProcess helper;
+    installedByWithoutPolkit(helper);
     ASSERT_TRUE(helper.start());
 
     const std::size_t mark = helper.lineCount();

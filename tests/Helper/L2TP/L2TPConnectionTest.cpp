@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -288,6 +290,27 @@ TEST_F(L2TPConnectionTest, SilentSystemEndsEachWaitAtItsBound) {
     EXPECT_FALSE(manager->disconnect());
     EXPECT_EQ(backend->stopCount(), 2);
     EXPECT_TRUE(manager->connectedServer());
+}
+
+// The helper's end raises the cancellation: a start the system says nothing
+// more about is stopped at once instead of at its bound.
+TEST_F(L2TPConnectionTest, CancellationEndsTheStartWaitAndStopsTheConnection) {
+    makeManager(60s, 60s);
+    backend->scriptStart({{kSCNetworkConnectionConnecting, {}}});
+    bool connected = true;
+    const auto started = std::chrono::steady_clock::now();
+    std::thread connecting(
+        [&] { connected = manager->connectToServer(makeL2TPServer("alice", "one")); });
+    while (backend->startOptions().empty()) {
+        std::this_thread::sleep_for(5ms);
+    }
+    manager->cancellation().cancel();
+    connecting.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(manager->extStatus(), kavrin::OtherFailed);
+    EXPECT_EQ(backend->stopCount(), 1);
+    EXPECT_TRUE(log.has("The helper is ending, stopping the connection"));
 }
 
 } // namespace

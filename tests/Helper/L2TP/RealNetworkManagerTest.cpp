@@ -107,7 +107,8 @@ public:
     }
 
     NetworkManagerInNamespace networkManager;
-    HelperProcess helper;
+    // Its folders under /tmp: NetworkManager's namespaces have a /run of their own.
+    HelperProcess helper{KAVRIN_HELPER_EXECUTABLE, std::filesystem::temp_directory_path()};
 };
 
 struct FailingAttempt {

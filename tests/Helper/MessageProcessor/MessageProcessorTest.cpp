@@ -170,10 +170,13 @@ TEST_F(MessageProcessorTest, PathesTakesOnlyPathsToThePackagedPrograms) {
         {"/usr/bin/rm", kPppdProgram, false},
         {kOpenVPNProgram, "pppd", false},
         {"", "", false},
+        // /proc's links lead wherever their process moves them.
+        {kOpenVPNProgram, std::string("/proc/self/root") + kPppdProgram, false},
+        {kOpenVPNProgram, "/" + std::string(5000, 'p'), false},
     };
     std::string ovpnTaken, pppdTaken;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.ovpn + " " + c.pppd);
+        SCOPED_TRACE(c.ovpn + " " + c.pppd.substr(0, 100));
         log_.clear();
         auto pathes = request(kavrin::PATHES);
         pathes.mutable_pathes()->set_ovpnpath(c.ovpn);

@@ -216,6 +216,45 @@ TEST_F(OpenVPNConfigUtilsTest, RefusedValueWritesNothingAndLogsNoSecret) {
     }
 }
 
+// openvpn would refuse an impossible port and a host longer than any name;
+// credentials get pppd's bound, the service's being the same for both.
+TEST_F(OpenVPNConfigUtilsTest, ValuesBeyondTheirBoundsAreRefusedAndValuesAtThemWritten) {
+    const std::string host253 = std::string(249, 'h') + ".net";
+    struct Case {
+        std::string dns;
+        int port;
+        std::string login, password, field;
+    };
+    const Case cases[] = {
+        {host253, 65535, std::string(255, 'u'), std::string(255, 'p'), ""},
+        {"vpn.example.net", 1, "user", "secret", ""},
+        {"h" + host253, 1194, "user", "secret", "dns"},
+        {"vpn.example.net", 1194, std::string(256, 'u'), "secret", "login"},
+        {"vpn.example.net", 1194, "user", std::string(256, 'p') + "secret", "password"},
+        {"vpn.example.net", 0, "user", "secret", "port"},
+        {"vpn.example.net", 65536, "user", "secret", "port"},
+        {"vpn.example.net", -1194, "user", "secret", "port"},
+    };
+    OpenVPNConfigUtils utils((root / "Kavrin").string());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field.empty() ? "at the bounds" : c.field);
+        log.clear();
+        const auto path =
+            utils.writeServerConfigs(server(c.dns, c.port, kavrin::UDP, c.login, c.password));
+        if (c.field.empty()) {
+            ASSERT_TRUE(path);
+            EXPECT_EQ(readFile(root / "Kavrin" / "up"), c.login + "\n" + c.password);
+            EXPECT_TRUE(utils.removeConfigs());
+            continue;
+        }
+        EXPECT_FALSE(path);
+        EXPECT_TRUE(filesIn(root / "Kavrin").empty());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find(c.field), std::string::npos) << log.lines()[0];
+        EXPECT_EQ(log.lines()[0].find("secret"), std::string::npos) << log.lines()[0];
+    }
+}
+
 TEST_F(OpenVPNConfigUtilsTest, RemoveConfigsTriesBothAndReportsEachFailure) {
     const fs::path dir = root / "Kavrin";
     OpenVPNConfigUtils utils(dir.string());

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -33,20 +34,25 @@ kavrin::Server server(const std::string& dns) {
     return result;
 }
 
-VPNRoads roadsWith(OpenVPNConfigUtils& utils,
+VPNRoads roadsWith(OpenVPNConfigUtils& utils, OpenVPNConnection::Programs programs,
                    std::chrono::milliseconds startLimit = OpenVPNConnection::kStartLimit) {
     VPNRoads roads;
     roads.pptp = std::make_unique<FailingRoad>();
     roads.l2tp = std::make_unique<FailingRoad>();
-    roads.openvpn = std::make_unique<OpenVPNConnection>(utils, startLimit);
+    roads.openvpn = std::make_unique<OpenVPNConnection>(utils, std::move(programs), startLimit);
     return roads;
 }
 
 // The road with a stand-in openvpn: everything but the real program.
 class OpenVPNConnectionTest : public testing::Test {
 protected:
-    OpenVPNConnectionTest() : utils((root / "Kavrin").string()), manager(roadsWith(utils)) {
+    OpenVPNConnectionTest()
+        : utils((root / "Kavrin").string()), manager(roadsWith(utils, standInPrograms())) {
         manager.setOvpnPath(standIn.program());
+    }
+
+    OpenVPNConnection::Programs standInPrograms() const {
+        return {standIn.program(), standIn.folder()};
     }
 
     bool workingFilesExist() const {
@@ -102,7 +108,8 @@ TEST_F(OpenVPNConnectionTest, CompletionSplitAcrossChunksCountsAndDisconnectEnds
 // An openvpn that never reports the tunnel (one retrying an unreachable
 // server) is stopped at the start limit, and the helper answers again.
 TEST_F(OpenVPNConnectionTest, AnOpenVPNThatNeverComesUpIsStoppedAtTheStartLimit) {
-    VPNConnectionManager bounded(roadsWith(utils, std::chrono::milliseconds(100)));
+    VPNConnectionManager bounded(
+        roadsWith(utils, standInPrograms(), std::chrono::milliseconds(100)));
     bounded.setOvpnPath(standIn.program());
     EXPECT_FALSE(bounded.connectToServer(server("silent.test")));
     EXPECT_EQ(bounded.extStatus(), kavrin::OtherFailed);
@@ -113,6 +120,28 @@ TEST_F(OpenVPNConnectionTest, AnOpenVPNThatNeverComesUpIsStoppedAtTheStartLimit)
     EXPECT_EQ(kill(std::stoi(invocation[9]), 0), -1);
     EXPECT_EQ(errno, ESRCH) << "openvpn ended and reaped";
     EXPECT_TRUE(bounded.disconnect());
+}
+
+// The helper's end raises the cancellation: a Connect waiting for the tunnel
+// stops openvpn and answers at once instead of at the start limit.
+TEST_F(OpenVPNConnectionTest, CancellationEndsTheWaitForTheTunnelAndLeavesNothing) {
+    bool connected = true;
+    const auto started = std::chrono::steady_clock::now();
+    std::thread connecting([&] { connected = manager.connectToServer(server("silent.test")); });
+    // The stand-in records its start before it falls silent.
+    while (!fs::exists(root / "invocation")) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    manager.cancellation().cancel();
+    connecting.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, OpenVPNConnection::kStartLimit);
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(manager.extStatus(), kavrin::OtherFailed);
+    EXPECT_FALSE(workingFilesExist());
+    const auto invocation = linesOf(readFile(root / "invocation"));
+    ASSERT_EQ(invocation.size(), 10u);
+    EXPECT_EQ(kill(std::stoi(invocation[9]), 0), -1);
+    EXPECT_EQ(errno, ESRCH) << "openvpn ended and reaped";
 }
 
 TEST_F(OpenVPNConnectionTest, EarlyExitAnswersByWhatOpenVPNPrinted) {
@@ -141,24 +170,31 @@ TEST_F(OpenVPNConnectionTest, ProgramOrScriptThatMayNotRunFailsBeforeStartingAnd
     const std::string worldWritable = (root / "openvpn").string();
     fs::copy_file(standIn.program(), worldWritable);
     fs::permissions(worldWritable, fs::perms(0777));
-    const std::function<void()> cases[] = {
-        [&] { manager.setOvpnPath(worldWritable); },
+    const std::function<OpenVPNConnection::Programs()> cases[] = {
         [&] {
-            manager.setOvpnPath(standIn.program());
+            return OpenVPNConnection::Programs{worldWritable, standIn.folder()};
+        },
+        [&] {
             fs::permissions(standIn.folder() + "/client.down.sh", fs::perms(0777));
+            return standInPrograms();
         },
         [&] {
             fs::permissions(standIn.folder() + "/client.down.sh", fs::perms(0755));
             // Root's and closed to others, but not the script built in.
             std::ofstream(standIn.folder() + "/client.dns.sh", std::ios::app) << "id\n";
+            return standInPrograms();
         },
-        [&] { fs::remove(standIn.folder() + "/client.dns.sh"); },
+        [&] {
+            fs::remove(standIn.folder() + "/client.dns.sh");
+            return standInPrograms();
+        },
     };
     for (const auto& arrange : cases) {
-        arrange();
+        VPNConnectionManager refusing(roadsWith(utils, arrange()));
+        refusing.setOvpnPath(standIn.program());
         log.clear();
-        EXPECT_FALSE(manager.connectToServer(server("split.test")));
-        EXPECT_EQ(manager.extStatus(), kavrin::OtherFailed);
+        EXPECT_FALSE(refusing.connectToServer(server("split.test")));
+        EXPECT_EQ(refusing.extStatus(), kavrin::OtherFailed);
         EXPECT_FALSE(workingFilesExist());
         EXPECT_FALSE(fs::exists(root / "invocation")) << "nothing ran";
         const auto lines = log.lines();
@@ -180,8 +216,9 @@ TEST_F(OpenVPNConnectionTest, FailedWriteOfUpLeavesNoConfig) {
 
 TEST(OpenVPNConnectionWithoutPathsTest, FailsWithOtherFailedAndLeavesNoFiles) {
     const TestFolder root;
+    const StandInOpenVPN standIn;
     OpenVPNConfigUtils utils((root / "Kavrin").string());
-    VPNConnectionManager manager(roadsWith(utils));
+    VPNConnectionManager manager(roadsWith(utils, {standIn.program(), standIn.folder()}));
     EXPECT_FALSE(manager.connectToServer(server("split.test")));
     EXPECT_EQ(manager.extStatus(), kavrin::OtherFailed);
     EXPECT_TRUE(fs::is_empty(root / "Kavrin"));

@@ -103,6 +103,10 @@ TEST_F(PPPDConfigUtilsTest, RefusesValuesThatWouldBreakTheFileAndWritesNothing) 
         {"host with quote", pptpServer("vpn\"", "alice", "pw")},
         {"host with backslash", pptpServer("vpn\\", "alice", "pw")},
         {"host starting a comment", pptpServer("#vpn", "alice", "pw")},
+        // pppd would silently keep only the first 255 bytes of these.
+        {"login of 256 bytes", pptpServer("vpn.example.net", std::string(256, 'a'), "pw")},
+        {"password of 256 bytes", pptpServer("vpn.example.net", "alice", std::string(256, 'p'))},
+        {"host of 254 bytes", pptpServer(std::string(250, 'h') + ".net", "alice", "pw")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

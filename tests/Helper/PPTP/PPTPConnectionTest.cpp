@@ -64,8 +64,11 @@ protected:
     PPPDConfigUtils utils{folder.path().string()};
     std::vector<milliseconds> pauses;
     CapturedLog log;
-    VPNConnectionManager manager{roadsWith(std::make_unique<PPTPConnection>(
-        utils, [this](milliseconds pause) { pauses.push_back(pause); }))};
+    PPTPConnection::Pause recordPause = [this](milliseconds pause, Cancellation&) {
+        pauses.push_back(pause);
+    };
+    VPNConnectionManager manager{
+        roadsWith(std::make_unique<PPTPConnection>(utils, trustedStandInPppd(), recordPause))};
 };
 
 TEST_F(PPTPConnectionTest, SecondAttemptUpAfterOneTenSecondPauseThenDisconnectEndsIt) {
@@ -149,7 +152,7 @@ TEST_F(PPTPConnectionTest, FiveFailedAttemptsFailAfterFivePausesWithTheLastAttem
 TEST_F(PPTPConnectionTest, ASilentPppdFailsEveryAttemptAtItsLimitAndDisconnectIsAnswered) {
     scenario("silent\n");
     VPNConnectionManager bounded(roadsWith(std::make_unique<PPTPConnection>(
-        utils, [this](milliseconds pause) { pauses.push_back(pause); }, milliseconds(100))));
+        utils, trustedStandInPppd(), recordPause, milliseconds(100))));
     bounded.setPppdPath(trustedStandInPppd());
 
     bool connected = true;
@@ -168,9 +171,9 @@ TEST_F(PPTPConnectionTest, ASilentPppdFailsEveryAttemptAtItsLimitAndDisconnectIs
     expectNoPppdLeft();
 }
 
-// Without a program the helper may run, every attempt fails as one whose
-// program cannot be launched. The stand-in copied into /tmp would work, were
-// it not in a folder that others may write.
+// Without a Pathes request, or with a pinned program the helper may not run,
+// every attempt fails as one whose program cannot be launched. The stand-in
+// copied into /tmp would work, were it not in a folder that others may write.
 TEST_F(PPTPConnectionTest, NoRunnablePppdFailsFiveTimesWithOtherFailed) {
     const fs::path untrusted = folder / "bin";
     fs::create_directories(untrusted);
@@ -186,9 +189,9 @@ TEST_F(PPTPConnectionTest, NoRunnablePppdFailsFiveTimesWithOtherFailed) {
     for (const auto& path : paths) {
         SCOPED_TRACE(path.value_or("<no Pathes request>"));
         VPNConnectionManager fresh(roadsWith(std::make_unique<PPTPConnection>(
-            utils, [this](milliseconds pause) { pauses.push_back(pause); })));
+            utils, path.value_or(trustedStandInPppd()), recordPause)));
         if (path) {
-            fresh.setPppdPath(*path);
+            fresh.setPppdPath(trustedStandInPppd());
         }
         pauses.clear();
 
@@ -234,10 +237,12 @@ TEST_F(PPTPConnectionTest, DebianPppdThroughTheResourceRunsAndFailsWithoutThePlu
     std::filesystem::copy_symlink(KAVRIN_PPTP_RESOURCE_DIR "/pppd", resource);
     std::string reason;
     ASSERT_TRUE(isTrustedProgram(resource, reason)) << reason;
-    manager.setPppdPath(resource);
+    VPNConnectionManager debian(
+        roadsWith(std::make_unique<PPTPConnection>(utils, resource, recordPause)));
+    debian.setPppdPath(resource);
 
-    EXPECT_FALSE(manager.connectToServer(pptpServer()));
-    EXPECT_EQ(manager.extStatus(), kavrin::OtherFailed);
+    EXPECT_FALSE(debian.connectToServer(pptpServer()));
+    EXPECT_EQ(debian.extStatus(), kavrin::OtherFailed);
     EXPECT_EQ(pauses.size(), 5u);
     EXPECT_EQ(log.count("Task stopped"), 5u);
     EXPECT_FALSE(log.mentions("Refusing to run"));

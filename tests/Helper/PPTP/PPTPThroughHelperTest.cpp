@@ -5,6 +5,7 @@
 #include "Platform/Xpc/XpcClientConnection.h"
 #include "Platform/Xpc/XpcDictionary.h"
 #include "Shared/Protocol/MessageCodec.h"
+#include "tests/Helper/OpenVPN/StandInOpenVPNPin.h"
 #include "tests/Helper/PPTP/PptpServer.h"
 #include "tests/Helper/PPTP/StandInPppd.h"
 #include "tests/support/helper/HelperProcess.h"
@@ -12,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <sys/wait.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -34,7 +38,7 @@ TEST(PPTPThroughHelper, ConnectStatusDisconnect) {
     const fs::path workingDirectory = fs::path(helper.homeDirectory()) / ".local/share/Kavrin";
 
     auto pathes = request(kavrin::PATHES);
-    pathes.mutable_pathes()->set_ovpnpath("/usr/sbin/openvpn");
+    pathes.mutable_pathes()->set_ovpnpath(trustedStandInOpenVPN());
     pathes.mutable_pathes()->set_pppdpath(trustedStandInPppd());
     const auto pathesReply = client.send(pathes);
     ASSERT_TRUE(pathesReply);
@@ -81,6 +85,54 @@ TEST(PPTPThroughHelper, ConnectStatusDisconnect) {
     EXPECT_TRUE(kill(pppd, 0) != 0 && errno == ESRCH);
     EXPECT_TRUE(helper.waitForLine("Finishing... Task not null"));
     EXPECT_EQ(helper.countLines("pa\"ss"), 0u);
+}
+
+// SIGTERM while a Connect waits, for the link or in the pause after a failed
+// attempt: the helper ends well within the stop timeout of its unit (30 s),
+// leaving neither "ppp_cfg" (it holds the password) nor a pppd. Waits on no
+// clock: the deadline only bounds a helper that does not end.
+TEST(PPTPThroughHelper, SigtermDuringAConnectEndsTheHelperAtOnceAndLeavesNothing) {
+    constexpr auto kUnitStopTimeout = std::chrono::seconds(30);
+    struct Case {
+        const char* scenario;
+        const char* waitingLine;
+    };
+    const Case cases[] = {
+        {"stalled\n", "Output: using channel"},
+        {"exit\n", "Task stopped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        HelperProcess helper(KAVRIN_STANDIN_PINNED_HELPER_EXECUTABLE);
+        const fs::path workingDirectory = fs::path(helper.homeDirectory()) / ".local/share/Kavrin";
+        ASSERT_TRUE(helper.start());
+        std::ofstream(workingDirectory / "pppd-scenario") << c.scenario;
+        SignedHelperClient client(helper.socketPath());
+        auto pathes = request(kavrin::PATHES);
+        pathes.mutable_pathes()->set_ovpnpath(trustedStandInOpenVPN());
+        pathes.mutable_pathes()->set_pppdpath(trustedStandInPppd());
+        ASSERT_TRUE(client.send(pathes));
+
+        auto connect = request(kavrin::CONNECT);
+        *connect.mutable_connect() = pptpServer();
+        std::thread connecting([&client, &connect] { client.send(connect); });
+        // pppd has recorded its attempt before it says anything.
+        EXPECT_TRUE(helper.waitForLine(c.waitingLine));
+        EXPECT_TRUE(fs::exists(workingDirectory / "pppd-attempt-1"));
+        std::ifstream record(workingDirectory / "pppd-attempt-1");
+        std::string key;
+        pid_t pppd = 0;
+        record >> key >> pppd;
+
+        const auto signalled = std::chrono::steady_clock::now();
+        const int status = helper.stop();
+        const auto took = std::chrono::steady_clock::now() - signalled;
+        connecting.join();
+        EXPECT_LT(took, kUnitStopTimeout);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        EXPECT_FALSE(fs::exists(workingDirectory / "ppp_cfg"));
+        EXPECT_TRUE(kill(pppd, 0) != 0 && errno == ESRCH) << "pppd " << pppd << " remains";
+    }
 }
 
 } // namespace

@@ -71,6 +71,9 @@ TEST(RealPppdReadsOptionFile, TakesHostNameAndPasswordAsWritten) {
         {"10.20.30.40", "quote\"d login", "pass\"word"},
         {"vpn.example.net", "back\\slash", "ends in backslash\\"},
         {"vpn.example.net", "it's #1", "with \\n and \\x41 kept"},
+        // The longest values the helper writes reach pppd whole.
+        {std::string(249, 'h') + ".net", std::string(254, 'n') + "\"",
+         "\\" + std::string(254, 'p')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.login);

@@ -2,7 +2,9 @@
 
 #include "tests/Helper/Utils/RootOwnedFolder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -95,6 +97,29 @@ TEST_F(TrustedProgramTest, RefusesPathsOutsideSafeFolders) {
     EXPECT_FALSE(isTrustedProgram(name, reason));
     EXPECT_NE(reason.find("/tmp"), std::string::npos) << reason;
     ::unlink(name);
+}
+
+// /proc's links lead where the kernel says, not where their text does, and
+// their process can move them at will; the descriptor kept is the file checked.
+TEST_F(TrustedProgramTest, RefusesWhatIsReachedThroughProcAndKeepsWhatItChecked) {
+    const std::string good = folder_->write("good", kScript, 0755);
+    ASSERT_EQ(::chdir(folder_->path().c_str()), 0);
+    std::string reason;
+    for (const std::string& path :
+         {"/proc/self/root" + good, "/proc/" + std::to_string(::getpid()) + "/cwd/good"}) {
+        EXPECT_FALSE(isTrustedProgram(path, reason)) << path;
+        EXPECT_NE(reason.find("lies in /proc"), std::string::npos) << reason;
+    }
+    ASSERT_EQ(::chdir("/"), 0);
+    const int fd = openTrustedProgram(good, reason);
+    ASSERT_GE(fd, 0) << reason;
+    struct stat opened {
+    }, checked{};
+    EXPECT_EQ(::fstat(fd, &opened), 0);
+    EXPECT_EQ(::stat(good.c_str(), &checked), 0);
+    EXPECT_EQ(opened.st_ino, checked.st_ino);
+    EXPECT_EQ(::fcntl(fd, F_GETFD), FD_CLOEXEC);
+    ::close(fd);
 }
 
 TEST_F(TrustedProgramTest, AcceptsTheSystemShellThroughItsSymlinks) {

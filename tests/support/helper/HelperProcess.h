@@ -13,15 +13,16 @@
 #include <vector>
 
 // A real KavrinHelper for a test: its own temporary socket directory, HOME and
-// XDG_DATA_HOME, log lines copied to stderr and collected here. The helper
-// found by default is the build's KavrinHelper; a test build of the helper can
-// be named instead. A running helper is killed when the fixture goes.
+// XDG_DATA_HOME, by default under /run (the helper runs the scripts it
+// installs there only from a root-owned folder that others cannot change),
+// log lines copied to stderr and collected here. The helper found by default is the build's
+// KavrinHelper; a test build of the helper can be named instead. A running helper is killed when
+// the fixture goes.
 class HelperProcess {
 public:
     HelperProcess();
     // Its socket directory and home in a fresh folder below `parent`.
-    explicit HelperProcess(std::string executable, const std::filesystem::path& parent =
-                                                       std::filesystem::temp_directory_path());
+    explicit HelperProcess(std::string executable, const std::filesystem::path& parent = "/run");
     ~HelperProcess();
     HelperProcess(const HelperProcess&) = delete;
     HelperProcess& operator=(const HelperProcess&) = delete;

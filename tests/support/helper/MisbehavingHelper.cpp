@@ -80,6 +80,7 @@ void MisbehavingHelper::acceptClients() {
         if (client < 0) {
             return;
         }
+        xpcsocket::writeAll(client, xpcframe::greeting());
         std::lock_guard lock(mutex_);
         clients_.push_back(client);
         servers_.emplace_back([this, client] { serve(client); });

@@ -73,11 +73,6 @@ PrivatePolkit::PrivatePolkit(const fs::path& parent, const std::vector<fs::path>
     }
     std::ofstream(folder_ / "rules/50-test.rules") << rules;
     fs::permissions(folder_ / "rules/50-test.rules", fs::perms(0644));
-    std::ofstream(folder_ / "bus.conf")
-        << "<busconfig><type>system</type><listen>" << address_
-        << "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/>"
-           "<allow own=\"*\"/><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
-           "</policy></busconfig>\n";
 }
 
 PrivatePolkit::~PrivatePolkit() {
@@ -89,7 +84,12 @@ PrivatePolkit::~PrivatePolkit() {
     }
 }
 
-bool PrivatePolkit::start(std::string& error) {
+bool PrivatePolkit::startBus(const std::string& extraConfiguration, std::string& error) {
+    std::ofstream(folder_ / "bus.conf")
+        << "<busconfig><type>system</type><listen>" << address_ << "</listen><auth>EXTERNAL</auth>"
+        << extraConfiguration
+        << "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>"
+           "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/></policy></busconfig>\n";
     int printed[2];
     if (pipe2(printed, O_CLOEXEC) != 0) {
         error = "no pipe";
@@ -103,6 +103,19 @@ bool PrivatePolkit::start(std::string& error) {
     close(printed[0]);
     if (!listening) {
         error = "the private system bus did not come up";
+    }
+    return listening;
+}
+
+bool PrivatePolkit::startOnlyTheBus(const std::string& program, std::string& error) {
+    fs::create_directory(folder_ / "services");
+    std::ofstream(folder_ / "services/org.freedesktop.PolicyKit1.service")
+        << "[D-BUS Service]\nName=org.freedesktop.PolicyKit1\nExec=" << program << "\nUser=root\n";
+    return startBus("<servicedir>" + (folder_ / "services").string() + "</servicedir>", error);
+}
+
+bool PrivatePolkit::start(std::string& error) {
+    if (!startBus("", error)) {
         return false;
     }
     // polkitd reads fixed folders: ours are mounted over them in its own namespace.

@@ -25,10 +25,14 @@ public:
     // Starts the bus and polkitd and waits until polkitd owns its name; false
     // with `error` set when either does not come up.
     bool start(std::string& error);
+    // Starts only the bus, on which polkit is started on demand by running
+    // `program` (one that fails, to stand for a polkitd that cannot start).
+    bool startOnlyTheBus(const std::string& program, std::string& error);
     // DBUS_SYSTEM_BUS_ADDRESS for the processes that ask this polkitd.
     const std::string& busAddress() const { return address_; }
 
 private:
+    bool startBus(const std::string& extraConfiguration, std::string& error);
     bool ownsItsName() const;
 
     TestFolder folder_;

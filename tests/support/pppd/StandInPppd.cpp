@@ -9,6 +9,7 @@
 //   auth-failed  prints the refusal of the credentials, exits
 //   exit         prints a line, exits
 //   silent       prints nothing and runs until SIGTERM
+//   stalled      prints that it is connecting, then runs until SIGTERM
 // Each attempt leaves "pppd-attempt-<n>" there: its pid and the values read.
 #include "tests/support/files/TestFiles.h"
 #include "tests/support/pppd/PppdOptionReader.h"
@@ -121,6 +122,9 @@ int play(const std::string& behaviour, const std::string& host) {
     say("pptp_start_client: connecting to " + host + "\n");
     if (behaviour == "up") {
         say("pptp_wait_input: Address added\nlocal  IP address 10.0.0.2\n");
+        stayUp();
+    }
+    if (behaviour == "stalled") {
         stayUp();
     }
     if (behaviour == "split-up") {

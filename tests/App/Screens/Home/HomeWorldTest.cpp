@@ -136,7 +136,7 @@ TEST_F(HomeWorldTest, ADisconnectAnsweredFailKeepsTheScreenConnected) {
     screen.HomeProtocolLbl->setText(QStringLiteral("UDP"));
     const std::size_t mark = gated.lineCount();
     QTest::mouseClick(screen.BtnConnect, Qt::LeftButton);
-    ASSERT_TRUE(gated.waitForLine("Gate road waiting", mark));
+    ASSERT_TRUE(waitFor([&] { return gated.countLines("Gate road waiting", mark) > 0; }));
     ASSERT_TRUE(gated.openGate('f'));
     ASSERT_TRUE(waitFor([&] { return !screen.BtnConnect->isHidden(); }));
     ASSERT_TRUE(screen.isConnected());
