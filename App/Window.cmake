@@ -15,6 +15,7 @@ add_library(kavrin_window STATIC
     ${window_source}/Utils/ServiceText.cpp
     ${window_source}/Utils/FirstPaint.cpp
     ${window_source}/Credentials/CredentialStore.cpp
+    ${window_source}/Credentials/PasswordItem.cpp
     ${window_source}/Credentials/SecretLibrary.cpp
     ${window_source}/Credentials/StoredCredentials.cpp
     ${window_source}/Credentials/PrivateSettings.cpp

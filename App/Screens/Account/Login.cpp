@@ -40,9 +40,15 @@ void Login::viewDidLoad() {
         return;
     }
     LoginEmainTxt->setText(GetSavedValueWithKey(QStringLiteral("UserName")).value_or(QString()));
-    const QString password = GetSavedValueWithKey(QStringLiteral("Password")).value_or(QString());
-    LoginPasswordTxt->setText(password);
-    LoginPasswordSecTxt->setText(password);
+    // The credential store answers when it can; a password the user has begun
+    // to type by then stays.
+    GetSavedValueWithKey(QStringLiteral("Password"), [this](std::optional<QString> password) {
+        if (password && LoginPasswordSecTxt->text().isEmpty() &&
+            LoginPasswordTxt->text().isEmpty()) {
+            LoginPasswordTxt->setText(*password);
+            LoginPasswordSecTxt->setText(*password);
+        }
+    });
 }
 
 void Login::DoLogin(QObject*) {

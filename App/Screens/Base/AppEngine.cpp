@@ -94,6 +94,17 @@ std::optional<QString> AppEngine::GetSavedValueWithKey(const QString& key) {
     return SavedValues::load(key);
 }
 
+void AppEngine::GetSavedValueWithKey(const QString& key,
+                                     std::function<void(std::optional<QString>)> completion) {
+    QPointer<AppEngine> self(this);
+    SavedValues::load(key,
+                      [self, completion = std::move(completion)](std::optional<QString> value) {
+                          if (self) {
+                              completion(std::move(value));
+                          }
+                      });
+}
+
 void AppEngine::runConfirmationSheet(const QString& message, const QStringList& buttons,
                                      std::function<void()> onFirstButton) {
     Sheet::begin(view()->window(), message, buttons,

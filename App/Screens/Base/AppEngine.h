@@ -45,7 +45,13 @@ public:
     static void applyPlaceholderColour(QLineEdit* field);
 
     void SaveValueswithKey(const QString& key, const std::optional<QString>& value);
+    // For "Password", what this run last saved or read: the credential store
+    // is read with the form below.
     std::optional<QString> GetSavedValueWithKey(const QString& key);
+    // Answers later, while the screen is there; "Password" once the credential
+    // store has answered, so the screen never waits for it.
+    void GetSavedValueWithKey(const QString& key,
+                              std::function<void(std::optional<QString>)> completion);
 
 protected:
     // Screens that override it run this first.

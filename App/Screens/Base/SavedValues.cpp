@@ -1,59 +1,52 @@
 #include "App/Screens/Base/SavedValues.h"
 
-#include "App/Source/Credentials/CredentialStore.h"
+#include "App/Source/Credentials/PasswordItem.h"
 #include "App/Source/Credentials/PrivateSettings.h"
-#include "ChannelSettings.h"
 
+#include <QCoreApplication>
 #include <QSettings>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
 const QString kPasswordKey = QStringLiteral("Password");
 
-CredentialStore credentialStore() {
-    return CredentialStore(kAppIdentifier);
-}
-
-void removeSetting(const QString& key) {
-    QSettings settings;
-    settings.remove(key);
-    PrivateSettings::sync(settings);
+PasswordItem& passwordItem() {
+    static PasswordItem item(kPasswordKey);
+    return item;
 }
 
 } // namespace
 
 void SavedValues::save(const QString& key, const std::optional<QString>& value) {
-    if (key != kPasswordKey) {
-        QSettings settings;
-        if (value) {
-            settings.setValue(key, *value);
-        } else {
-            settings.remove(key);
-        }
-        PrivateSettings::sync(settings);
-        return;
+    QSettings settings;
+    if (key == kPasswordKey) {
+        // A failed write leaves the previous item; the value is kept for this run.
+        passwordItem().save(value);
+        settings.remove(key);
+    } else if (value) {
+        settings.setValue(key, *value);
+    } else {
+        settings.remove(key);
     }
-    // A failed write leaves the previous item; the store has logged it.
-    credentialStore().write(kPasswordKey.toStdString(), value.value_or(QString()).toStdString());
-    removeSetting(kPasswordKey);
+    PrivateSettings::sync(settings);
 }
 
 std::optional<QString> SavedValues::load(const QString& key) {
-    if (key != kPasswordKey) {
-        const QVariant value = QSettings().value(key);
-        return value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
+    if (key == kPasswordKey) {
+        return passwordItem().known();
     }
-    if (const auto stored = credentialStore().read(kPasswordKey.toStdString())) {
-        return QString::fromStdString(*stored);
+    const QVariant value = QSettings().value(key);
+    return value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+void SavedValues::load(const QString& key, std::function<void(std::optional<QString>)> done) {
+    if (key == kPasswordKey) {
+        passwordItem().load(std::move(done));
+        return;
     }
-    const QVariant legacy = QSettings().value(kPasswordKey);
-    if (!legacy.isValid()) {
-        return std::nullopt;
-    }
-    const QString password = legacy.toString();
-    // Kept in the settings while the credential store refuses it, so it is not lost.
-    if (credentialStore().write(kPasswordKey.toStdString(), password.toStdString())) {
-        removeSetting(kPasswordKey);
-    }
-    return password;
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [value = load(key), done = std::move(done)] { done(value); });
 }

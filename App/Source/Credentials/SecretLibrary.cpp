@@ -18,8 +18,13 @@ SecretLibrary load() {
         secret.error = dlerror();
         return secret;
     }
-    if (!resolve(library, "secret_password_lookup_sync", secret.lookup) ||
-        !resolve(library, "secret_password_store_sync", secret.store) ||
+    // GLib's g_error_free comes through libsecret's own dependencies.
+    if (!resolve(library, "secret_password_lookup", secret.lookup) ||
+        !resolve(library, "secret_password_lookup_finish", secret.lookupFinish) ||
+        !resolve(library, "secret_password_store", secret.store) ||
+        !resolve(library, "secret_password_store_finish", secret.storeFinish) ||
+        !resolve(library, "secret_password_clear", secret.clear) ||
+        !resolve(library, "secret_password_clear_finish", secret.clearFinish) ||
         !resolve(library, "secret_password_free", secret.freePassword) ||
         !resolve(library, "g_error_free", secret.freeError)) {
         secret.error = std::string(kLibrary) + " lacks a function it should have";

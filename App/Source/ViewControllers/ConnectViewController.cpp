@@ -58,10 +58,9 @@ void ConnectViewController::viewDidLoad() {
             [this] { controlTextDidChange(passwordField); });
     connected_ = false;
     menuController->setListener(this);
-    // The credential store may take a while to answer (or ask to be unlocked)
-    // and the menu asks for its first list as it loads: both once the window
-    // is on screen. The fields stay disabled until the status reply, which
-    // comes after this.
+    // The credential store is loaded on first use and the menu asks for its
+    // first list as it loads: both once the window is on screen. The fields
+    // stay disabled until the status reply.
     FirstPaint::whenPainted(this, [this] {
         fillCredentials();
         menuController->view();
@@ -74,9 +73,16 @@ void ConnectViewController::viewDidLoad() {
     connectingProgress->startAnimation();
 }
 
+// The password comes when the credential store answers, which may be never.
 void ConnectViewController::fillCredentials() {
     loginField->setText(StoredCredentials::loadLogin().value_or(QString()));
-    passwordField->setText(StoredCredentials::loadPassword().value_or(QString()));
+    QPointer<ConnectViewController> self(this);
+    StoredCredentials::loadPassword([self](std::optional<QString> password) {
+        const QString text = password.value_or(QString());
+        if (self && self->passwordField->text() != text) {
+            self->passwordField->setText(text);
+        }
+    });
 }
 
 void ConnectViewController::updateStatus() {
@@ -162,7 +168,7 @@ void ConnectViewController::connectToServer() {
         return;
     }
     const std::optional<QString> login = StoredCredentials::loadLogin();
-    const std::optional<QString> password = StoredCredentials::loadPassword();
+    const std::optional<QString> password = StoredCredentials::knownPassword();
     if (!isPresent(login) || !isPresent(password)) {
         Log::line("User name or password not stored");
         checkConnectButtonEnabled();
@@ -288,7 +294,7 @@ void ConnectViewController::controlTextDidChange(QLineEdit* field) {
 
 void ConnectViewController::checkConnectButtonEnabled() {
     connectButton->setEnabled(isPresent(StoredCredentials::loadLogin()) &&
-                              isPresent(StoredCredentials::loadPassword()) &&
+                              isPresent(StoredCredentials::knownPassword()) &&
                               currentServer_.has_value());
 }
 

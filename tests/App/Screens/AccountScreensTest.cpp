@@ -8,12 +8,13 @@
 #include "App/Screens/Account/Profile.h"
 #include "App/Screens/Account/Signup.h"
 #include "App/Screens/ScreenRegistry.h"
-#include "App/Source/Credentials/CredentialStore.h"
 #include "ChannelSettings.h"
 #include "Platform/Storyboard/Storyboard.h"
 #include "tests/App/Window/AlertCatcher.h"
+#include "tests/App/Window/CredentialAnswers.h"
 #include "tests/App/Window/DefaultPortWebService.h"
 #include "tests/App/Window/Screenshot.h"
+#include "tests/support/keyring/KeyringItems.h"
 #include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,19 @@ protected:
     }
 
     static std::size_t storedServers() { return DataBase().getAllServers().size(); }
+
+    // What an earlier run left: a stored server (so the load step asks for no
+    // list) and a remembered sign-in.
+    static void rememberEarlierRun(const std::string& password) {
+        {
+            DataBase store;
+            store.createTableNamed();
+            store.insertServer(
+                QTServerElement(nlohmann::json{{"sid", "9999"}, {"country", "Test"}}));
+        }
+        QSettings().setValue(QStringLiteral("UserName"), QStringLiteral("someone@example.org"));
+        ASSERT_TRUE(KeyringItems::write("Password", password));
+    }
 
     static DefaultPortWebService* webService;
     std::unique_ptr<Storyboard> storyboard;
@@ -131,8 +145,8 @@ TEST_F(AccountScreens, SignInFirstRunStoresTheListThenSignsInAndRemembers) {
     EXPECT_EQ(QSettings().value(QStringLiteral("UserName")).toString(),
               QStringLiteral("kavrin-test"));
     EXPECT_FALSE(QSettings().contains(QStringLiteral("Password")));
-    EXPECT_EQ(CredentialStore(kAppIdentifier).read("Password"),
-              std::optional<std::string>("kavrin-test-password"));
+    settleCredentialStore();
+    EXPECT_EQ(KeyringItems::read("Password"), std::optional<std::string>("kavrin-test-password"));
     EXPECT_EQ(alerts.caught().size(), 3U);
     // The public address came with the sign-in.
     ASSERT_TRUE(
@@ -141,16 +155,13 @@ TEST_F(AccountScreens, SignInFirstRunStoresTheListThenSignsInAndRemembers) {
 }
 
 TEST_F(AccountScreens, ASecondRunSendsNoListRequestAndFillsTheSavedCredentials) {
-    {
-        DataBase store;
-        store.createTableNamed();
-        store.insertServer(QTServerElement(nlohmann::json{{"sid", "9999"}, {"country", "Test"}}));
-    }
-    QSettings().setValue(QStringLiteral("UserName"), QStringLiteral("someone@example.org"));
-    ASSERT_TRUE(CredentialStore(kAppIdentifier).write("Password", "kavrin-test-password"));
+    ASSERT_NO_FATAL_FAILURE(rememberEarlierRun("kavrin-test-password"));
     Login& login = openLogin();
     EXPECT_EQ(login.LoginEmainTxt->text(), QStringLiteral("someone@example.org"));
-    EXPECT_EQ(login.LoginPasswordSecTxt->text(), QStringLiteral("kavrin-test-password"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return login.LoginPasswordSecTxt->text() == QStringLiteral("kavrin-test-password");
+    }));
+    EXPECT_EQ(login.LoginPasswordTxt->text(), QStringLiteral("kavrin-test-password"));
 
     // Remember-me off: the saved values stay; an HTML page is "unavailable".
     webService->setScenario(QStringLiteral("html-page"));
@@ -286,18 +297,72 @@ TEST_F(AccountScreens, SignupAndResetRefusalsAndUnreadableReplies) {
     }
 }
 
+std::optional<QString> savedPassword(AppEngine& screen) {
+    return answerOf([&screen](auto done) {
+        screen.GetSavedValueWithKey(QStringLiteral("Password"), std::move(done));
+    });
+}
+
 TEST_F(AccountScreens, APasswordInTheSettingsMovesOnceToTheSecretService) {
     QSettings().setValue(QStringLiteral("Password"), QStringLiteral("legacy-password"));
-    EXPECT_EQ(CredentialStore(kAppIdentifier).read("Password"), std::nullopt);
+    EXPECT_EQ(KeyringItems::read("Password"), std::nullopt);
     Login& login = openLogin();
-    EXPECT_EQ(login.LoginPasswordSecTxt->text(), QStringLiteral("legacy-password"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return login.LoginPasswordSecTxt->text() == QStringLiteral("legacy-password"); }));
+    settleCredentialStore();
     EXPECT_FALSE(QSettings().contains(QStringLiteral("Password")));
-    EXPECT_EQ(CredentialStore(kAppIdentifier).read("Password"),
-              std::optional<std::string>("legacy-password"));
+    EXPECT_EQ(KeyringItems::read("Password"), std::optional<std::string>("legacy-password"));
     // Once moved, the Secret Service's item is the saved value.
     QSettings().setValue(QStringLiteral("Password"), QStringLiteral("stale"));
-    EXPECT_EQ(login.GetSavedValueWithKey(QStringLiteral("Password")),
-              std::optional<QString>(QStringLiteral("legacy-password")));
+    EXPECT_EQ(savedPassword(login), QStringLiteral("legacy-password"));
+}
+
+TEST_F(AccountScreens, TheSavedPasswordIsTheKeyringsItemAndNothingRemovesIt) {
+    Login& login = openLogin();
+    QSettings().setValue(QStringLiteral("Password"), QStringLiteral("stale-copy"));
+    login.SaveValueswithKey(QStringLiteral("Password"), QStringLiteral("first"));
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("Password")));
+    settleCredentialStore();
+    EXPECT_EQ(KeyringItems::read("Password"), std::optional<std::string>("first"));
+
+    login.SaveValueswithKey(QStringLiteral("Password"), std::nullopt);
+    settleCredentialStore();
+    EXPECT_EQ(KeyringItems::read("Password"), std::nullopt) << "the item is still there";
+    EXPECT_EQ(savedPassword(login), std::nullopt);
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("Password")));
+}
+
+// A stopped Secret Service takes the calls and answers none. A blocking read
+// would hold the screen's load for D-Bus's own time-out, 25 s.
+TEST_F(AccountScreens, TheSignInScreenWorksWhileTheKeyringIsStopped) {
+    ASSERT_NO_FATAL_FAILURE(rememberEarlierRun("saved-password"));
+    const QString silent = QStringLiteral("The keyring does not answer.");
+    KeyringItems::StoppedService keyring;
+    ASSERT_TRUE(keyring.stopped());
+
+    Login& login = openLogin();
+    EXPECT_TRUE(window->window()->isVisible());
+    EXPECT_EQ(login.LoginEmainTxt->text(), QStringLiteral("someone@example.org"));
+    login.BtnLogin->click();
+    EXPECT_EQ(alertTexts(alerts), QStringList{QStringLiteral("Password not provided")})
+        << "the press was not handled before the keyring was given up on";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alertTexts(alerts).count(silent) == 1; },
+                                kCredentialAnswerMilliseconds));
+    EXPECT_TRUE(login.LoginPasswordSecTxt->text().isEmpty());
+
+    // Remember-me while the keyring is silent: kept for the run, and saved
+    // once the keyring answers again.
+    login.SaveValueswithKey(QStringLiteral("Password"), QStringLiteral("typed-password"));
+    EXPECT_EQ(savedPassword(login), QStringLiteral("typed-password"));
+    keyring.resume();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+            return KeyringItems::read("Password") == std::optional<std::string>("typed-password");
+        },
+        kCredentialAnswerMilliseconds));
+    EXPECT_EQ(savedPassword(login), QStringLiteral("typed-password"));
+    EXPECT_EQ(alertTexts(alerts).count(silent), 1);
+    EXPECT_FALSE(log.mentions("typed-password"));
 }
 
 TEST_F(AccountScreens, ASixthFavouriteShowsTheApplicationModalAlert) {

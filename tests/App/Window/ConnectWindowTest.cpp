@@ -7,17 +7,16 @@
 #include "App/Source/ViewControllers/ConnectViewController.h"
 #include "App/Source/ViewControllers/MenuViewController.h"
 #include "App/Source/ViewControllers/Views/ServerCellView.h"
-#include "App/Source/WindowController/MainWindowController.h"
 #include "tests/App/Window/AlertCatcher.h"
 #include "tests/App/Window/ConnectWindowWorld.h"
 #include "tests/App/Window/Screenshot.h"
+#include "tests/App/Window/TestMainWindow.h"
 #include "tests/support/helper/MisbehavingHelper.h"
 #include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QMainWindow>
 #include <QSettings>
 #include <QTest>
 
@@ -35,22 +34,6 @@ constexpr int kReplyMilliseconds = 30000;
 bool waitFor(const std::function<bool()>& condition, int milliseconds = kReplyMilliseconds) {
     return QTest::qWaitFor(condition, milliseconds);
 }
-
-// A main window as the application shows it: a target view that receives the
-// connect view from the main window controller.
-struct MainWindow {
-    MainWindow() {
-        auto* target = new QWidget;
-        window.setCentralWidget(target);
-        controller.targetView = target;
-        controller.awakeFromNib();
-        window.show();
-    }
-    ConnectViewController& view() { return *controller.viewController(); }
-
-    QMainWindow window;
-    MainWindowController controller;
-};
 
 bool showsImage(QPushButton* button, const QIcon& icon) {
     const QImage shown = button->icon().pixmap(button->iconSize()).toImage();
@@ -365,7 +348,7 @@ TEST_F(ConnectWindowTest, EveryKeystrokeIsStoredAndMissingCredentialsDisableConn
     EXPECT_EQ(StoredCredentials::loadLogin(), QStringLiteral("al"));
     EXPECT_FALSE(view.connectButton->isEnabled()) << "no password yet";
     QTest::keyClicks(view.passwordField, QStringLiteral("p7Qx"));
-    EXPECT_EQ(StoredCredentials::loadPassword(), QStringLiteral("p7Qx"));
+    EXPECT_EQ(StoredCredentials::knownPassword(), QStringLiteral("p7Qx"));
     EXPECT_FALSE(QSettings().contains(QStringLiteral("password")));
     EXPECT_TRUE(view.connectButton->isEnabled());
 

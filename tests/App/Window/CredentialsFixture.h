@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/Source/Credentials/CredentialStore.h"
-#include "ChannelSettings.h"
+#include "App/Source/Credentials/StoredCredentials.h"
+#include "tests/App/Window/CredentialAnswers.h"
 #include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +20,11 @@ protected:
         return QSettings(QSettings().fileName(), QSettings::NativeFormat).value(key);
     }
 
+    static std::optional<QString> loadedPassword() {
+        return answerOf([](auto done) { StoredCredentials::loadPassword(std::move(done)); });
+    }
+
     bool logMentions(const std::string& text) const { return log.mentions(text); }
 
-    CredentialStore store{kAppIdentifier};
     CapturedLog log;
 };

@@ -7,10 +7,11 @@ namespace {
 using NoCredentialStoreTest = CredentialsFixture;
 
 TEST_F(NoCredentialStoreTest, UnreadableStoreMeansNoPasswordAndLosesNothing) {
-    EXPECT_FALSE(StoredCredentials::loadPassword().has_value());
+    EXPECT_FALSE(loadedPassword().has_value());
 
     QSettings().setValue(QStringLiteral("password"), QStringLiteral("s3cret-legacy"));
-    EXPECT_EQ(StoredCredentials::loadPassword(), QStringLiteral("s3cret-legacy"));
+    EXPECT_EQ(loadedPassword(), QStringLiteral("s3cret-legacy"));
+    settleCredentialStore();
     EXPECT_EQ(settingOnDisk(QStringLiteral("password")).toString(), QStringLiteral("s3cret-legacy"))
         << "a password the store refused was dropped";
     EXPECT_TRUE(logMentions("Cannot write password to the credential store"));
@@ -22,14 +23,12 @@ TEST_F(NoCredentialStoreTest, UnreadableStoreMeansNoPasswordAndLosesNothing) {
 TEST_F(NoCredentialStoreTest, ATypedPasswordIsKeptForTheRunAndTheFailureLoggedOnce) {
     StoredCredentials::savePassword(QStringLiteral("p"));
     StoredCredentials::savePassword(QStringLiteral("p4ss"));
-    EXPECT_EQ(StoredCredentials::loadPassword(), QStringLiteral("p4ss"));
+    EXPECT_EQ(loadedPassword(), QStringLiteral("p4ss"));
+    StoredCredentials::savePassword(QStringLiteral("p4ss!"));
+    EXPECT_EQ(loadedPassword(), QStringLiteral("p4ss!"));
     EXPECT_FALSE(settingOnDisk(QStringLiteral("password")).isValid());
-    int notSaved = 0;
-    for (const std::string& line : log.lines()) {
-        notSaved += line.find("Password not saved") != std::string::npos ? 1 : 0;
-        EXPECT_EQ(line.find("p4ss"), std::string::npos) << line;
-    }
-    EXPECT_EQ(notSaved, 1);
+    EXPECT_EQ(log.countContaining("Password not saved"), 1U);
+    EXPECT_FALSE(logMentions("p4ss"));
 }
 
 } // namespace
