@@ -19,12 +19,14 @@ SCNetworkConnection::createWithServiceID(const NetworkSystem& system, std::strin
     }
     std::shared_ptr<SCNetworkConnection> connection(
         new SCNetworkConnection(system, std::move(serviceID), callback, context.info));
-    std::weak_ptr<SCNetworkConnection> weak = connection;
+    // Not a reference to own: the delivering thread would then destroy a
+    // connection let go of meanwhile. The destructor removes the observer,
+    // which waits for a delivery under way, so the pointer outlives it.
+    SCNetworkConnection* const self = connection.get();
     connection->observerToken_ = connection->backend_->addObserver(
-        [weak](const std::string& serviceID, SCNetworkConnectionStatus status) {
-            const auto strong = weak.lock();
-            if (strong && serviceID == strong->serviceID_) {
-                strong->statusChanged(status);
+        [self](const std::string& serviceID, SCNetworkConnectionStatus status) {
+            if (serviceID == self->serviceID_) {
+                self->statusChanged(status);
             }
         });
     return connection;

@@ -23,7 +23,8 @@ struct SCNetworkConnectionContext {
 // The connection of one network service. Status changes reach the callback
 // only while the connection is scheduled on a run loop, and run on that
 // loop's thread; a change that arrives after unscheduling is dropped even if
-// it was queued before. Failures set SCError().
+// it was queued before. Destroying the connection waits for a status change
+// being delivered to it on another thread. Failures set SCError().
 class SCNetworkConnection : public std::enable_shared_from_this<SCNetworkConnection> {
 public:
     static std::shared_ptr<SCNetworkConnection>

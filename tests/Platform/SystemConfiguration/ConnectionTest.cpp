@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 #include <vector>
@@ -91,6 +92,108 @@ TEST_F(ConnectionTest, ScheduleNeedsOneLoopAndUnscheduleTheSameLoop) {
     EXPECT_EQ(SCError(), kSCStatusInvalidArgument);
     EXPECT_TRUE(connection->unscheduleFromRunLoop(loop));
     EXPECT_FALSE(SCNetworkConnection::createWithServiceID(system, "", record, {}));
+}
+
+// Delivers status changes from whatever thread the test calls it on.
+class DeliveringBackend : public ScriptedConnectionBackend {
+public:
+    using SCConnectionBackend::notify;
+};
+
+void ignore(SCNetworkConnection&, SCNetworkConnectionStatus, void*) {}
+
+TEST(ConnectionBackendTest, RemovalStopsCallsNotYetMadeAndSparesTheObserversOwnCall) {
+    DeliveringBackend backend;
+    std::promise<void> entered;
+    std::promise<void> gate;
+    const int gated = backend.addObserver(
+        [&, opened = gate.get_future().share()](const std::string&, SCNetworkConnectionStatus) {
+            entered.set_value();
+            opened.wait();
+        });
+    std::atomic<int> laterCalls{0};
+    const int later =
+        backend.addObserver([&](const std::string&, SCNetworkConnectionStatus) { ++laterCalls; });
+    std::thread deliverer([&] { backend.notify("SERVICE", kSCNetworkConnectionConnected); });
+    entered.get_future().wait();
+    // The delivery is under way but has not reached this observer.
+    backend.removeObserver(later);
+    gate.set_value();
+    deliverer.join();
+    EXPECT_EQ(laterCalls, 0);
+    backend.removeObserver(gated);
+
+    // An observer removing itself must not wait for its own call.
+    int selfCalls = 0;
+    int self = 0;
+    self = backend.addObserver([&](const std::string&, SCNetworkConnectionStatus) {
+        ++selfCalls;
+        backend.removeObserver(self);
+    });
+    backend.notify("SERVICE", kSCNetworkConnectionConnected);
+    backend.notify("SERVICE", kSCNetworkConnectionDisconnected);
+    EXPECT_EQ(selfCalls, 1);
+}
+
+// The owner lets go of its connection while another thread delivers it a
+// change, as a backend's thread does: that thread must not be the one to
+// destroy the connection, nor the backend with it, from inside the delivery.
+TEST(ConnectionBackendTest, ConnectionLetGoMidDeliveryDiesOnTheOwnersThread) {
+    const auto owned = std::make_unique<DeliveringBackend>();
+    DeliveringBackend* const backend = owned.get();
+    std::promise<std::thread::id> releasedOn;
+    NetworkSystem system{"", std::shared_ptr<SCConnectionBackend>(backend, [&](auto*) {
+                             releasedOn.set_value(std::this_thread::get_id());
+                         })};
+
+    // Added first, so it hears the change just before the connection does.
+    // A flag, not a promise: waking this thread could hold the delivering
+    // thread back from entering the connection's observer.
+    std::atomic<bool> delivering{false};
+    const auto loop = std::make_shared<RunLoop>();
+    backend->addObserver([&](const std::string&, SCNetworkConnectionStatus) { delivering = true; });
+    auto connection = SCNetworkConnection::createWithServiceID(system, "SERVICE", ignore, {});
+    ASSERT_TRUE(connection);
+    ASSERT_TRUE(connection->scheduleWithRunLoop(loop));
+    system.backend.reset();
+
+    // The loop destroys a finished work item with its lock held, so while
+    // this one's destruction waits at the gate, a delivery posting to the
+    // loop waits inside the connection's observer.
+    std::promise<void> loopHeld;
+    std::promise<void> gate;
+    loop->perform(
+        [held = std::shared_ptr<void>(nullptr, [&, opened = gate.get_future().share()](void*) {
+             loopHeld.set_value();
+             opened.wait();
+         })] {});
+    std::thread looper([&] { loop->run(std::chrono::minutes(5)); });
+    loopHeld.get_future().wait();
+
+    std::thread deliverer([&] { backend->notify("SERVICE", kSCNetworkConnectionConnected); });
+    while (!delivering) {
+        std::this_thread::yield();
+    }
+
+    // Opens the gate once the owner's reference is gone, whether or not
+    // letting go of it destroyed the connection.
+    const std::weak_ptr<SCNetworkConnection> watched = connection;
+    std::atomic<long> ownerCounted{0};
+    std::thread opener([&] {
+        long counted = 0;
+        while ((counted = ownerCounted.load()) == 0 || watched.use_count() >= counted) {
+            std::this_thread::yield();
+        }
+        gate.set_value();
+    });
+    ownerCounted = connection.use_count();
+    connection.reset();
+    EXPECT_EQ(releasedOn.get_future().get(), std::this_thread::get_id());
+
+    opener.join();
+    deliverer.join();
+    loop->stop();
+    looper.join();
 }
 
 TEST(RunLoopTest, WorkFromOtherThreadsRunsOnTheOwnerUntilStopped) {
