@@ -6,6 +6,7 @@
 #include "tests/support/files/TestFiles.h"
 #include "tests/support/files/TestFolder.h"
 #include "tests/support/helper/HelperProcess.h"
+#include "tests/support/process/ExecWords.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +35,7 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             dup2(output[1], STDOUT_FILENO);
-            std::vector<char*> argv;
-            for (auto& word : words) {
-                argv.push_back(word.data());
-            }
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
+            execWords(words);
         }
         close(output[1]);
         char printed[16] = {};

@@ -1,4 +1,5 @@
 #include "tests/support/icmp/IcmpTestHosts.h"
+#include "tests/support/process/ExecWords.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -14,15 +15,9 @@ namespace {
 constexpr char kStateVariable[] = "KAVRIN_ICMP_TEST_HOSTS";
 
 int run(const std::vector<std::string>& words) {
-    std::vector<char*> argv;
-    for (const auto& word : words) {
-        argv.push_back(const_cast<char*>(word.c_str()));
-    }
-    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-        execv(argv[0], argv.data());
-        _exit(127);
+        execWords(words);
     }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {

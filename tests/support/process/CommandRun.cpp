@@ -1,4 +1,5 @@
 #include "tests/support/process/CommandRun.h"
+#include "tests/support/process/ExecWords.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -51,11 +52,6 @@ CommandRun runCommand(const std::vector<std::string>& words,
         close(output[1]);
         return run;
     }
-    std::vector<char*> argv;
-    for (const auto& word : words) {
-        argv.push_back(const_cast<char*>(word.c_str()));
-    }
-    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         for (const auto& [name, value] : environment) {
@@ -65,8 +61,7 @@ CommandRun runCommand(const std::vector<std::string>& words,
         dup2(nothing, STDIN_FILENO);
         dup2(output[1], STDOUT_FILENO);
         dup2(errorOutput[1], STDERR_FILENO);
-        execvp(argv[0], argv.data());
-        _exit(127);
+        execWords(words, true);
     }
     close(output[1]);
     close(errorOutput[1]);

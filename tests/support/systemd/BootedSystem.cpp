@@ -1,6 +1,7 @@
 #include "tests/support/systemd/BootedSystem.h"
 
 #include "tests/support/files/TestFiles.h"
+#include "tests/support/process/ExecWords.h"
 
 #include <atomic>
 #include <chrono>
@@ -71,13 +72,7 @@ bool BootedSystem::boot(std::string& error) {
         if (!networkNamespace_.empty()) {
             words.push_back(networkNamespace_);
         }
-        std::vector<char*> argv;
-        for (auto& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        execWords(words);
     }
     const auto deadline = Clock::now() + kBootBound;
     while (!findLeader()) {
