@@ -1,6 +1,7 @@
 // The home panel's connect button: Connect and Disconnect through the shared
 // XPC client with the screen's own VPN credentials.
 #include "App/Screens/MainController.h"
+#include "App/Screens/RowServer.h"
 
 #include "App/Source/Models/VPN/VPNProtocol.h"
 #include "App/Source/Utils/AppImages.h"
@@ -103,17 +104,7 @@ std::optional<kavrin::Server> MainController::serverToConnect() {
         Log::notice("Unknown protocol %s", HomeProtocolLbl->text().toUtf8().constData());
         return std::nullopt;
     }
-    const ServerRow& row = *SelectedServer;
-    kavrin::Server server;
-    server.set_id(1);
-    server.set_country(row.at("country"));
-    server.set_name(row.at("country"));
-    server.set_dns(row.at("dns"));
-    server.set_port(std::atoi(row.at("port").c_str()));
-    server.set_protocol(toXpcProtocol(*protocol));
-    server.set_login(kVPNUserName);
-    server.set_password(kVPNPassword);
-    return server;
+    return serverFromRow(*SelectedServer, *protocol, kVPNUserName, kVPNPassword);
 }
 
 void MainController::sendHelperRequest(QAbstractButton* pressed, const kavrin::XPCRequest& request,

@@ -28,7 +28,6 @@ add_library(kavrin_screens STATIC
     ${screens_source}/Account/About.ui
     ${screens_source}/Account/Exit.cpp
     ${screens_source}/Account/Exit.ui
-    ${screens_source}/Home/LeadingNumber.cpp
     ${screens_source}/Home/Home.cpp
     ${screens_source}/Home/HomeConnection.cpp
     ${screens_source}/Home/HomeState.cpp

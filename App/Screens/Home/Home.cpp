@@ -1,7 +1,7 @@
 #include "App/Screens/Home/Home.h"
 
 #include "App/Screens/Base/ApplicationExit.h"
-#include "App/Screens/Home/LeadingNumber.h"
+#include "App/Screens/LeadingNumber.h"
 #include "App/Source/Utils/AppImages.h"
 #include "App/Source/Utils/FlagImage.h"
 #include "App/Source/Utils/ServiceText.h"

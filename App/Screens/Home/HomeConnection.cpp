@@ -2,7 +2,7 @@
 // XPC client, with the signed-in account as VPN credentials.
 #include "App/Screens/Home/Home.h"
 
-#include "App/Screens/Home/LeadingNumber.h"
+#include "App/Screens/RowServer.h"
 #include "App/Source/Models/VPN/VPNProtocol.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
 #include "Platform/Log/Log.h"
@@ -65,17 +65,7 @@ std::optional<kavrin::Server> Home::serverToConnect() const {
     if (!selectedServer_ || !protocol || !login || !password) {
         return std::nullopt;
     }
-    const ServerRow& row = *selectedServer_;
-    kavrin::Server server;
-    server.set_id(1);
-    server.set_login(*login);
-    server.set_dns(row.at("dns"));
-    server.set_port(leadingNumber(QString::fromStdString(row.at("port"))));
-    server.set_password(*password);
-    server.set_protocol(toXpcProtocol(*protocol));
-    server.set_country(row.at("country"));
-    server.set_name(row.at("country"));
-    return server;
+    return serverFromRow(*selectedServer_, *protocol, *login, *password);
 }
 
 // A reply that will not come leaves the screen as a refused request would,

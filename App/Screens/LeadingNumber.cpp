@@ -1,4 +1,4 @@
-#include "App/Screens/Home/LeadingNumber.h"
+#include "App/Screens/LeadingNumber.h"
 
 #include <limits>
 
