@@ -17,6 +17,7 @@ add_library(kavrin_main_screen STATIC
     ${main_screen}/AlternateUrls.cpp
     ${main_screen}/LeadingNumber.cpp
     ${main_screen}/RowServer.cpp
+    ${main_screen}/ResultReply.cpp
     ${main_screen}/MainController.ui
 )
 set_target_properties(kavrin_main_screen PROPERTIES AUTOMOC ON AUTOUIC ON)

@@ -1,5 +1,6 @@
 // The sign-in and sign-up panels: nothing typed here is kept after the request.
 #include "App/Screens/MainController.h"
+#include "App/Screens/ResultReply.h"
 
 #include "App/Data/ServerListRefresh.h"
 #include "App/Source/Connection/RestService.h"
@@ -8,8 +9,6 @@
 #include <utility>
 
 #include <QAbstractButton>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace {
 
@@ -105,17 +104,11 @@ void MainController::DoSignup(QObject*) {
 }
 
 void MainController::signUpReply(const QString& text) {
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    const QJsonObject reply = document.object();
-    if (reply.value(QStringLiteral("result")).toString() == QStringLiteral("success")) {
+    const ResultReply reply = ResultReply::read(text);
+    if (reply.succeeded) {
         Log::line("Signup successfull");
         ShowAlertMessage(QStringLiteral("Signup successfull. Please chack your email."));
         return;
     }
-    const QJsonValue message = reply.value(QStringLiteral("message"));
-    // A reply that is no object or carries no message text still needs a text.
-    ShowAlertMessage(message.isString() && !message.toString().isEmpty()
-                         ? message.toString()
-                         : QStringLiteral("The account could not be created. Please try again "
-                                          "later."));
+    ShowAlertMessage(reply.message);
 }

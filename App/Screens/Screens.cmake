@@ -15,7 +15,6 @@ add_library(kavrin_screens STATIC
     ${screens_source}/Base/AppEngine.cpp
     ${screens_source}/Base/FlagImages.cpp
     ${screens_source}/Window/MainWindows.cpp
-    ${screens_source}/Account/ResultReply.cpp
     ${screens_source}/Account/Login.cpp
     ${screens_source}/Account/Login.ui
     ${screens_source}/Account/Signup.cpp

@@ -1,6 +1,6 @@
 #include "App/Screens/Account/ForgotPassword.h"
 
-#include "App/Screens/Account/ResultReply.h"
+#include "App/Screens/ResultReply.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "App/Screens/Account/Signup.h"
 
-#include "App/Screens/Account/ResultReply.h"
+#include "App/Screens/ResultReply.h"
 #include "Platform/Log/Log.h"
 
 #include <QPointer>

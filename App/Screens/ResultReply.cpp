@@ -1,4 +1,4 @@
-#include "App/Screens/Account/ResultReply.h"
+#include "App/Screens/ResultReply.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,7 +10,8 @@ ResultReply ResultReply::read(const QString& reply) {
     result.succeeded = document.isObject() &&
                        object.value(QLatin1String("result")).toString() == QLatin1String("success");
     const QJsonValue message = object.value(QLatin1String("message"));
-    result.message = message.isString()
+    // An empty alert would tell the user nothing.
+    result.message = message.isString() && !message.toString().isEmpty()
                          ? message.toString()
                          : QStringLiteral("The service's answer could not be read. Please try "
                                           "again later.");
