@@ -38,15 +38,14 @@ bool cut(std::string& text, const std::string& part) {
 }
 
 // In place, not renamed over: the helper's unit keeps /etc read-only with only
-// this file writable. `text` is the file with bytes taken out, so it is never
+// this file writable. `text` is `current` with bytes taken out, so it is never
 // longer; when the line stood last, cutting the file short is all it takes.
-bool rewriteShorter(const std::string& path, const std::string& text) {
+bool rewriteShorter(const std::string& path, const std::string& current, const std::string& text) {
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0) {
         return false;
     }
-    std::string current;
-    const bool prefix = readFile(path, current) && current.compare(0, text.size(), text) == 0;
+    const bool prefix = current.compare(0, text.size(), text) == 0;
     bool written = true;
     for (std::size_t done = 0; !prefix && written && done < text.size();) {
         const ssize_t wrote =
@@ -63,28 +62,26 @@ bool rewriteShorter(const std::string& path, const std::string& text) {
 }
 
 void removeIncludeLine(const std::string& path) {
-    std::string text;
-    if (!readFile(path, text)) {
+    std::string current;
+    if (!readFile(path, current)) {
         return;
     }
-    bool changed = false;
+    std::string text = current;
     while (cut(text, kAppendedInclude)) {
-        changed = true;
     }
     // The line alone too, wherever it stands on a line of its own.
     const std::string line = kIncludeLine;
     for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at)) {
         if (at == 0 || text[at - 1] == '\n') {
             text.erase(at, line.size());
-            changed = true;
         } else {
             at += line.size();
         }
     }
-    if (!changed) {
+    if (text == current) {
         return;
     }
-    if (rewriteShorter(path, text)) {
+    if (rewriteShorter(path, current, text)) {
         Log::notice("Removed the L2TP plug-in's line from %s", path.c_str());
     } else {
         Log::notice("Could not remove the L2TP plug-in's line from %s: %s", path.c_str(),
