@@ -10,10 +10,10 @@
 #include "Platform/ServiceManagement/HelperJobPaths.h"
 #include "Platform/Xpc/XpcListener.h"
 #include "Shared/Channel/HelperSocket.h"
+#include "Shared/Channel/ProductEnvironment.h"
 #include "SigningTrustAnchor.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <malloc.h>
 
 namespace {
@@ -24,8 +24,7 @@ constexpr char kControlVpnAction[] = "org.kavrin.Kavrin.control-vpn";
 // Where the installer recorded who installed the helper; below
 // $KAVRIN_INSTALL_ROOT when the helper's own environment sets it (tests).
 std::filesystem::path installingUserFile() {
-    const char* root = std::getenv("KAVRIN_INSTALL_ROOT");
-    const HelperJobPaths paths(root && *root ? root : "/", kHelperJobFolders);
+    const HelperJobPaths paths(installRoot(), kHelperJobFolders);
     return paths.installingUserFile(kXPCServiceIdentifier);
 }
 

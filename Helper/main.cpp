@@ -4,8 +4,10 @@
 #include "Helper/MessageProcessor/MessageProcessor.h"
 #include "Helper/VPNConnectionManager/HelperSharedObjects.h"
 #include "Platform/Log/Log.h"
+#include "Shared/Channel/ProductEnvironment.h"
 
 int main() {
+    Log::setMirrorToStderr(logMirrorRequested());
     Log::open("KavrinHelper", true);
     HelperSharedObjects sharedObjects;
     MessageProcessor processor(sharedObjects.manager());

@@ -14,14 +14,16 @@ int AlternateUrlTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : 1;
 }
 
-// The row's cell view shows the text; the model gives it to whoever reads
-// the table without its cells (accessibility, tests).
 QVariant AlternateUrlTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= urls_.size()) {
         return {};
     }
-    if (role == Qt::AccessibleTextRole || role == Qt::ToolTipRole) {
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole) {
         return urls_.at(index.row());
+    }
+    // The Remove button is drawn, not a widget a screen reader could name.
+    if (role == Qt::AccessibleDescriptionRole) {
+        return QStringLiteral("Remove with Space, Enter or Delete");
     }
     return {};
 }

@@ -3,7 +3,8 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
-// The alternate URL table: one "URL" column, a row per stored URL.
+// The alternate URL table: one "URL" column, a row per stored URL, which
+// gives its URL as its display text, tooltip and accessible text.
 class AlternateUrlTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -1,11 +1,18 @@
 #include "App/Screens/AlternateUrls.h"
 
-#include "App/Screens/AlternateUrlCell.h"
+#include "App/Screens/AlternateUrlDelegate.h"
 #include "App/Screens/AlternateUrlTableModel.h"
 #include "App/Screens/Base/UrlCheck.h"
 #include "Platform/Log/Log.h"
 
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
+
+#include <algorithm>
+
+namespace {
 
 QString alternateUrlEntryError(const QString& entry) {
     if (entry.isEmpty()) {
@@ -17,13 +24,22 @@ QString alternateUrlEntryError(const QString& entry) {
     return {};
 }
 
+// A URL stored already is refused by the store and only logged; any other
+// store failure is thrown as StoreError.
 void insertAlternateUrl(DataBase& store, const QString& url) {
+    const std::string text = url.toStdString();
     try {
-        store.InsertURL(url.toStdString());
+        store.InsertURL(text);
     } catch (const StoreError& error) {
+        const std::vector<std::string> stored = store.GetUrls();
+        if (std::find(stored.begin(), stored.end(), text) == stored.end()) {
+            throw;
+        }
         Log::notice("Error is %s", error.what());
     }
 }
+
+} // namespace
 
 QStringList readAlternateUrls(DataBase& store) {
     QStringList urls;
@@ -33,10 +49,40 @@ QStringList readAlternateUrls(DataBase& store) {
     return urls;
 }
 
-void showAlternateUrls(QTableView* table, AlternateUrlTableModel& model, const QStringList& urls,
-                       const std::function<void(QAbstractButton*)>& onRemove) {
-    model.setUrls(urls);
-    for (int row = 0; row < urls.size(); ++row) {
-        table->setIndexWidget(model.index(row, 0), makeAlternateUrlCell(urls.at(row), onRemove));
+void drawAlternateUrlRows(QTableView* table,
+                          const std::function<void(const QModelIndex&)>& onRemove) {
+    auto* rows = new AlternateUrlDelegate(table);
+    table->setItemDelegate(rows);
+    QObject::connect(rows, &AlternateUrlDelegate::removeClicked, table, onRemove);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+}
+
+// A store that failed has told the user; the list shows what was read last.
+void addAlternateUrl(const AlternateUrlStoreCall& withStore, QLineEdit& entry, QLabel& message,
+                     QStringList& urls, AlternateUrlTableModel& shown) {
+    const QString text = entry.text();
+    const QString error = alternateUrlEntryError(text);
+    if (!error.isEmpty()) {
+        message.setText(error);
+        return;
     }
+    withStore([&text, &urls](DataBase& store) {
+        insertAlternateUrl(store, text);
+        urls = readAlternateUrls(store);
+    });
+    shown.setUrls(urls);
+    entry.clear();
+    message.clear();
+}
+
+void removeAlternateUrl(const AlternateUrlStoreCall& withStore, const QModelIndex& row,
+                        QStringList& urls, AlternateUrlTableModel& shown) {
+    const QString url = row.data(Qt::DisplayRole).toString();
+    Log::notice("%s", url.toUtf8().constData());
+    withStore([&url, &urls](DataBase& store) {
+        store.DeleteURL(url.toStdString());
+        urls = readAlternateUrls(store);
+    });
+    shown.setUrls(urls);
 }

@@ -13,7 +13,7 @@
 // Only the current client's events count. A store write that fails is logged
 // and the pass goes on. Main thread only; the listener may delete the pass
 // inside `passEnded`.
-class LatencyPass : private IcmpEchoReceiver {
+class LatencyPass final : private IcmpEchoReceiver {
 public:
     class Listener {
     public:

@@ -1,9 +1,9 @@
 #include "App/Screens/MainController.h"
 
-#include "App/Screens/StoreAlertText.h"
+#include "App/Screens/StoreCall.h"
 
-#include "App/Source/Utils/AppImages.h"
-#include "App/Source/Utils/ServiceText.h"
+#include "App/Source/Appearance/AppImages.h"
+#include "App/Source/ViewControllers/Views/ServiceText.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Storyboard/ModalAlert.h"
 #include "ServiceAddresses.h"
@@ -13,7 +13,6 @@
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QListView>
-#include <QMessageBox>
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QStringListModel>
@@ -91,13 +90,8 @@ void MainController::fillCountryPicker() {
 }
 
 void MainController::ShowAlertMessage(const QString& text) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kavrin"), text, QMessageBox::Ok,
-                    view()->window());
-    // The screen's dark look, which a box of the outer window would not inherit.
-    box.setStyleSheet(view()->styleSheet());
-    fitAlertToWindow(box, view()->window());
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    // In the screen's dark look, which a box of the outer window would not inherit.
+    runModalAlert(view()->window(), {text}, view()->styleSheet());
 }
 
 void MainController::ExitAllScreens() {
@@ -179,18 +173,6 @@ void MainController::showInRowsOfFixedHeight(QTableView* table, QAbstractItemMod
 }
 
 bool MainController::withStore(const std::function<void(DataBase&)>& call) {
-    try {
-        if (!DB) {
-            DB = std::make_unique<DataBase>();
-            DB->setFavouriteLimitAlert([this](const std::string& message) {
-                ShowAlertMessage(QString::fromStdString(message));
-            });
-        }
-        call(*DB);
-        return true;
-    } catch (const StoreError& error) {
-        Log::notice("Store failed: %s", error.what());
-        ShowAlertMessage(storeAlertText(error));
-        return false;
-    }
+    return ::withStore(
+        DB, [this](const QString& text) { ShowAlertMessage(text); }, call);
 }

@@ -5,9 +5,9 @@
 #include "App/Data/QTServer.h"
 #include "App/Data/ServerRow.h"
 #include "App/Screens/AlternateUrlTableModel.h"
+#include "App/Screens/AlternateUrls.h"
 #include "App/Screens/LatencyPass.h"
 #include "App/Screens/SectionedServerTableModel.h"
-#include "App/Source/Utils/FlagImage.h"
 #include "Platform/Storyboard/StoryboardViewController.h"
 #include "Shared/Protocol/Xpc.pb.h"
 #include "ui_MainController.h"
@@ -70,9 +70,9 @@ public:
     void SettingSetProtocol(QComboBox* sender);
     void SettingSetPurpose(QComboBox* sender);
     // The alternate URL table: an add checks the entry with the shared URL
-    // check; a row's remove button names its URL by its alternate title.
+    // check; a row's remove button removes the row's URL.
     void DoAddNewURL(QObject* sender);
-    void SettingRemoveURL(QAbstractButton* sender);
+    void SettingRemoveURL(const QModelIndex& row);
 
     // Connection control.
     void updateStatus();
@@ -129,6 +129,7 @@ private:
     void passEnded() override;
     void readUrls(DataBase& store);
     void reloadUrlList();
+    AlternateUrlStoreCall urlStoreCall();
     void showPanel(QWidget* panel);
     void colourTitles(const QList<QPointer<QWidget>>& buttons, const QColor& colour);
     void signInReply(const QString& text);
@@ -136,8 +137,7 @@ private:
     void storeServerList(const QString& text);
     void reloadSections();
     void fillCountryPicker();
-    // Runs a store call; a store that fails is logged and shown, and the
-    // screen goes on. False when the call failed.
+    // The shared store call on the screen's store and alert.
     bool withStore(const std::function<void(DataBase&)>& call);
     // Sends one request through the shared XPC client while `pressed` is
     // hidden; `reply` sees a reply that decodes, and in every case the screen
@@ -151,5 +151,5 @@ private:
     bool connected_ = false;
     AlternateUrlTableModel urlTable_;
     std::unique_ptr<LatencyPass> pass_;
-    SectionedServerTableModel serverTable_{FavServers, RecentServers, AllServers, flagImageForIso};
+    SectionedServerTableModel serverTable_{FavServers, RecentServers, AllServers};
 };

@@ -1,6 +1,7 @@
 // The sign-in and sign-up panels: nothing typed here is kept after the request.
 #include "App/Screens/MainController.h"
 #include "App/Screens/ResultReply.h"
+#include "App/Screens/SignInEntry.h"
 
 #include "App/Data/ServerListRefresh.h"
 #include "App/Source/Connection/RestService.h"
@@ -19,12 +20,9 @@ QByteArray utf8(const QString& text) {
 } // namespace
 
 void MainController::DoLogin(QObject*) {
-    if (LoginEmainTxt->text().isEmpty()) {
-        ShowAlertMessage(QStringLiteral("Email not provided"));
-        return;
-    }
-    if (LoginPasswordSecTxt->text().isEmpty()) {
-        ShowAlertMessage(QStringLiteral("Password not provided"));
+    if (const QString error = signInEntryError(LoginEmainTxt->text(), LoginPasswordSecTxt->text());
+        !error.isEmpty()) {
+        ShowAlertMessage(error);
         return;
     }
     QPointer<MainController> self(this);

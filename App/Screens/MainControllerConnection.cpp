@@ -3,8 +3,9 @@
 #include "App/Screens/MainController.h"
 #include "App/Screens/RowServer.h"
 
+#include "App/Source/Appearance/AppImages.h"
 #include "App/Source/Models/VPN/VPNProtocol.h"
-#include "App/Source/Utils/AppImages.h"
+#include "App/Source/XPCConnection/RequestOfType.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
 #include "Platform/Log/Log.h"
 #include "TunnelSecrets.h"
@@ -12,12 +13,6 @@
 #include <QAbstractButton>
 
 namespace {
-
-kavrin::XPCRequest requestOfType(kavrin::Type type) {
-    kavrin::XPCRequest request;
-    request.set_type(type);
-    return request;
-}
 
 void showConnectImage(QAbstractButton* button, bool connected) {
     if (button) {

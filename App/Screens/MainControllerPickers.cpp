@@ -1,8 +1,8 @@
 // The home panel's pickers and the settings panel's pickers: each sets its
 // label only; nothing is saved.
+#include "App/Flags/FlagCache.h"
 #include "App/Screens/MainController.h"
-#include "App/Source/Utils/FlagImage.h"
-#include "App/Source/Utils/ServiceText.h"
+#include "App/Source/ViewControllers/Views/ServiceText.h"
 
 #include <QComboBox>
 
@@ -23,7 +23,8 @@ void MainController::SettingSetCountry(QComboBox* sender) {
     ServiceText::show(SettingServerName, country);
     std::optional<std::string> iso;
     withStore([&](DataBase& store) { iso = store.getSelectedServersFlag(country.toStdString()); });
-    SettingServerFlag->setImage(iso ? flagImageForIso(QString::fromStdString(*iso)) : QImage());
+    SettingServerFlag->setImage(iso ? FlagCache::shared().pictureOfIso(QString::fromStdString(*iso))
+                                    : QImage());
 }
 
 void MainController::SettingSetProtocol(QComboBox* sender) {

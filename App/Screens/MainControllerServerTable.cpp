@@ -1,5 +1,6 @@
 // The server panel's sectioned table: choosing a server and marking favourites.
 #include "App/Screens/MainController.h"
+#include "App/Screens/ServerSectionSpans.h"
 #include "Platform/Log/Log.h"
 
 #include <QHeaderView>
@@ -33,13 +34,7 @@ void MainController::setUpServerList() {
 }
 
 void MainController::showServerSections() {
-    serverTable_.reload();
-    ServerList->clearSpans();
-    for (int row = 0; row < serverTable_.rowCount(); ++row) {
-        if (serverTable_.layout().isHeader(static_cast<std::size_t>(row))) {
-            ServerList->setSpan(row, 0, 1, serverTable_.columnCount());
-        }
-    }
+    ::showServerSections(*ServerList, serverTable_);
 }
 
 void MainController::CellSelected(QObject*) {

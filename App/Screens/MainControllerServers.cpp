@@ -1,8 +1,8 @@
 // The server list: refreshed from the web service into the store, and the
 // server chosen for the home panel and the next connect.
+#include "App/Flags/FlagCache.h"
 #include "App/Screens/MainController.h"
-#include "App/Source/Utils/FlagImage.h"
-#include "App/Source/Utils/ServiceText.h"
+#include "App/Source/ViewControllers/Views/ServiceText.h"
 
 #include "App/Data/ServerListRefresh.h"
 #include "App/Source/Connection/RestService.h"
@@ -81,5 +81,6 @@ void MainController::chooseServer(std::string sid) {
         return;
     }
     ServiceText::show(ServerName, QString::fromStdString(SelectedServer->at("country")));
-    ServerFlag->setImage(flagImageForIso(QString::fromStdString(SelectedServer->at("iso"))));
+    ServerFlag->setImage(
+        FlagCache::shared().pictureOfIso(QString::fromStdString(SelectedServer->at("iso"))));
 }

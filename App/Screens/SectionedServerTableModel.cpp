@@ -1,10 +1,10 @@
 #include "App/Screens/SectionedServerTableModel.h"
 
+#include "App/Flags/FlagCache.h"
 #include "App/Screens/ServerTableLog.h"
-#include "App/Source/Utils/ServiceText.h"
+#include "App/Source/ViewControllers/Views/ServiceText.h"
 
 #include <QFont>
-#include <QPixmap>
 
 namespace {
 
@@ -17,10 +17,9 @@ QString valueOf(const ServerRow& server, const char* key) {
 SectionedServerTableModel::SectionedServerTableModel(const std::vector<ServerRow>& favourites,
                                                      const std::vector<ServerRow>& recent,
                                                      const std::vector<ServerRow>& all,
-                                                     FlagImages flags, QObject* parent)
+                                                     QObject* parent)
     : QAbstractTableModel(parent), favourites_(favourites), recent_(recent), all_(all),
-      layout_(favourites, recent, all), flags_(std::move(flags)),
-      favSelected_(QStringLiteral(":/images/fav-selected.svg")),
+      layout_(favourites, recent, all), favSelected_(QStringLiteral(":/images/fav-selected.svg")),
       favUnselect_(QStringLiteral(":/images/fav-unselect.svg")) {}
 
 void SectionedServerTableModel::reload() {
@@ -65,16 +64,20 @@ QVariant SectionedServerTableModel::data(const QModelIndex& index, int role) con
     if (role == Qt::DisplayRole) {
         ServerTableLog::itemShown(index.row());
     }
-    return itemData(*server, index.column(), role);
+    return serverData(*server, index.column(), role);
 }
 
-QVariant SectionedServerTableModel::itemData(const ServerRow& server, int column, int role) const {
+QVariant SectionedServerTableModel::serverData(const ServerRow& server, int column,
+                                               int role) const {
     if (role == SidRole) {
         return valueOf(server, "sid").toLongLong();
     }
     switch (column) {
     case FlagsColumn:
-        return role == Qt::DecorationRole ? QVariant(flag(valueOf(server, "iso"))) : QVariant();
+        // An icon, so the view draws the flag at its icon size.
+        return role == Qt::DecorationRole
+                   ? QVariant(FlagCache::shared().ofIso(valueOf(server, "iso")))
+                   : QVariant();
     case NameColumn:
         return role == Qt::DisplayRole ? QVariant(ServiceText::bounded(valueOf(server, "country")))
                                        : QVariant();
@@ -91,16 +94,6 @@ QVariant SectionedServerTableModel::itemData(const ServerRow& server, int column
     default:
         return {};
     }
-}
-
-// An icon, so the view draws the flag at its icon size.
-QIcon SectionedServerTableModel::flag(const QString& iso) const {
-    auto found = flagCache_.find(iso);
-    if (found == flagCache_.end()) {
-        const QImage image = flags_ ? flags_(iso) : QImage();
-        found = flagCache_.insert(iso, image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
-    }
-    return *found;
 }
 
 QVariant SectionedServerTableModel::headerData(int section, Qt::Orientation orientation,

@@ -3,11 +3,7 @@
 #include "App/Screens/SectionedServerTable.h"
 
 #include <QAbstractTableModel>
-#include <QHash>
 #include <QIcon>
-#include <QImage>
-
-#include <functional>
 
 // The sectioned server table for a table view: columns "Flags", "Name",
 // "Ping" and "Fav". A header row has its text in the first column; an item
@@ -20,12 +16,10 @@ public:
     enum Column { FlagsColumn, NameColumn, PingColumn, FavColumn };
     static constexpr int SidRole = Qt::UserRole + 1;
     static constexpr int HeaderRole = Qt::UserRole + 2;
-    using FlagImages = std::function<QImage(const QString& iso)>;
 
     SectionedServerTableModel(const std::vector<ServerRow>& favourites,
                               const std::vector<ServerRow>& recent,
-                              const std::vector<ServerRow>& all, FlagImages flags,
-                              QObject* parent = nullptr);
+                              const std::vector<ServerRow>& all, QObject* parent = nullptr);
 
     // After any of the three lists changed: the sections are laid out again.
     void reload();
@@ -37,15 +31,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    QVariant itemData(const ServerRow& server, int column, int role) const;
-    QIcon flag(const QString& iso) const;
+    QVariant serverData(const ServerRow& server, int column, int role) const;
 
     const std::vector<ServerRow>& favourites_;
     const std::vector<ServerRow>& recent_;
     const std::vector<ServerRow>& all_;
     SectionedServerTable layout_;
-    FlagImages flags_;
-    mutable QHash<QString, QIcon> flagCache_;
     QIcon favSelected_;
     QIcon favUnselect_;
 };

@@ -1,7 +1,8 @@
 #include "App/Source/AppDelegate.h"
 
-#include "App/Source/Utils/FirstPaint.h"
+#include "App/Source/StartUp/FirstPaint.h"
 #include "App/Source/ViewControllers/ConnectViewController.h"
+#include "Platform/Storyboard/ModalAlert.h"
 
 #include <QTimer>
 
@@ -45,6 +46,6 @@ void AppDelegate::chainFailed(HelperChainFailure failure) {
     if (windowController && windowController->viewController()) {
         windowController->viewController()->connectingProgress->stopAnimation();
     }
-    alertForHelperChainFailure(failure, QString::fromStdString(chain_.authorizationProblem()))
-        .runModal(mainWindow);
+    runModalAlert(mainWindow, alertForHelperChainFailure(
+                                  failure, QString::fromStdString(chain_.authorizationProblem())));
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "App/Data/Global.h"
+#include "App/Flags/FlagCache.h"
 #include "App/Screens/OneShotPingClient.h"
 #include "App/Source/Connection/RestService.h"
-#include "App/Source/Utils/FlagCache.h"
+#include "App/Source/Credentials/CredentialCallQueue.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
 #include "Platform/Lifetime/SharedInstance.h"
 #include "Platform/Notification/NotificationCenter.h"
@@ -22,4 +23,5 @@ private:
     SharedInstance<FlagCache> flagCache_;
     SharedInstance<OneShotPingClient> pingClient_;
     SharedInstance<XPCConnection> connection_;
+    SharedInstance<CredentialCallQueue> credentialCalls_;
 };

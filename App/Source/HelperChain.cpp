@@ -1,17 +1,39 @@
 #include "App/Source/HelperChain.h"
 
+#include "App/Source/XPCConnection/RequestOfType.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
 #include "ChannelSettings.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Security/Authorization/Authorization.h"
 #include "Platform/ServiceManagement/HelperJob.h"
+#include "Shared/Channel/ProductEnvironment.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
 
 namespace {
 
-kavrin::XPCRequest requestOfType(kavrin::Type type) {
-    kavrin::XPCRequest request;
-    request.set_type(type);
-    return request;
+// Whether both files can be read and hold the same bytes.
+bool sameContents(const std::filesystem::path& first, const std::filesystem::path& second) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(first, error);
+    if (error || size != std::filesystem::file_size(second, error) || error) {
+        return false;
+    }
+    std::ifstream a(first, std::ios::binary);
+    std::ifstream b(second, std::ios::binary);
+    std::array<char, 64 * 1024> chunkA{};
+    std::array<char, 64 * 1024> chunkB{};
+    while (a && b) {
+        a.read(chunkA.data(), chunkA.size());
+        b.read(chunkB.data(), chunkB.size());
+        if (a.gcount() != b.gcount() ||
+            !std::equal(chunkA.begin(), chunkA.begin() + a.gcount(), chunkB.begin())) {
+            return false;
+        }
+    }
+    return a.eof() && b.eof();
 }
 
 bool isOutdated(int major, int minor) {
@@ -109,8 +131,8 @@ bool HelperChain::installAndConnect(XPCConnection& connection) {
 bool HelperChain::blessHelperWithLabel(const std::string& label, std::string& error) {
     authorizationProblem_.clear();
     AuthorizedRun run;
-    if (blessHelper(label, installation_.installer, installation_.bundledHelper, run,
-                    installation_.administratorRights)) {
+    if (blessHelper(label, installation_.installer, installation_.bundledHelper,
+                    installerPassedOnVariables(), run, installation_.administratorRights)) {
         return true;
     }
     if (run.authorizationStatus != 0) {
@@ -125,7 +147,7 @@ bool HelperChain::blessHelperWithLabel(const std::string& label, std::string& er
 void HelperChain::checkVersionWithCompletion(std::function<void()> completion, Failed failed) {
     XPCConnection::sharedConnection().sendRequest(
         requestOfType(kavrin::VERSION),
-        [this, completion = std::move(completion), failed](const kavrin::XPCResponse& response) {
+        [this, completion, failed](const kavrin::XPCResponse& response) {
             if (response.type() != kavrin::VERSION) {
                 failed(HelperChainFailure::HelperUnreachable);
                 return;
@@ -134,19 +156,41 @@ void HelperChain::checkVersionWithCompletion(std::function<void()> completion, F
             const int minor = static_cast<int>(response.version().minorversion());
             Log::notice("Latest helper version: %d.%d", kHelperVersionMajor, kHelperVersionMinor);
             Log::notice("Current helper version: %d.%d", major, minor);
-            if (!isOutdated(major, minor)) {
-                completion();
-                return;
-            }
-            Log::line("Upgrading helper");
-            if (installAndConnect(XPCConnection::sharedConnection())) {
-                completion();
+            if (isOutdated(major, minor)) {
+                replaceHelper(completion, failed);
             } else {
-                Log::line("Upgrading failed");
-                failed(HelperChainFailure::HelperNotInstalled);
+                completion();
             }
         },
-        [failed] { failed(HelperChainFailure::HelperUnreachable); });
+        [this, completion, failed] {
+            // A helper built before clients were greeted admits the connection
+            // and waits for a request that is held back until the greeting:
+            // it reports the same version, so only its silence tells. The
+            // packaged helper ends a client it refuses the same way; that is
+            // no reason to replace it.
+            if (!XPCConnection::sharedConnection().connectedWithoutGreeting() ||
+                installedHelperIsPackaged()) {
+                failed(HelperChainFailure::HelperUnreachable);
+                return;
+            }
+            Log::line("The helper did not greet: it predates this application");
+            replaceHelper(completion, failed);
+        });
+}
+
+bool HelperChain::installedHelperIsPackaged() const {
+    return sameContents(installation_.jobPaths.installedHelper(kXPCServiceIdentifier),
+                        installation_.bundledHelper);
+}
+
+void HelperChain::replaceHelper(const std::function<void()>& completion, const Failed& failed) {
+    Log::line("Upgrading helper");
+    if (installAndConnect(XPCConnection::sharedConnection())) {
+        completion();
+    } else {
+        Log::line("Upgrading failed");
+        failed(HelperChainFailure::HelperNotInstalled);
+    }
 }
 
 void HelperChain::setPathesWithCompletion(std::function<void()> completion, Failed failed) {
@@ -162,7 +206,7 @@ void HelperChain::setPathesWithCompletion(std::function<void()> completion, Fail
     }
     XPCConnection::sharedConnection().sendRequest(
         request,
-        [this, completion = std::move(completion), failed](const kavrin::XPCResponse& response) {
+        [completion = std::move(completion), failed](const kavrin::XPCResponse& response) {
             if (response.type() != kavrin::PATHES) {
                 failed(HelperChainFailure::HelperUnreachable);
             } else if (response.pathes().status() == kavrin::OK) {

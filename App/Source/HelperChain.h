@@ -11,7 +11,7 @@ class XPCConnection;
 
 // The helper chain that application start-up and the classic home screen both
 // run: installed? connect and check the version (reinstalling an older
-// helper), or install; then send the program paths.
+// helper, or one that never greets), or install; then send the program paths.
 class HelperChain {
 public:
     using Failed = std::function<void(HelperChainFailure)>;
@@ -39,6 +39,11 @@ public:
     const std::string& authorizationProblem() const { return authorizationProblem_; }
 
 private:
+    // Whether the installed helper is a copy of the packaged one.
+    bool installedHelperIsPackaged() const;
+    // Installs the packaged helper over the installed one, then goes on.
+    void replaceHelper(const std::function<void()>& completion, const Failed& failed);
+
     const Bundle& bundle_;
     HelperInstallation installation_;
     std::string authorizationProblem_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Source/Utils/Alert.h"
+#include "Platform/Storyboard/ModalAlert.h"
 
 // Why the helper chain ended before the connect view could be used.
 enum class HelperChainFailure {
@@ -11,4 +11,4 @@ enum class HelperChainFailure {
 
 // What the user is told: what failed, why when that is known (`reason`), and
 // that quitting and reopening retries.
-Alert alertForHelperChainFailure(HelperChainFailure failure, const QString& reason = {});
+AlertText alertForHelperChainFailure(HelperChainFailure failure, const QString& reason = {});

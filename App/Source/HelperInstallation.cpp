@@ -1,10 +1,9 @@
 #include "App/Source/HelperInstallation.h"
 
-#include <cstdlib>
+#include "Shared/Channel/ProductEnvironment.h"
 
 HelperInstallation HelperInstallation::forBundle(const Bundle& bundle) {
-    const char* root = std::getenv("KAVRIN_INSTALL_ROOT");
-    return HelperInstallation{
-        HelperJobPaths(root != nullptr && *root != '\0' ? root : "/", kHelperJobFolders),
-        bundle.helperPath().parent_path() / "KavrinHelperInstaller", bundle.helperPath()};
+    return HelperInstallation{HelperJobPaths(installRoot(), kHelperJobFolders),
+                              bundle.helperPath().parent_path() / "KavrinHelperInstaller",
+                              bundle.helperPath()};
 }

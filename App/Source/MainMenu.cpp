@@ -1,6 +1,6 @@
 #include "App/Source/MainMenu.h"
 
-#include "App/Source/Utils/AppImages.h"
+#include "App/Source/Appearance/AppImages.h"
 
 #include <QAction>
 #include <QCoreApplication>

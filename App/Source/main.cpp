@@ -4,14 +4,15 @@
 #include "App/Screens/ScreenRegistry.h"
 #include "App/Source/AppDelegate.h"
 #include "App/Source/AppSharedObjects.h"
+#include "App/Source/Appearance/AppImages.h"
 #include "App/Source/ConnectWindowScene.h"
 #include "App/Source/Credentials/PrivateSettings.h"
 #include "App/Source/HelperInstallation.h"
 #include "App/Source/LaunchOptions.h"
-#include "App/Source/Utils/AppImages.h"
 #include "Platform/Bundle/Bundle.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Storyboard/Storyboard.h"
+#include "Shared/Channel/ProductEnvironment.h"
 #include "Shared/Channel/ProductFolders.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ int fail(const QString& message, int status) {
 } // namespace
 
 int main(int argc, char** argv) {
+    Log::setMirrorToStderr(logMirrorRequested());
     Log::open(kProductName, false);
     QApplication::setOrganizationName(QString::fromLatin1(kProductName));
     // Also the title of alerts and sheets.

@@ -5,6 +5,7 @@
 #include "Helper/VPNConnectionManager/Config/PPPDConfigUtils.h"
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
 #include "Platform/Lifetime/SharedInstance.h"
+#include "Platform/Security/CodeSigning/VerifiedCodeCache.h"
 #include "Platform/SystemConfiguration/NetworkManager/QtEventThread.h"
 
 // The helper's process-wide objects behind the shared accessors, with the
@@ -18,6 +19,7 @@ public:
     VPNConnectionManager& manager() { return manager_.get(); }
 
 private:
+    SharedInstance<VerifiedCodeCache> verifiedCode_;
     SharedInstance<QtEventThread> qtEvents_;
     SharedInstance<OpenVPNConfigUtils> openVPNConfigs_;
     SharedInstance<PPPDConfigUtils> pppdConfigs_;

@@ -4,8 +4,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <syslog.h>
 
@@ -16,10 +14,7 @@ struct LogState {
     Log::Sink sink GUARDED_BY(mutex);
     std::unique_ptr<SyslogConnection> syslog GUARDED_BY(mutex);
     int priority GUARDED_BY(mutex) = LOG_NOTICE;
-    bool mirrorToStderr GUARDED_BY(mutex) = [] {
-        const char* value = std::getenv("KAVRIN_LOG_STDERR");
-        return value && std::strcmp(value, "1") == 0;
-    }();
+    bool mirrorToStderr GUARDED_BY(mutex) = false;
 };
 
 LogState& state() {

@@ -7,8 +7,9 @@
 
 // The system log of both programs. Lines go to the system log over one
 // connection made by open(); where the log socket cannot be reached they go to
-// standard error instead. Tests install a capture sink, and KAVRIN_LOG_STDERR=1
-// (or setMirrorToStderr) copies every line to standard error.
+// standard error instead. Tests install a capture sink; setMirrorToStderr,
+// which a program calls first where its environment asks for it, copies every
+// line to standard error.
 // Callers pass texts that hold no secret: nothing here can tell one apart.
 class Log {
 public:

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/close_range.h>
@@ -64,6 +65,16 @@ ChildImage::ChildImage(std::string program, std::vector<std::string> arguments,
 
 const char* ChildImage::workingDirectory() const {
     return workingDirectory_.empty() ? nullptr : workingDirectory_.c_str();
+}
+
+std::vector<std::string> passedOnEntries(const std::vector<std::string>& names) {
+    std::vector<std::string> entries;
+    for (const std::string& name : names) {
+        if (const char* value = std::getenv(name.c_str())) {
+            entries.push_back(name + "=" + value);
+        }
+    }
+    return entries;
 }
 
 std::string programOnFixedPath(const std::string& name) {

@@ -34,6 +34,10 @@ private:
     int programDescriptor_ = -1;
 };
 
+// "NAME=value" for each of `names` set in this process: what a caller passes
+// on to a child beside the fixed environment.
+std::vector<std::string> passedOnEntries(const std::vector<std::string>& names);
+
 // The standard streams a child gets (-1 keeps ours) and how it is tied to us:
 // an attached child is sent SIGTERM when the thread that started it ends; a
 // detached one runs in a session of its own.

@@ -1,12 +1,12 @@
 #include "Platform/ServiceManagement/DetachedHelper.h"
 
 #include "Platform/Files/AtomicFile.h"
+#include "Platform/Process/ChildLaunch.h"
 #include "Platform/Process/ProgramRun.h"
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <thread>
@@ -46,15 +46,11 @@ bool isAlive(pid_t pid) {
     return kill(pid, 0) == 0 || errno == EPERM;
 }
 
-// The helper's environment: the fixed one, its home, and the socket folder
-// and log choice passed on.
-std::vector<std::string> helperEnvironment(const fs::path& home) {
-    std::vector<std::string> environment = {"HOME=" + home.string()};
-    for (const char* name : {"KAVRIN_SOCKET_DIR", "KAVRIN_LOG_STDERR"}) {
-        if (const char* value = std::getenv(name)) {
-            environment.push_back(std::string(name) + "=" + value);
-        }
-    }
+// The helper's environment: the fixed one, its home, and what is passed on.
+std::vector<std::string> helperEnvironment(const fs::path& home,
+                                           const std::vector<std::string>& passedOn) {
+    std::vector<std::string> environment = passedOnEntries(passedOn);
+    environment.insert(environment.begin(), "HOME=" + home.string());
     return environment;
 }
 
@@ -84,13 +80,14 @@ void stopDetachedHelper(const fs::path& pidFile, const fs::path& program) {
     fs::remove(pidFile, error);
 }
 
-bool startDetachedHelper(const fs::path& program, const fs::path& home, const fs::path& pidFile,
+bool startDetachedHelper(const fs::path& program, const fs::path& home,
+                         const std::vector<std::string>& passedOn, const fs::path& pidFile,
                          const fs::path& outputFile, std::string& error) {
     std::error_code folderError;
     fs::create_directories(outputFile.parent_path(), folderError);
     const int output =
         open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-    const ChildImage image(program.string(), {}, "", helperEnvironment(home));
+    const ChildImage image(program.string(), {}, "", helperEnvironment(home, passedOn));
     const pid_t helper = startDetached(image, error, output);
     if (output >= 0) {
         close(output);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // The helper started directly, for machines without systemd: a detached root
 // process recorded in a pid file.
@@ -17,8 +18,10 @@ std::optional<pid_t> runningDetachedHelper(const std::filesystem::path& pidFile,
 void stopDetachedHelper(const std::filesystem::path& pidFile, const std::filesystem::path& program);
 
 // Starts `program` in a session of its own with no terminal and a fixed
-// environment (HOME is `home`; the socket folder override is passed on), its
-// output appended to `outputFile` (root's only), and records its pid.
+// environment (HOME is `home`, and the variables of this process's environment
+// named in `passedOn`), its output appended to `outputFile` (root's only), and
+// records its pid.
 bool startDetachedHelper(const std::filesystem::path& program, const std::filesystem::path& home,
+                         const std::vector<std::string>& passedOn,
                          const std::filesystem::path& pidFile,
                          const std::filesystem::path& outputFile, std::string& error);

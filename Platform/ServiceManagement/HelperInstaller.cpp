@@ -45,10 +45,13 @@ bool waitForSocket(const std::string& path) {
 
 } // namespace
 
-HelperInstaller::HelperInstaller(HelperJobPaths paths, std::string socketDirectory,
+HelperInstaller::HelperInstaller(std::string productName, HelperJobPaths paths,
+                                 std::string socketDirectory,
+                                 std::vector<std::string> helperPassedOn,
                                  std::string trustAnchorPem, std::string signingCN,
                                  SystemCommandRunner runCommand)
-    : paths_(std::move(paths)), socketDirectory_(std::move(socketDirectory)),
+    : productName_(std::move(productName)), paths_(std::move(paths)),
+      socketDirectory_(std::move(socketDirectory)), helperPassedOn_(std::move(helperPassedOn)),
       trustAnchorPem_(std::move(trustAnchorPem)), signingCN_(std::move(signingCN)),
       runCommand_(std::move(runCommand)) {}
 
@@ -131,10 +134,10 @@ bool HelperInstaller::recordInstallingUser(const std::string& label, uid_t user,
 bool HelperInstaller::installSystemdJob(const std::string& label, std::string& error) const {
     const std::string program = paths_.installedHelper(label).string();
     if (!makeInstallFolder(paths_.root(), paths_.socketUnit(label).parent_path(), 0755, error) ||
-        !writeFileAtomic(paths_.socketUnit(label), helperSocketUnit(label, socketPath(label)), 0644,
-                         error) ||
-        !writeFileAtomic(paths_.serviceUnit(label), helperServiceUnit(label, program), 0644,
-                         error)) {
+        !writeFileAtomic(paths_.socketUnit(label),
+                         helperSocketUnit(productName_, label, socketPath(label)), 0644, error) ||
+        !writeFileAtomic(paths_.serviceUnit(label), helperServiceUnit(productName_, label, program),
+                         0644, error)) {
         return false;
     }
     // A running older helper is stopped with its socket, so that systemctl has
@@ -151,7 +154,7 @@ bool HelperInstaller::installDetachedJob(const std::string& label, const std::st
     if (!makeInstallFolder(paths_.root(), paths_.jobFile(label).parent_path(), 0755, error) ||
         !makeInstallFolder(paths_.root(), paths_.pidFile(label).parent_path(), 0755, error) ||
         !writeFileAtomic(paths_.jobFile(label), launchdList, 0644, error) ||
-        !startDetachedHelper(program, paths_.helperHome(), paths_.pidFile(label),
+        !startDetachedHelper(program, paths_.helperHome(), helperPassedOn_, paths_.pidFile(label),
                              paths_.outputFile(label), error)) {
         return false;
     }

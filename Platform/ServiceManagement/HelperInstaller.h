@@ -20,8 +20,12 @@ public:
     using SystemCommandRunner =
         std::function<bool(const std::vector<std::string>& arguments, std::string& error)>;
 
-    // The helper listens in `socketDirectory`, on a socket named after its label.
-    HelperInstaller(HelperJobPaths paths, std::string socketDirectory, std::string trustAnchorPem,
+    // The helper listens in `socketDirectory`, on a socket named after its
+    // label; `productName` names it in its systemd units. Started without
+    // systemd, it keeps the variables of this process's environment named in
+    // `helperPassedOn`.
+    HelperInstaller(std::string productName, HelperJobPaths paths, std::string socketDirectory,
+                    std::vector<std::string> helperPassedOn, std::string trustAnchorPem,
                     std::string signingCN, SystemCommandRunner runCommand = runSystemCommand);
 
     bool install(const std::string& label, const std::filesystem::path& bundledHelper,
@@ -39,8 +43,10 @@ private:
                             std::string& error) const;
     std::string socketPath(const std::string& label) const;
 
+    std::string productName_;
     HelperJobPaths paths_;
     std::string socketDirectory_;
+    std::vector<std::string> helperPassedOn_;
     std::string trustAnchorPem_;
     std::string signingCN_;
     SystemCommandRunner runCommand_;

@@ -1,9 +1,10 @@
 #include "Platform/ServiceManagement/SystemdUnits.h"
 
-std::string helperSocketUnit(const std::string& label, const std::string& socketPath) {
+std::string helperSocketUnit(const std::string& product, const std::string& label,
+                             const std::string& socketPath) {
     return "[Unit]\n"
-           "Description=Kavrin privileged helper socket (" +
-           label +
+           "Description=" +
+           product + " privileged helper socket (" + label +
            ")\n\n"
            "[Socket]\n"
            "ListenStream=" +
@@ -18,10 +19,11 @@ std::string helperSocketUnit(const std::string& label, const std::string& socket
            "WantedBy=sockets.target\n";
 }
 
-std::string helperServiceUnit(const std::string& label, const std::string& program) {
+std::string helperServiceUnit(const std::string& product, const std::string& label,
+                              const std::string& program) {
     return "[Unit]\n"
-           "Description=Kavrin privileged helper (" +
-           label +
+           "Description=" +
+           product + " privileged helper (" + label +
            ")\n"
            "Requires=" +
            label +

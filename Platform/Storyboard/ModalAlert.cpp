@@ -1,19 +1,15 @@
 #include "Platform/Storyboard/ModalAlert.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 
 #include <algorithm>
 
-void runModalAlert(QWidget* window, const QString& message) {
-    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), message,
-                    QMessageBox::Ok, window);
-    fitAlertToWindow(box, window);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-}
+namespace {
 
+// Keeps an alert inside the window it belongs to: its texts wrap at that
+// window's width instead of widening the box past it.
 void fitAlertToWindow(QMessageBox& box, const QWidget* window) {
     if (window == nullptr) {
         return;
@@ -26,4 +22,24 @@ void fitAlertToWindow(QMessageBox& box, const QWidget* window) {
             label->setMaximumWidth(textWidth);
         }
     }
+}
+
+} // namespace
+
+void runModalAlert(QWidget* shownOver, const AlertText& text, const QString& styleSheet) {
+    QWidget* window = shownOver != nullptr ? shownOver->window() : QApplication::activeWindow();
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text.message,
+                    QMessageBox::Ok, window);
+    QString look = styleSheet;
+    if (!text.informativeText.isEmpty()) {
+        box.setInformativeText(text.informativeText);
+        // Keeps the explanation from wrapping into a narrow column.
+        look += QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 340px; }");
+    }
+    if (!look.isEmpty()) {
+        box.setStyleSheet(look);
+    }
+    fitAlertToWindow(box, window);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
 }

@@ -4,12 +4,16 @@
 
 class QWidget;
 
-// An application-modal warning with one "OK" button, over `window` (may be
-// null), titled with the application's name; returns when the user has closed it.
-void runModalAlert(QWidget* window, const QString& message);
+// What an alert says: what happened, and under it what that means or what to
+// do (may be empty).
+struct AlertText {
+    QString message;
+    QString informativeText = {};
+};
 
-class QMessageBox;
-
-// Keeps an alert inside the window it belongs to: its texts wrap at that
-// window's width instead of widening the box past it.
-void fitAlertToWindow(QMessageBox& box, const QWidget* window);
+// An application-modal warning with one "OK" button over the window of
+// `shownOver` (the active window when null), titled with the application's
+// name, its texts wrapped inside that window; returns when the user has closed
+// it. `styleSheet` is the look of a screen styled below its window, which the
+// alert would not inherit.
+void runModalAlert(QWidget* shownOver, const AlertText& text, const QString& styleSheet = {});

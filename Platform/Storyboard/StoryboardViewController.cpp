@@ -17,6 +17,13 @@ QWidget* StoryboardViewController::view() {
     return view_;
 }
 
+QWidget* StoryboardViewController::viewInside(QWidget* container) {
+    parentForView_ = container;
+    QWidget* made = view();
+    parentForView_ = nullptr;
+    return made;
+}
+
 void StoryboardViewController::performSegue(const QString& identifier, QObject* sender) {
     if (storyboard_ == nullptr) {
         Log::notice("No storyboard for segue %s", identifier.toUtf8().constData());

@@ -18,6 +18,9 @@ public:
     ~StoryboardViewController() override;
 
     QWidget* view();
+    // The view, made straight inside `container` if it is not made yet: a
+    // tree with a style sheet that moves to another parent is styled again.
+    QWidget* viewInside(QWidget* container);
     bool isViewLoaded() const { return !view_.isNull(); }
 
     // Set when the storyboard makes the controller; null for one made by hand.
@@ -40,7 +43,10 @@ public:
     virtual void viewWillDisappear() {}
 
 protected:
+    // Makes the root view with its contents, as a child of parentForView().
     virtual QWidget* loadView() = 0;
+    // The container viewInside() makes the view in; null for view().
+    QWidget* parentForView() const { return parentForView_; }
     // A new view laid out by a Designer form (its outlets set on `form`).
     template <typename Form> static QWidget* viewFromForm(Form& form) {
         auto* view = new QWidget();
@@ -53,6 +59,7 @@ private:
     friend class Storyboard;
 
     QPointer<QWidget> view_;
+    QWidget* parentForView_ = nullptr;
     Storyboard* storyboard_ = nullptr;
     QString sceneIdentifier_;
     QPointer<StoryboardViewController> presenting_;

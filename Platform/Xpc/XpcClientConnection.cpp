@@ -66,6 +66,11 @@ void XpcClientConnection::cancel() {
     }
 }
 
+bool XpcClientConnection::connectedWithoutGreeting() const {
+    MutexLock lock(mutex_);
+    return everConnected_ && !greeted_;
+}
+
 void XpcClientConnection::transmit(XpcDictionary message, ReplyHandler handler) {
     std::vector<ReplyHandler> failed;
     int socket = -1;

@@ -50,6 +50,10 @@ public:
     void send(XpcDictionary message);
     void sendWithReply(XpcDictionary message, ReplyHandler handler);
     void cancel();
+    // Whether the last socket connected was not greeted, while it lasted or
+    // to this moment: so looks a service from before the greeting, or one
+    // that did not admit this client.
+    bool connectedWithoutGreeting() const EXCLUDES(mutex_);
 
 private:
     void transmit(XpcDictionary message, ReplyHandler handler) EXCLUDES(writeMutex_, mutex_);
@@ -81,7 +85,7 @@ private:
 
     // Held while connecting, writing and closing; taken before mutex_.
     Mutex writeMutex_;
-    Mutex mutex_;
+    mutable Mutex mutex_;
     int socket_ GUARDED_BY(mutex_) = -1;
     bool greeted_ GUARDED_BY(mutex_) = false;
     std::vector<std::string> waitingFrames_ GUARDED_BY(mutex_); // until greeted

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,6 +31,23 @@ bool hungUp(int client) {
     return poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLRDHUP)) != 0;
 }
 
+// The default soft limit (1024) is what kMaxPeers peers would use up alone.
+void raiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 ||
+        limit.rlim_cur >= XpcListener::kDescriptorsNeeded) {
+        return;
+    }
+    rlimit raised = limit;
+    raised.rlim_cur = std::min<rlim_t>(limit.rlim_max, XpcListener::kDescriptorsNeeded);
+    const rlim_t inForce =
+        setrlimit(RLIMIT_NOFILE, &raised) == 0 ? raised.rlim_cur : limit.rlim_cur;
+    if (inForce < XpcListener::kDescriptorsNeeded) {
+        Log::notice("Open descriptors are limited to %llu: fewer than %zu peers may be served",
+                    static_cast<unsigned long long>(inForce), XpcListener::kMaxPeers);
+    }
+}
+
 } // namespace
 
 std::unique_ptr<XpcListener> XpcListener::create(const std::string& socketDirectory,
@@ -42,6 +60,7 @@ std::unique_ptr<XpcListener> XpcListener::create(const std::string& socketDirect
         }
         return nullptr;
     }
+    raiseDescriptorLimit();
     return std::unique_ptr<XpcListener>(new XpcListener(socket));
 }
 

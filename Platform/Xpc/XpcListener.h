@@ -24,8 +24,16 @@ public:
     static constexpr std::size_t kMaxPeers = 256;
     static constexpr std::size_t kMaxPeersPerUser = 32;
     static constexpr auto kAdmissionBound = std::chrono::seconds(5);
+    // A peer holds its socket and its thread's wake-up descriptor, and an
+    // admitted process two more (its pidfd and its maps); the rest is for the
+    // service's own work (tunnels, files, the bus).
+    static constexpr std::size_t kDescriptorsPerPeer = 4;
+    static constexpr std::size_t kDescriptorsNeeded = kMaxPeers * kDescriptorsPerPeer + 512;
 
-    // Nothing when the socket cannot be had; `error` says why.
+    // Nothing when the socket cannot be had; `error` says why. Raises the
+    // process's soft limit of open descriptors to kDescriptorsNeeded where the
+    // hard limit allows, so that the peer limits, not the descriptors, bound
+    // how many peers are served.
     static std::unique_ptr<XpcListener> create(const std::string& socketDirectory,
                                                const std::string& serviceName, std::string& error);
     ~XpcListener();

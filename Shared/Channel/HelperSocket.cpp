@@ -1,11 +1,12 @@
 #include "Shared/Channel/HelperSocket.h"
 
 #include "ChannelSettings.h"
+#include "Shared/Channel/ProductEnvironment.h"
 
 #include <cstdlib>
 
 std::string helperSocketDirectory() {
-    const char* overridden = std::getenv("KAVRIN_SOCKET_DIR");
+    const char* overridden = std::getenv(kSocketDirectoryVariable);
     return overridden != nullptr && *overridden != '\0' ? overridden : kHelperSocketDir;
 }
 

@@ -10,6 +10,8 @@
 // is one never seen, on the application itself (FirstCheck.h). Run as root:
 //   build/bench/helper/helper_round_trip_bench
 #include "App/Source/XPCConnection/XPCConnection.h"
+#include "Platform/Lifetime/SharedInstance.h"
+#include "Platform/Security/CodeSigning/VerifiedCodeCache.h"
 #include "Platform/Xpc/XpcFrame.h"
 #include "Platform/Xpc/XpcListener.h"
 #include "Shared/Protocol/MessageCodec.h"
@@ -192,6 +194,8 @@ void printWakeups(pid_t helperPid, XPCConnection& connection, UnixEcho& echo) {
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    // For the first check of a never-seen application.
+    SharedInstance<VerifiedCodeCache> verifiedCode;
     HelperProcess helper;
     if (!helper.start()) {
         std::fprintf(stderr, "the helper did not start\n");

@@ -3,7 +3,6 @@
 // is printed as a ratio of the 100-server time (min/median/max of the rounds).
 #include "App/Source/AppSharedObjects.h"
 #include "App/Source/ViewControllers/MenuViewController.h"
-#include "App/Source/ViewControllers/Views/CellTableModel.h"
 #include "bench/support/BenchWebService.h"
 #include "bench/support/RoundStats.h"
 
@@ -28,7 +27,7 @@ double openMenu(int count) {
     QWidget* view = menu.view(); // asks for the list
     view->resize(640, 480);
     view->show();
-    while (menu.tableModel()->rowCount() != count) {
+    while (menu.serversTable->model()->rowCount() != count) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     view->grab();

@@ -1,6 +1,7 @@
 #include "App/Screens/Account/Exit.h"
 
 #include "App/Screens/Base/ApplicationExit.h"
+#include "App/Source/XPCConnection/RequestOfType.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
 #include "Platform/Log/Log.h"
 
@@ -17,8 +18,7 @@ void Exit::viewDidLoad() {
 // The failure callback runs when no reply will come (no connection, the
 // helper gone, an undecodable reply): the application ends all the same.
 void Exit::DoExit(QObject*) {
-    kavrin::XPCRequest request;
-    request.set_type(kavrin::DISCONNECT);
+    const kavrin::XPCRequest request = requestOfType(kavrin::DISCONNECT);
     XPCConnection& connection = XPCConnection::sharedConnection();
     if (!connection.isConnected()) {
         endApplication(0);

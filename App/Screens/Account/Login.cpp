@@ -4,6 +4,7 @@
 #include "App/Data/QTLogin.h"
 #include "App/Screens/Base/ApplicationExit.h"
 #include "App/Screens/Base/PasswordMirror.h"
+#include "App/Screens/SignInEntry.h"
 #include "Platform/Log/Log.h"
 
 #include <QPointer>
@@ -53,12 +54,9 @@ void Login::viewDidLoad() {
 
 void Login::DoLogin(QObject*) {
     BtnLogin->setDown(true);
-    if (LoginEmainTxt->text().isEmpty()) {
-        ShowAlertMessage(QStringLiteral("Email not provided"));
-        return;
-    }
-    if (LoginPasswordSecTxt->text().isEmpty()) {
-        ShowAlertMessage(QStringLiteral("Password not provided"));
+    if (const QString error = signInEntryError(LoginEmainTxt->text(), LoginPasswordSecTxt->text());
+        !error.isEmpty()) {
+        ShowAlertMessage(error);
         return;
     }
     QPointer<Login> self(this);

@@ -1,7 +1,7 @@
 #include "App/Screens/Account/Profile.h"
 
 #include "App/Screens/Base/ApplicationExit.h"
-#include "App/Source/Utils/ServiceText.h"
+#include "App/Source/ViewControllers/Views/ServiceText.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Process/ProgramRun.h"
 #include "ServiceAddresses.h"

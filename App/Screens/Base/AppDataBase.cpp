@@ -1,11 +1,9 @@
 #include "App/Screens/Base/AppDataBase.h"
 
-#include "Platform/Storyboard/ModalAlert.h"
-
-std::unique_ptr<DataBase> openAppDataBase(QPointer<QWidget> view) {
+std::unique_ptr<DataBase> openAppDataBase(StoreAlert alert) {
     auto store = std::make_unique<DataBase>();
-    store->setFavouriteLimitAlert([view](const std::string& message) {
-        runModalAlert(view ? view->window() : nullptr, QString::fromStdString(message));
+    store->setFavouriteLimitAlert([alert = std::move(alert)](const std::string& message) {
+        alert(QString::fromStdString(message));
     });
     return store;
 }

@@ -5,6 +5,7 @@
 #include "App/Screens/Base/SavedValues.h"
 #include "App/Screens/Base/UrlCheck.h"
 #include "App/Screens/StoreAlertText.h"
+#include "App/Screens/StoreCall.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Storyboard/ModalAlert.h"
 #include "Platform/Storyboard/Sheet.h"
@@ -35,7 +36,7 @@ void AppEngine::viewDidLoad() {
     webServices_ = &RestService::sharedService();
     glo_ = &Global::sharedInstance();
     try {
-        db_ = openAppDataBase(view());
+        db_ = openAppDataBase(storeAlert());
     } catch (const StoreError& error) {
         tellStoreUnusable(error);
     }
@@ -47,7 +48,7 @@ void AppEngine::tellStoreUnusable(const StoreError& error) {
 }
 
 void AppEngine::ShowAlertMessage(const QString& text) {
-    runModalAlert(view()->window(), text);
+    runModalAlert(view()->window(), {text});
 }
 
 bool AppEngine::validateUrl(const QString& text) {
@@ -118,7 +119,7 @@ void AppEngine::runConfirmationSheet(const QString& message, const QStringList& 
 
 DataBase& AppEngine::store() {
     if (db_ == nullptr) {
-        db_ = openAppDataBase(view());
+        db_ = openAppDataBase(storeAlert());
     }
     return *db_;
 }
@@ -145,14 +146,13 @@ void AppEngine::storeServerList(const QString& reply,
 }
 
 bool AppEngine::withStore(const std::function<void(DataBase&)>& call) {
-    try {
-        call(store());
-        return true;
-    } catch (const StoreError& error) {
-        Log::notice("Server store failed: %s", error.what());
-        ShowAlertMessage(QStringLiteral("The local server list could not be updated (%1). "
-                                        "Please try again.")
-                             .arg(QString::fromUtf8(error.what())));
-        return false;
-    }
+    return ::withStore(db_, storeAlert(), call);
+}
+
+// Over the window that shows the screen, or over none once the view is gone:
+// the store may raise its alert after the view has closed.
+StoreAlert AppEngine::storeAlert() {
+    return [view = QPointer<QWidget>(view())](const QString& text) {
+        runModalAlert(view ? view->window() : nullptr, {text});
+    };
 }

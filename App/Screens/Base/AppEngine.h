@@ -3,6 +3,7 @@
 #include "App/Data/DataBase.h"
 #include "App/Data/Global.h"
 #include "App/Data/ServerListRefresh.h"
+#include "App/Screens/Base/AppDataBase.h"
 #include "App/Source/Connection/RestService.h"
 #include "Platform/Storyboard/StoryboardViewController.h"
 
@@ -67,8 +68,7 @@ protected:
     DataBase& store();
     // Logs and alerts that the store cannot be used.
     void tellStoreUnusable(const StoreError& error);
-    // Runs a store call. When the store raises, the failure is logged, the user
-    // is told in the alert, and false comes back: the screen stays usable.
+    // The shared store call on the screen's store and alert.
     bool withStore(const std::function<void(DataBase&)>& call);
     // Stores a server-list reply away from the main thread and makes its model
     // glo's ServerModel; a store failure and a reply that cannot be read are
@@ -76,6 +76,8 @@ protected:
     void storeServerList(const QString& reply, std::function<void(ServerListRefresh&)> then);
 
 private:
+    StoreAlert storeAlert();
+
     RestService* webServices_ = nullptr;
     Global* glo_ = nullptr;
     std::unique_ptr<DataBase> db_;

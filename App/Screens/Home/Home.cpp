@@ -1,10 +1,10 @@
 #include "App/Screens/Home/Home.h"
 
+#include "App/Flags/FlagCache.h"
 #include "App/Screens/Base/ApplicationExit.h"
-#include "App/Screens/LeadingNumber.h"
-#include "App/Source/Utils/AppImages.h"
-#include "App/Source/Utils/FlagImage.h"
-#include "App/Source/Utils/ServiceText.h"
+#include "App/Source/Appearance/AppImages.h"
+#include "App/Source/Models/LeadingInteger.h"
+#include "App/Source/ViewControllers/Views/ServiceText.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
 #include "Platform/Log/Log.h"
 
@@ -53,16 +53,17 @@ void Home::viewDidLoad() {
 }
 
 // Without a server chosen in this run, the saved default names one; with no
-// usable default the first server becomes the default.
+// usable default (none, or not a positive id) the first server becomes the
+// default.
 void Home::pickServer() {
     Log::notice("Selected Server index is %d", glo()->ServerIndex());
     const int saved =
-        leadingNumber(GetSavedValueWithKey(QStringLiteral("DefaultServer")).value_or(QString()));
+        leadingInteger(GetSavedValueWithKey(QStringLiteral("DefaultServer")).value_or(QString()));
     Log::notice("Default Server index is %d", saved);
     if (glo()->ServerIndex() != 0) {
         return;
     }
-    if (saved != 0) {
+    if (saved > 0) {
         glo()->setServerIndex(saved);
         return;
     }
@@ -81,12 +82,13 @@ void Home::showSelectedServer() {
         return;
     }
     ServiceText::show(ServerName, QString::fromStdString(selectedServer_->at("country")));
-    ServerFlag->setImage(flagImageForIso(QString::fromStdString(selectedServer_->at("iso"))));
+    ServerFlag->setImage(
+        FlagCache::shared().pictureOfIso(QString::fromStdString(selectedServer_->at("iso"))));
 }
 
 void Home::selectSavedItem(QComboBox* picker, const QString& key) {
-    const int index = leadingNumber(GetSavedValueWithKey(key).value_or(QString()));
-    if (index < picker->count()) {
+    const int index = leadingInteger(GetSavedValueWithKey(key).value_or(QString()));
+    if (index >= 0 && index < picker->count()) {
         picker->setCurrentIndex(index);
     }
 }

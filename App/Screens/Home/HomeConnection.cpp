@@ -4,18 +4,13 @@
 
 #include "App/Screens/RowServer.h"
 #include "App/Source/Models/VPN/VPNProtocol.h"
+#include "App/Source/XPCConnection/RequestOfType.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
 #include "Platform/Log/Log.h"
 
 #include <QAbstractButton>
 
 namespace {
-
-kavrin::XPCRequest requestOfType(kavrin::Type type) {
-    kavrin::XPCRequest request;
-    request.set_type(type);
-    return request;
-}
 
 bool replyStatusOk(const kavrin::XPCResponse& response) {
     return response.type() == kavrin::CONNECT ? response.connect().status() == kavrin::OK

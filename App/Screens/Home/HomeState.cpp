@@ -2,9 +2,10 @@
 // title, the address label and which buttons may be pressed.
 #include "App/Screens/Home/Home.h"
 
+#include "App/Source/Appearance/AppImages.h"
 #include "App/Source/HelperChain.h"
-#include "App/Source/Utils/AppImages.h"
-#include "App/Source/Utils/ServiceText.h"
+#include "App/Source/ViewControllers/Views/ServiceText.h"
+#include "App/Source/XPCConnection/RequestOfType.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
 
 #include <QAbstractButton>
@@ -47,8 +48,7 @@ void Home::runHelperCheck() {
 // A tunnel left up by an earlier run shows as connected; otherwise the
 // address label gets the country of the public address.
 void Home::askHelperStatus() {
-    kavrin::XPCRequest request;
-    request.set_type(kavrin::STATUS);
+    const kavrin::XPCRequest request = requestOfType(kavrin::STATUS);
     QPointer<Home> self(this);
     const auto showAddress = [self] {
         QTimer::singleShot(0, self, [self] {

@@ -2,16 +2,12 @@
 
 #include "App/Data/ServerRow.h"
 #include "App/Screens/Base/AppEngine.h"
-#include "App/Screens/Servers/ServerSections.h"
+#include "App/Screens/SectionedServerTableModel.h"
 #include "ui_Servers.h"
 
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-class CellTableModel;
-class QLabel;
-class QPushButton;
 
 // The server list of the classic screens: favourites, recently chosen and all
 // servers in one sectioned table; favourites, search, refresh, name or ping
@@ -29,9 +25,7 @@ public:
     void DoRefreshServers(QObject* sender);
     void DoSortServers(QObject* sender);
     void FastestServers();
-    int numberOfRowsInTableView();
-    bool isHeader(std::int64_t row);
-    QWidget* viewForTableColumn(const QString& column, int row);
+    int numberOfRowsInTableView() const { return serverTable_.rowCount(); }
     void CellSelected(int row);
     void makeFavWithID(std::int64_t sid);
     // The "Fav" column's header: a press is only logged.
@@ -45,17 +39,10 @@ protected:
     void viewDidLoad() override;
 
 private:
-    ServerSections sections() const;
-    const ServerRow* rowAt(int row) const;
     void reloadLists();
     void reloadData();
     void showStoreOrder();
     bool measurementDue();
 
-    CellTableModel* tableModel_ = nullptr;
-    QLabel* flagCell_ = nullptr;
-    QLabel* nameCell_ = nullptr;
-    QLabel* pingCell_ = nullptr;
-    QPushButton* favCell_ = nullptr;
-    QWidget* headerCell_ = nullptr;
+    SectionedServerTableModel serverTable_{FavServers, RecentServers, AllServers};
 };

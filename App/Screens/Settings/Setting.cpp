@@ -1,15 +1,12 @@
 #include "App/Screens/Settings/Setting.h"
 
-#include "App/Screens/AlternateUrlCell.h"
+#include "App/Flags/FlagCache.h"
 #include "App/Screens/AlternateUrls.h"
-#include "App/Source/Utils/FlagImage.h"
-#include "App/Source/Utils/ServiceText.h"
+#include "App/Source/ViewControllers/Views/ServiceText.h"
 #include "Platform/Log/Log.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QPushButton>
 
 QWidget* Setting::loadView() {
@@ -23,11 +20,10 @@ void Setting::viewDidLoad() {
     withStore([this](DataBase& store) { URLs = readAlternateUrls(store); });
     fillServerPicker();
     UrlList->setModel(&urlTable_);
-    UrlList->horizontalHeader()->setStretchLastSection(true);
     UrlList->verticalHeader()->hide();
     UrlList->verticalHeader()->setDefaultSectionSize(44);
-    UrlList->setSelectionMode(QAbstractItemView::NoSelection);
-    reloadUrlList();
+    drawAlternateUrlRows(UrlList, [this](const QModelIndex& row) { SettingRemoveURL(row); });
+    urlTable_.setUrls(URLs);
 
     connect(SettingCountryList, &QComboBox::activated, this,
             [this] { SettingSetCountry(SettingCountryList); });
@@ -71,7 +67,8 @@ void Setting::fillServerPicker() {
 void Setting::showFlagOf(const QString& country) {
     std::optional<std::string> iso;
     withStore([&](DataBase& store) { iso = store.getSelectedServersFlag(country.toStdString()); });
-    SettingServerFlag->setImage(iso ? flagImageForIso(QString::fromStdString(*iso)) : QImage());
+    SettingServerFlag->setImage(iso ? FlagCache::shared().pictureOfIso(QString::fromStdString(*iso))
+                                    : QImage());
 }
 
 void Setting::SettingSetCountry(QComboBox* sender) {
@@ -96,32 +93,15 @@ void Setting::SettingSetPurpose(QComboBox* sender) {
 }
 
 void Setting::DoAddNewURL(QObject*) {
-    const QString text = SettingNewURL->text();
-    const QString error = alternateUrlEntryError(text);
-    if (!error.isEmpty()) {
-        SettingsURlError->setText(error);
-        return;
-    }
-    withStore([this, &text](DataBase& store) {
-        insertAlternateUrl(store, text);
-        URLs = readAlternateUrls(store);
-    });
-    reloadUrlList();
-    SettingNewURL->clear();
-    SettingsURlError->clear();
+    addAlternateUrl(storeCall(), *SettingNewURL, *SettingsURlError, URLs, urlTable_);
 }
 
-void Setting::SettingRemoveURL(QAbstractButton* sender) {
-    const QString url = sender->property(kAlternateUrlProperty).toString();
-    Log::notice("%s", url.toUtf8().constData());
-    withStore([this, &url](DataBase& store) {
-        store.DeleteURL(url.toStdString());
-        URLs = readAlternateUrls(store);
-    });
-    reloadUrlList();
+void Setting::SettingRemoveURL(const QModelIndex& row) {
+    removeAlternateUrl(storeCall(), row, URLs, urlTable_);
 }
 
-void Setting::reloadUrlList() {
-    showAlternateUrls(UrlList, urlTable_, URLs,
-                      [this](QAbstractButton* remove) { SettingRemoveURL(remove); });
+AlternateUrlStoreCall Setting::storeCall() {
+    return [this](const std::function<void(DataBase&)>& call) {
+        return withStore(call);
+    };
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "App/Screens/AlternateUrlTableModel.h"
+#include "App/Screens/AlternateUrls.h"
 #include "App/Screens/Base/AppEngine.h"
 #include "ui_Setting.h"
 
 #include <QStringList>
 
-class QAbstractButton;
 class QComboBox;
 
 // The classic settings screen: the default server, protocol and purpose that
@@ -20,7 +20,7 @@ public:
     void SettingSetProtocol(QComboBox* sender);
     void SettingSetPurpose(QComboBox* sender);
     void DoAddNewURL(QObject* sender);
-    void SettingRemoveURL(QAbstractButton* sender);
+    void SettingRemoveURL(const QModelIndex& row);
 
     const QStringList& urls() const { return URLs; }
 
@@ -31,7 +31,7 @@ protected:
 private:
     void fillServerPicker();
     void showFlagOf(const QString& country);
-    void reloadUrlList();
+    AlternateUrlStoreCall storeCall();
 
     QStringList URLs;
     AlternateUrlTableModel urlTable_;

@@ -11,7 +11,9 @@ template <typename Function> bool resolve(void* library, const char* name, Funct
     return function != nullptr;
 }
 
-SecretLibrary load() {
+} // namespace
+
+SecretLibrary SecretLibrary::load() {
     SecretLibrary secret;
     void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
@@ -29,12 +31,5 @@ SecretLibrary load() {
         !resolve(library, "g_error_free", secret.freeError)) {
         secret.error = std::string(kLibrary) + " lacks a function it should have";
     }
-    return secret;
-}
-
-} // namespace
-
-const SecretLibrary& SecretLibrary::shared() {
-    static const SecretLibrary secret = load();
     return secret;
 }

@@ -4,10 +4,11 @@
 
 #include <string>
 
-// The Secret Service client library, loaded the first time the credential
-// store is used instead of at start-up: it brings GIO and GObject with it,
-// which nothing else in the application needs. Only its asynchronous calls
-// are used, so a service that does not answer never holds up the caller.
+// The Secret Service client library, loaded by the credential call queue the
+// first time the credential store is used instead of at start-up: it brings
+// GIO and GObject with it, which nothing else in the application needs. Only
+// its asynchronous calls are used, so a service that does not answer never
+// holds up the caller.
 struct SecretLibrary {
     decltype(&secret_password_lookup) lookup = nullptr;
     decltype(&secret_password_lookup_finish) lookupFinish = nullptr;
@@ -22,6 +23,5 @@ struct SecretLibrary {
 
     bool loaded() const { return error.empty(); }
 
-    // The process's library, loaded on the first call.
-    static const SecretLibrary& shared();
+    static SecretLibrary load();
 };

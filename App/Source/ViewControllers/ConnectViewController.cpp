@@ -1,13 +1,14 @@
 #include "App/Source/ViewControllers/ConnectViewController.h"
 
-#include "App/Source/Utils/ServiceText.h"
+#include "App/Source/ViewControllers/Views/ServiceText.h"
 
+#include "App/Source/Appearance/AppImages.h"
 #include "App/Source/Credentials/StoredCredentials.h"
-#include "App/Source/Utils/AppImages.h"
-#include "App/Source/Utils/CountryFlag.h"
-#include "App/Source/Utils/FirstPaint.h"
-#include "App/Source/Utils/PinCoordsByCountry.h"
+#include "App/Source/StartUp/FirstPaint.h"
 #include "App/Source/ViewControllers/MenuViewController.h"
+#include "App/Source/ViewControllers/PinCoordsByCountry.h"
+#include "App/Source/ViewControllers/Views/CountryFlag.h"
+#include "App/Source/XPCConnection/RequestOfType.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
 #include "Platform/Log/Log.h"
 
@@ -23,15 +24,9 @@ bool isPresent(const std::optional<QString>& text) {
     return text.has_value() && !text->isEmpty();
 }
 
-kavrin::XPCRequest requestOfType(kavrin::Type type) {
-    kavrin::XPCRequest request;
-    request.set_type(type);
-    return request;
-}
-
 } // namespace
 
-ConnectViewController::ConnectViewController(QObject* parent) : ViewController(parent) {}
+ConnectViewController::ConnectViewController(QObject* parent) : StoryboardViewController(parent) {}
 
 ConnectViewController::~ConnectViewController() = default;
 
@@ -195,7 +190,7 @@ void ConnectViewController::connectToServer() {
             if (self.isNull()) {
                 return;
             }
-            std::optional<Alert> alert;
+            std::optional<AlertText> alert;
             if (response.type() == kavrin::CONNECT) {
                 if (response.connect().status() == kavrin::OK) {
                     self->connected_ = true;
@@ -218,13 +213,13 @@ void ConnectViewController::connectToServer() {
         });
 }
 
-void ConnectViewController::finishConnecting(std::optional<Alert> alert) {
+void ConnectViewController::finishConnecting(std::optional<AlertText> alert) {
     connectingProgress->stopAnimation();
     setViewEnabled(true);
     updateConnectButton(connected_);
     updateServerInfo();
     if (alert) {
-        alert->runModal(view());
+        runModalAlert(view(), *alert);
     }
 }
 
@@ -269,14 +264,15 @@ void ConnectViewController::finishDisconnecting() {
     menuButton->setEnabled(true);
 }
 
-std::optional<Alert> ConnectViewController::errorDialogForExtStatus(kavrin::ExtStatus extStatus) {
+std::optional<AlertText>
+ConnectViewController::errorDialogForExtStatus(kavrin::ExtStatus extStatus) {
     switch (extStatus) {
     case kavrin::AuthFailed:
-        return Alert(QStringLiteral("Authorization failed."),
-                     QStringLiteral("Please check your username/password and try again."));
+        return AlertText{QStringLiteral("Authorization failed."),
+                         QStringLiteral("Please check your username/password and try again.")};
     case kavrin::OtherFailed:
-        return Alert(QStringLiteral("Connection error."),
-                     QStringLiteral("Unable to connect to VPN server. Please try again."));
+        return AlertText{QStringLiteral("Connection error."),
+                         QStringLiteral("Unable to connect to VPN server. Please try again.")};
     case kavrin::Success:
         break;
     }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "App/Source/Models/VPN/ServerInfo.h"
-#include "App/Source/Utils/Alert.h"
 #include "App/Source/ViewControllers/EventListener.h"
-#include "App/Source/ViewControllers/ViewController.h"
 #include "App/Source/ViewControllers/Views/EdgeConstraint.h"
+#include "Platform/Storyboard/ModalAlert.h"
+#include "Platform/Storyboard/StoryboardViewController.h"
 #include "Shared/Protocol/Xpc.pb.h"
 #include "ui_ConnectViewController.h"
 
@@ -16,7 +16,7 @@ class MenuViewController;
 // The connect view: VPN credentials, the chosen server, the connection status
 // on a world map, the server menu button and the connect/disconnect button.
 // Talks to the helper through the shared XPCConnection.
-class ConnectViewController : public ViewController,
+class ConnectViewController : public StoryboardViewController,
                               public EventListener,
                               public Ui_ConnectViewController {
     Q_OBJECT
@@ -43,7 +43,7 @@ public:
     void onClose() override;
     void onServerSelected(const ServerInfo& server) override;
 
-    static std::optional<Alert> errorDialogForExtStatus(kavrin::ExtStatus extStatus);
+    static std::optional<AlertText> errorDialogForExtStatus(kavrin::ExtStatus extStatus);
     // "OpenVPN TCP", "OpenVPN UDP", "PPTP", "L2TP"; no text for other codes.
     static QString stringForProtocol(VPNProtocol protocol);
     static kavrin::Protocol VPNProtocolToProtocol(VPNProtocol protocol);
@@ -56,7 +56,7 @@ private:
     void fillCredentials();
     void connectToServer();
     void disconnectFromServer();
-    void finishConnecting(std::optional<Alert> alert);
+    void finishConnecting(std::optional<AlertText> alert);
     void finishDisconnecting();
     void finishStatus();
 

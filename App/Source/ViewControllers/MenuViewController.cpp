@@ -1,17 +1,14 @@
 #include "App/Source/ViewControllers/MenuViewController.h"
 #include "App/Source/Connection/UnreadableReply.h"
 
+#include "App/Source/Appearance/AppColors.h"
+#include "App/Source/Appearance/AppImages.h"
 #include "App/Source/Connection/RestService.h"
-#include "App/Source/Utils/Alert.h"
-#include "App/Source/Utils/AppColors.h"
-#include "App/Source/Utils/AppImages.h"
-#include "App/Source/Utils/FlagCache.h"
-#include "App/Source/ViewControllers/Views/CellTableModel.h"
-#include "App/Source/ViewControllers/Views/CellViewDelegate.h"
 #include "App/Source/ViewControllers/Views/ClickableView.h"
-#include "App/Source/ViewControllers/Views/ImageView.h"
-#include "App/Source/ViewControllers/Views/ServerCellView.h"
+#include "App/Source/ViewControllers/Views/ServerMenuDelegate.h"
+#include "App/Source/ViewControllers/Views/ServerMenuModel.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Storyboard/ModalAlert.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHeaderView>
@@ -21,12 +18,12 @@
 
 namespace {
 
-const QString kServerCell = QStringLiteral("ServerCell");
 constexpr int kSlideMilliseconds = 160;
 
 } // namespace
 
-MenuViewController::MenuViewController(QObject* parent) : ViewController(parent) {}
+MenuViewController::MenuViewController(QObject* parent)
+    : StoryboardViewController(parent), serverRows_(new ServerMenuModel(this)) {}
 
 const QStringList& MenuViewController::titles() {
     static const QStringList titles = {QStringLiteral("PPTP"), QStringLiteral("L2TP"),
@@ -56,7 +53,6 @@ QWidget* MenuViewController::loadView() {
 }
 
 void MenuViewController::viewDidLoad() {
-    servers_.clear();
     protocolPopup->clear();
     protocolPopup->addItems(titles());
     static_cast<ClickableView*>(view())->setListener(this);
@@ -71,12 +67,8 @@ void MenuViewController::viewDidLoad() {
     shadow->setBlurRadius(10.0);
     menuView->setGraphicsEffect(shadow);
 
-    tableModel_ = new CellTableModel(
-        {kServerCell}, [this] { return numberOfRowsInTableView(); }, serversTable);
-    serversTable->setModel(tableModel_);
-    serversTable->setItemDelegate(new CellViewDelegate(
-        [this](const QString& column, int row) { return viewForTableColumn(column, row); },
-        serversTable));
+    serversTable->setModel(serverRows_);
+    serversTable->setItemDelegate(new ServerMenuDelegate(serversTable));
     serversTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
     reloadButton->setIcon(AppImages::named(QStringLiteral("reload")));
@@ -118,52 +110,28 @@ void MenuViewController::updateServersList() {
             if (self.isNull() || request != self->latestListRequest_) {
                 return;
             }
-            self->servers_ = servers;
-            QTimer::singleShot(0, self, [self] { self->reloadServersTable(); });
+            QTimer::singleShot(0, self,
+                               [self, servers] { self->serverRows_->setServers(servers); });
         },
         [self, request](const QString& error) {
             Log::notice("Error while getting servers list: %s", error.toUtf8().constData());
             if (self.isNull() || request != self->latestListRequest_) {
                 return;
             }
-            Alert(QStringLiteral("Unable to fetch server list."),
-                  isUnreadableReply(error)
-                      ? QStringLiteral("The server list sent by the service could not be read. "
-                                       "Please try again later.")
-                      : QStringLiteral("Kavrin unable to fetch server list. Please check your "
-                                       "internet connection."))
-                .runModal(self->view()->parentWidget());
+            // Its panel has no parent until the menu is first opened: the alert
+            // then goes over the active window.
+            runModalAlert(self->view()->parentWidget(),
+                          {QStringLiteral("Unable to fetch server list."),
+                           isUnreadableReply(error)
+                               ? QStringLiteral("The server list sent by the service could not be "
+                                                "read. Please try again later.")
+                               : QStringLiteral("Kavrin unable to fetch server list. Please check "
+                                                "your internet connection.")});
         });
 }
 
-int MenuViewController::numberOfRowsInTableView() const {
-    return static_cast<int>(servers_.size());
-}
-
-ServerCellView* MenuViewController::viewForTableColumn(const QString& columnIdentifier, int row) {
-    if (columnIdentifier != kServerCell || row < 0 || row >= numberOfRowsInTableView()) {
-        return nullptr;
-    }
-    if (reusableCell_.isNull()) {
-        // A hidden child of the panel, so that the panel's style reaches it.
-        reusableCell_ = new ServerCellView(view());
-        reusableCell_->setObjectName(kServerCell);
-        reusableCell_->hide();
-    }
-    ServerCellView* cell = reusableCell_;
-    cell->setup();
-    cell->setInfo(servers_.at(row));
-    if (cell->icon->image().isNull()) {
-        // The cell is drawn, not shown: the table draws the row again once its flag is here.
-        QWidget* rows = serversTable->viewport();
-        FlagCache::shared().load(cell->info().country(), rows,
-                                 [rows](const QImage&) { rows->update(); });
-    }
-    return cell;
-}
-
-void MenuViewController::reloadServersTable() {
-    tableModel_->reloadData();
+const QList<ServerInfo>& MenuViewController::servers() const {
+    return serverRows_->servers();
 }
 
 void MenuViewController::cellChangeSelected() {
@@ -173,10 +141,10 @@ void MenuViewController::cellChangeSelected() {
     }
     const int row = rows.first().row();
     serversTable->clearSelection();
-    if (row >= servers_.size()) {
+    if (row >= servers().size()) {
         return;
     }
-    const ServerInfo server = servers_.at(row);
+    const ServerInfo server = servers().at(row);
     Log::notice("Selected server: %s", server.description().toUtf8().constData());
     if (EventListener* eventListener = listener_.get()) {
         eventListener->onServerSelected(server);

@@ -4,20 +4,19 @@
 #include "App/Source/ViewControllers/ClickListener.h"
 #include "App/Source/ViewControllers/EventListener.h"
 #include "App/Source/ViewControllers/ListenerReference.h"
-#include "App/Source/ViewControllers/ViewController.h"
+#include "Platform/Storyboard/StoryboardViewController.h"
 #include "ui_MenuViewController.h"
 
 #include <QList>
 #include <QPointer>
 #include <QStringList>
 
-class CellTableModel;
-class ServerCellView;
+class ServerMenuModel;
 
 // The server menu: a panel with the protocol pop-up and the chosen protocol's
 // servers from the web service. Reports the chosen server, or a click outside
 // the panel, to its listener.
-class MenuViewController : public ViewController,
+class MenuViewController : public StoryboardViewController,
                            public ClickListener,
                            public Ui_MenuViewController {
     Q_OBJECT
@@ -28,18 +27,12 @@ public:
     EventListener* listener() const { return listener_.get(); }
     void setListener(QObject* listener) { listener_.set(listener); }
 
-    const QList<ServerInfo>& servers() const { return servers_; }
+    // The servers the menu lists, in its order.
+    const QList<ServerInfo>& servers() const;
 
     // "PPTP", "L2TP", "OpenVPN TCP", "OpenVPN UDP".
     static const QStringList& titles();
     static VPNProtocol protocolForString(const QString& title);
-
-    // Table data source: a cell for the "ServerCell" column, none for others.
-    // The table asks for the rows it shows only; the cell is one reusable
-    // view, filled for the row asked for.
-    int numberOfRowsInTableView() const;
-    ServerCellView* viewForTableColumn(const QString& columnIdentifier, int row);
-    CellTableModel* tableModel() const { return tableModel_; }
 
     // Actions of the pop-up, the reload button and the table.
     void protocolSelected();
@@ -58,11 +51,8 @@ protected:
 private:
     void updateDropDownItems();
     void updateServersList();
-    void reloadServersTable();
 
     ListenerReference<EventListener> listener_;
-    CellTableModel* tableModel_ = nullptr;
-    QPointer<ServerCellView> reusableCell_;
-    QList<ServerInfo> servers_;
+    ServerMenuModel* const serverRows_;
     quint64 latestListRequest_ = 0;
 };

@@ -60,6 +60,10 @@ bool XPCConnection::disconnect() {
     return true;
 }
 
+bool XPCConnection::connectedWithoutGreeting() const {
+    return connection_ && connection_->connectedWithoutGreeting();
+}
+
 // Runs on the main thread, also from inside a request or a cancel: only logs,
 // and leaves the release of an invalidated connection to a later turn of the loop.
 void XPCConnection::handleEvent(const XpcEvent& event, std::uint64_t connectionNumber) {

@@ -36,6 +36,10 @@ public:
                      std::function<void(const kavrin::XPCResponse&)> completion,
                      std::function<void()> failure = {});
 
+    // Whether the helper took the last connection made and has not greeted on
+    // it, while it lasted or to this moment.
+    bool connectedWithoutGreeting() const;
+
     bool isConnected() const { return isConnected_; }
     void setIsConnected(bool connected) { isConnected_ = connected; }
 

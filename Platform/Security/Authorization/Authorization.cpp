@@ -1,8 +1,8 @@
 #include "Platform/Security/Authorization/Authorization.h"
 
+#include "Platform/Process/ChildLaunch.h"
 #include "Platform/Process/ProgramRun.h"
 
-#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -14,21 +14,17 @@ constexpr char kPkexec[] = "/usr/bin/pkexec";
 
 // What reaches the program beside the fixed environment: pkexec needs only the
 // system bus it asks polkit on (it clears the rest for the program it runs);
-// the installer, run directly, its install root, socket folder and log choice.
-std::vector<std::string> passedOnEnvironment() {
-    std::vector<std::string> environment;
-    for (const char* name : {"DBUS_SYSTEM_BUS_ADDRESS", "KAVRIN_INSTALL_ROOT", "KAVRIN_SOCKET_DIR",
-                             "KAVRIN_LOG_STDERR"}) {
-        if (const char* value = std::getenv(name)) {
-            environment.push_back(std::string(name) + "=" + value);
-        }
-    }
-    return environment;
+// a program run directly, what its caller passes on.
+std::vector<std::string> passedOnEnvironment(const std::vector<std::string>& passedOn) {
+    std::vector<std::string> names = {"DBUS_SYSTEM_BUS_ADDRESS"};
+    names.insert(names.end(), passedOn.begin(), passedOn.end());
+    return passedOnEntries(names);
 }
 
-AuthorizedRun spawnAndWait(const std::vector<std::string>& arguments) {
+AuthorizedRun spawnAndWait(const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& passedOn) {
     const ChildImage image(arguments.front(), {arguments.begin() + 1, arguments.end()}, "",
-                           passedOnEnvironment());
+                           passedOnEnvironment(passedOn));
     const ProgramRun run = runAndWait(image, true);
     AuthorizedRun outcome;
     outcome.errorOutput = run.errorOutput;
@@ -41,15 +37,18 @@ AuthorizedRun spawnAndWait(const std::vector<std::string>& arguments) {
 
 } // namespace
 
-AuthorizedRun runWithAdministratorRights(const std::vector<std::string>& command) {
-    return geteuid() == 0 ? spawnAndWait(command) : runThroughElevator(kPkexec, command);
+AuthorizedRun runWithAdministratorRights(const std::vector<std::string>& command,
+                                         const std::vector<std::string>& passedOn) {
+    return geteuid() == 0 ? spawnAndWait(command, passedOn)
+                          : runThroughElevator(kPkexec, command, passedOn);
 }
 
 AuthorizedRun runThroughElevator(const std::string& elevator,
-                                 const std::vector<std::string>& command) {
+                                 const std::vector<std::string>& command,
+                                 const std::vector<std::string>& passedOn) {
     std::vector<std::string> arguments = command;
     arguments.insert(arguments.begin(), elevator);
-    AuthorizedRun outcome = spawnAndWait(arguments);
+    AuthorizedRun outcome = spawnAndWait(arguments, passedOn);
     if (outcome.exitStatus == kPkexecDismissed || outcome.exitStatus == kPkexecNotAuthorized) {
         outcome.authorizationStatus = outcome.exitStatus;
     }

@@ -17,10 +17,13 @@ struct AuthorizedRun {
 
 // Runs `command` (absolute program path first) as root: directly when this
 // process is root already, otherwise through pkexec, where polkit asks for an
-// administrator's password.
-AuthorizedRun runWithAdministratorRights(const std::vector<std::string>& command);
+// administrator's password. The program, run directly, keeps the variables of
+// this process's environment named in `passedOn`; pkexec clears them.
+AuthorizedRun runWithAdministratorRights(const std::vector<std::string>& command,
+                                         const std::vector<std::string>& passedOn);
 
 // Runs `command` through `elevator`, a program with pkexec's conventions
 // (status 126: the prompt was dismissed; 127: not authorized).
 AuthorizedRun runThroughElevator(const std::string& elevator,
-                                 const std::vector<std::string>& command);
+                                 const std::vector<std::string>& command,
+                                 const std::vector<std::string>& passedOn);

@@ -1,8 +1,9 @@
 #include "Platform/Security/CodeSigning/VerifiedCodeCache.h"
 
+#include "Platform/Lifetime/SharedInstance.h"
+
 VerifiedCodeCache& VerifiedCodeCache::shared() {
-    static VerifiedCodeCache cache;
-    return cache;
+    return SharedInstance<VerifiedCodeCache>::current();
 }
 
 std::optional<VerifiedCodeCache::Outcome> VerifiedCodeCache::find(const Key& key) const {

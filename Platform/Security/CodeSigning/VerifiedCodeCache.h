@@ -11,7 +11,8 @@
 
 // Outcomes of signature checks, by the identity of the executable and of its
 // signature file, so a program that connects again is not hashed again. The
-// one cache of the process; it forgets everything once it holds kCapacity.
+// one cache of the process is made by main() (a SharedInstance); it forgets
+// everything once it holds kCapacity.
 class VerifiedCodeCache {
 public:
     struct Outcome {

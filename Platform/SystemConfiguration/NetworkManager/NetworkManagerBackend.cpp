@@ -28,9 +28,11 @@ const QString kVpnInterface = QStringLiteral("org.freedesktop.NetworkManager.VPN
 const QString kPluginService = QStringLiteral("org.freedesktop.NetworkManager.l2tp");
 constexpr int kCallTimeoutMs = 25000;
 
+// Each backend's own bus connection, under a name that is Qt's key for it in
+// this process only (the bus gives the connection a unique name of its own).
 std::string uniqueBusName() {
     static std::atomic<int> counter{0};
-    return "kavrin-networkmanager-" + std::to_string(counter++);
+    return "networkmanager-backend-" + std::to_string(counter++);
 }
 
 QDBusMessage call(const std::string& busName, const QString& path, const QString& interface,

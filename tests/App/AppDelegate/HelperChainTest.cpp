@@ -10,13 +10,14 @@
 #include "Platform/Lifetime/SharedInstance.h"
 #include "Platform/ServiceManagement/DetachedHelper.h"
 #include "Platform/ServiceManagement/HelperJob.h"
+#include "Shared/Channel/ProductEnvironment.h"
 #include "tests/App/AppDelegate/RecordingRelay.h"
-#include "tests/App/Window/AlertCatcher.h"
 #include "tests/support/files/TestFiles.h"
 #include "tests/support/files/TestFolder.h"
 #include "tests/support/helper/HelperClient.h"
 #include "tests/support/helper/MisbehavingHelper.h"
 #include "tests/support/log/CapturedLog.h"
+#include "tests/support/widgets/AlertCatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -84,7 +86,8 @@ protected:
     // The helper job as a user would have it from an earlier installation.
     void installBeforehand(const fs::path& helper) {
         AuthorizedRun run;
-        ASSERT_TRUE(blessHelper(kXPCServiceIdentifier, KAVRIN_INSTALLER, helper, run))
+        ASSERT_TRUE(blessHelper(kXPCServiceIdentifier, KAVRIN_INSTALLER, helper,
+                                installerPassedOnVariables(), run))
             << run.errorOutput;
         installedPid = runningHelperPid();
         ASSERT_GT(installedPid, 0);
@@ -379,8 +382,9 @@ TEST_F(HelperChainTest, AFailedInstallationIsLoggedAndShown) {
         HelperInstallation refused = installation();
         refused.bundledHelper = c.helper;
         if (!c.elevator.empty()) {
-            refused.administratorRights = [elevator = c.elevator](const auto& command) {
-                return runThroughElevator(elevator, command);
+            refused.administratorRights = [elevator = c.elevator](const auto& command,
+                                                                  const auto& passedOn) {
+                return runThroughElevator(elevator, command, passedOn);
             };
         }
         if (c.name == "no system bus") {
@@ -426,6 +430,56 @@ TEST_F(HelperChainTest, AnOlderHelperThatCannotBeReplacedEndsTheChain) {
     expectAlertSaying(QStringLiteral("Unable to install the Kavrin helper."));
 }
 
+// A helper from before clients were greeted takes the connection and waits
+// for the Version request, which the application holds back until a greeting
+// that never comes. Whether that helper ends the silent connection itself or
+// the request reaches its deadline first, it is replaced as an older one is,
+// and the chain goes on with the new helper. The old one never gets a byte.
+TEST_F(HelperChainTest, AHelperThatNeverGreetsIsReplacedAsAnOlderOneIs) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        std::optional<RequestDeadlines> deadlines; // the fixture's when empty
+        const char* standInSays; // about the application's connection, when it is sure to
+    };
+    for (const Case& c : {Case{"the old helper ends the connection", std::nullopt,
+                               "Ended a client that sent no message in time"},
+                          Case{"the Version request reaches its deadline",
+                               RequestDeadlines{3s, 3s, 3s}, nullptr}}) {
+        SCOPED_TRACE(c.name);
+        cleanUp();
+        prepare();
+        std::optional<SharedInstance<XPCConnection>> shorter;
+        if (c.deadlines) {
+            shorter.emplace(relaySocket(), *c.deadlines);
+        }
+        installBeforehand(KAVRIN_UNGREETING_HELPER);
+        launch();
+
+        const std::vector<std::string> expected = {
+            "The helper did not greet: it predates this application", "Upgrading helper",
+            "DISCONNECTED"};
+        EXPECT_EQ(log.linesAmong(expected), expected);
+        EXPECT_FALSE(logged("Current helper version"));
+        const auto requests = relay->requests();
+        ASSERT_EQ(relay->requestTypes(), (Types{kavrin::PATHES, kavrin::STATUS}));
+        EXPECT_EQ(requests[0].connection, 1) << "the paths went over the old helper's connection";
+        EXPECT_NE(runningHelperPid(), installedPid);
+        EXPECT_NE(kill(installedPid, 0), 0) << "the old helper still runs";
+        EXPECT_EQ(readFile(jobPaths().installedHelper(kXPCServiceIdentifier)),
+                  readFile(KAVRIN_BUNDLED_HELPER));
+        EXPECT_TRUE(versionOfRunningHelper());
+        EXPECT_TRUE(chainAlerts().empty());
+        const std::string helperLog = readFile(jobPaths().outputFile(kXPCServiceIdentifier));
+        if (c.standInSays != nullptr) {
+            EXPECT_NE(helperLog.find(c.standInSays), std::string::npos) << helperLog;
+        }
+        EXPECT_EQ(helperLog.find("A client sent a message"), std::string::npos) << helperLog;
+        mainMenu.reset();
+        delegate.reset();
+    }
+}
+
 TEST_F(HelperChainTest, PathesAnsweredFailEndTheChainBeforeTheStatus) {
     installBeforehand(KAVRIN_BUNDLED_HELPER);
     relay->answerPathesWithFail();
@@ -436,15 +490,32 @@ TEST_F(HelperChainTest, PathesAnsweredFailEndTheChainBeforeTheStatus) {
     expectAlertSaying(QStringLiteral("The Kavrin helper refused the VPN programs."));
 }
 
+// The job is there and its helper, the packaged one, runs, but nothing usable
+// is on the service socket: nothing listens, or the connection is taken and
+// dropped without a greeting (as the relay here does, with no helper behind
+// it, and as the packaged helper does to a client it refuses). The chain ends
+// at once; a helper that is the packaged one is not replaced.
 TEST_F(HelperChainTest, AHelperThatGivesNoReplyEndsTheChainWithAnAlert) {
-    installBeforehand(KAVRIN_BUNDLED_HELPER);
-    // The job is there and its helper runs, but nothing answers on the service socket.
-    relay.reset();
-    relay = std::make_unique<RecordingRelay>(relaySocket(), (root / "nowhere").string());
-    launch();
+    struct Case {
+        const char* name;
+        bool dropsConnections;
+    };
+    for (const Case& c : {Case{"nothing listens", false}, Case{"connections dropped", true}}) {
+        SCOPED_TRACE(c.name);
+        cleanUp();
+        prepare();
+        installBeforehand(KAVRIN_BUNDLED_HELPER);
+        relay.reset();
+        if (c.dropsConnections) {
+            relay = std::make_unique<RecordingRelay>(relaySocket(), (root / "nowhere").string());
+        }
+        launch();
 
-    EXPECT_FALSE(logged("Current helper version"));
-    expectAlertSaying(QStringLiteral("Unable to reach the Kavrin helper."));
+        EXPECT_FALSE(logged("Current helper version"));
+        EXPECT_FALSE(logged("Upgrading helper"));
+        EXPECT_EQ(runningHelperPid(), installedPid);
+        expectAlertSaying(QStringLiteral("Unable to reach the Kavrin helper."));
+    }
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/App/Data/StoreFixture.h"
+#include "tests/support/store/StoreFixture.h"
 
 namespace {
 

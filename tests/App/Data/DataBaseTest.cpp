@@ -8,9 +8,9 @@
 
 #include <QDir>
 
-#include "tests/App/Data/StoreFixture.h"
 #include "tests/support/files/TestHome.h"
 #include "tests/support/log/CapturedLog.h"
+#include "tests/support/store/StoreFixture.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include "App/Source/AppSharedObjects.h"
 #include "App/Source/HelperChain.h"
 #include "tests/App/EndToEnd/EndToEndTest.h"
-#include "tests/App/Screens/ClassicStoryboard.h"
-#include "tests/App/Screens/Home/HomeRows.h"
-#include "tests/App/Window/AlertCatcher.h"
-#include "tests/App/Window/DefaultPortWebService.h"
-#include "tests/App/Window/Screenshot.h"
 #include "tests/support/log/CapturedLog.h"
 #include "tests/support/openvpn/OpenVPNTestServer.h"
+#include "tests/support/screens/ClassicStoryboard.h"
+#include "tests/support/screens/HomeRows.h"
+#include "tests/support/webservice/DefaultPortWebService.h"
+#include "tests/support/widgets/AlertCatcher.h"
+#include "tests/support/widgets/Screenshot.h"
 
 #include <gtest/gtest.h>
 

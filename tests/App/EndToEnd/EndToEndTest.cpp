@@ -11,9 +11,9 @@
 #include "App/Source/ViewControllers/MenuViewController.h"
 #include "Platform/Log/Log.h"
 #include "Platform/ServiceManagement/HelperJob.h"
-#include "tests/App/Window/AlertCatcher.h"
-#include "tests/App/Window/DefaultPortWebService.h"
 #include "tests/support/openvpn/OpenVPNTestServer.h"
+#include "tests/support/webservice/DefaultPortWebService.h"
+#include "tests/support/widgets/AlertCatcher.h"
 
 #include <gtest/gtest.h>
 

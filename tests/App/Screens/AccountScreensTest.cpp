@@ -10,12 +10,12 @@
 #include "App/Screens/ScreenRegistry.h"
 #include "ChannelSettings.h"
 #include "Platform/Storyboard/Storyboard.h"
-#include "tests/App/Window/AlertCatcher.h"
-#include "tests/App/Window/CredentialAnswers.h"
-#include "tests/App/Window/DefaultPortWebService.h"
-#include "tests/App/Window/Screenshot.h"
+#include "tests/support/credentials/CredentialAnswers.h"
 #include "tests/support/keyring/KeyringItems.h"
 #include "tests/support/log/CapturedLog.h"
+#include "tests/support/webservice/DefaultPortWebService.h"
+#include "tests/support/widgets/AlertCatcher.h"
+#include "tests/support/widgets/Screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -406,8 +406,9 @@ TEST_F(AccountScreens, AStoreThatRaisesInAnActionIsCaught) {
     login.DoLogin(login.BtnLogin);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return alerts.caught().size() > alertsAtLoad; }, kWaitMilliseconds));
-    EXPECT_TRUE(alertTexts(alerts).last().startsWith(
-        QStringLiteral("The local server list could not be updated")));
+    EXPECT_EQ(alertTexts(alerts).last(),
+              QStringLiteral("The server list could not be read or saved (Database failed to "
+                             "open)."));
     EXPECT_GT(log.countContaining("Server store failed: "), 0U);
 
     // The store comes back as another screen's load makes it.

@@ -7,8 +7,8 @@
 #include "App/Screens/Base/AppEngine.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
 #include "ServiceAddresses.h"
-#include "tests/App/Window/OpenedPages.h"
 #include "tests/support/log/CapturedLog.h"
+#include "tests/support/widgets/OpenedPages.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "App/Screens/Account/Exit.h"
 #include "App/Screens/MainController.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
-#include "tests/App/Window/AlertCatcher.h"
-#include "tests/App/Window/WorldTest.h"
 #include "tests/support/log/CapturedLog.h"
+#include "tests/support/widgets/AlertCatcher.h"
+#include "tests/support/world/WorldTest.h"
 
 #include <gtest/gtest.h>
 

@@ -5,19 +5,18 @@
 // stored.
 #include "App/Data/DataBase.h"
 #include "App/Data/ServerListRefresh.h"
+#include "App/Flags/FlagCache.h"
 #include "App/Screens/MainController.h"
 #include "App/Screens/Servers/Servers.h"
-#include "App/Source/Utils/FlagCache.h"
-#include "App/Source/Utils/ServiceText.h"
 #include "App/Source/ViewControllers/MenuViewController.h"
-#include "App/Source/ViewControllers/Views/ServerCellView.h"
-#include "tests/App/Screens/WebServiceScreenTest.h"
-#include "tests/App/Window/AlertCatcher.h"
+#include "App/Source/ViewControllers/Views/ServiceText.h"
 #include "tests/support/log/CapturedLog.h"
+#include "tests/support/screens/WebServiceScreenTest.h"
+#include "tests/support/widgets/AlertCatcher.h"
 
 #include <gtest/gtest.h>
 
-#include <QLabel>
+#include <QImage>
 #include <QTest>
 #include <QTimer>
 
@@ -120,20 +119,17 @@ TEST_F(HostileReplies, NamesAreShownAsBoundedPlainText) {
         menu.view()->resize(400, 600);
         menu.view()->show();
         ASSERT_TRUE(waitFor([&] { return !menu.servers().isEmpty(); }));
-        ServerCellView* cell = menu.viewForTableColumn(QStringLiteral("ServerCell"), 0);
-        ASSERT_NE(cell, nullptr);
-        EXPECT_EQ(cell->label->textFormat(), Qt::PlainText);
-        row.check(cell->label->text());
+        row.check(menu.serversTable->model()->index(0, 0).data().toString());
         menu.view()->grab(); // draws the rows: a text of megabytes would hang here
 
         Servers classic;
         classic.view()->show();
         QTest::mouseClick(classic.BtnRefreshServers, Qt::LeftButton);
         ASSERT_TRUE(waitFor([&] { return classic.AllServers.size() > 2; }));
-        const auto* name =
-            static_cast<QLabel*>(classic.viewForTableColumn(QStringLiteral("Name"), 1));
-        EXPECT_EQ(name->textFormat(), Qt::PlainText);
-        row.check(name->text());
+        row.check(classic.ServerList->model()
+                      ->index(1, SectionedServerTableModel::NameColumn)
+                      .data()
+                      .toString());
         classic.view()->grab();
         EXPECT_TRUE(alerts.caught().empty());
     }
@@ -165,13 +161,19 @@ TEST_F(HostileReplies, FlagsThatCannotBeShownAreFetchedOnce) {
                 return webService->requestedPaths().filter(QStringLiteral(".php")).size() == count;
             });
         };
-        menu.viewForTableColumn(QStringLiteral("ServerCell"), row);
+        // Asking for the row's flag, as drawing the row does, starts its download.
+        const auto flagShown = [&] {
+            return menu.serversTable->model()
+                ->index(row, 0)
+                .data(Qt::DecorationRole)
+                .value<QImage>();
+        };
+        (void)flagShown();
         ASSERT_TRUE(waitFor([&] { return !flagRequests().isEmpty(); }));
         // The list again, as a barrier behind the flag's reply.
         ASSERT_TRUE(listRequestsReach(2));
         for (int repaint = 0; repaint < 3; ++repaint) {
-            EXPECT_TRUE(
-                menu.viewForTableColumn(QStringLiteral("ServerCell"), row)->icon->image().isNull());
+            EXPECT_TRUE(flagShown().isNull());
             menu.view()->grab();
         }
         ASSERT_TRUE(listRequestsReach(3));

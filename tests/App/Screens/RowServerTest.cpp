@@ -1,6 +1,4 @@
-// The server both connecting screens send for a stored row, and the port
-// rule: a text that is not a number an int holds gives port 0, which the
-// helper refuses, instead of what atoi made of it.
+// The server both connecting screens send for a stored row.
 #include "App/Screens/RowServer.h"
 
 #include <gtest/gtest.h>
@@ -25,18 +23,6 @@ TEST(RowServer, CarriesTheRowAndTheCredentials) {
     EXPECT_EQ(server.protocol(), kavrin::UDP);
     EXPECT_EQ(server.login(), "user");
     EXPECT_EQ(server.password(), "secret");
-
-    const struct {
-        const char* port;
-        int expected;
-    } ports[] = {{"443", 443},      {"2147483647", 2147483647},
-                 {"2147483648", 0}, {"99999999999999999999", 0},
-                 {"12ab", 12},      {"", 0},
-                 {"-5", 0}};
-    for (const auto& each : ports) {
-        EXPECT_EQ(serverFromRow(row(each.port), VPNProtocol::TCP, "u", "p").port(), each.expected)
-            << each.port;
-    }
 }
 
 } // namespace

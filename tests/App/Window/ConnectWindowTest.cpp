@@ -1,22 +1,22 @@
 // The connect window end to end: the real helper (with real openvpn against the
 // test OpenVPN server), the development web service and a real Secret Service.
+#include "App/Flags/FlagCache.h"
+#include "App/Source/Appearance/AppImages.h"
 #include "App/Source/Credentials/StoredCredentials.h"
-#include "App/Source/Utils/AppImages.h"
-#include "App/Source/Utils/FlagCache.h"
-#include "App/Source/Utils/PinCoordsByCountry.h"
 #include "App/Source/ViewControllers/ConnectViewController.h"
 #include "App/Source/ViewControllers/MenuViewController.h"
-#include "App/Source/ViewControllers/Views/ServerCellView.h"
-#include "tests/App/Window/AlertCatcher.h"
-#include "tests/App/Window/ConnectWindowWorld.h"
-#include "tests/App/Window/Screenshot.h"
+#include "App/Source/ViewControllers/PinCoordsByCountry.h"
 #include "tests/App/Window/TestMainWindow.h"
 #include "tests/support/helper/MisbehavingHelper.h"
 #include "tests/support/log/CapturedLog.h"
+#include "tests/support/widgets/AlertCatcher.h"
+#include "tests/support/widgets/Screenshot.h"
+#include "tests/support/world/ConnectWindowWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QSettings>
 #include <QTest>
 
@@ -206,10 +206,9 @@ TEST_F(ConnectWindowTest, ChoosingAServerFillsTheServerLine) {
     EXPECT_EQ(order, (QStringList{"OpenVPN UDP", "PPTP", "L2TP", "OpenVPN TCP"}));
     const ServerInfo& first = menu.servers().first();
     ASSERT_TRUE(waitFor([&] { return !FlagCache::shared().cached(first.country()).isNull(); }));
-    ServerCellView* firstCell = menu.viewForTableColumn(QStringLiteral("ServerCell"), 0);
-    ASSERT_NE(firstCell, nullptr);
-    EXPECT_EQ(firstCell->label->text(), first.name());
-    EXPECT_FALSE(firstCell->icon->image().isNull());
+    const QModelIndex firstRow = menu.serversTable->model()->index(0, 0);
+    EXPECT_EQ(firstRow.data().toString(), first.name());
+    EXPECT_FALSE(firstRow.data(Qt::DecorationRole).value<QImage>().isNull());
     saveScreenshot(&main.window, QStringLiteral("2-disconnected-menu-open"));
 
     const ServerInfo udp = chooseServerIn(menu, QStringLiteral("germany"));
@@ -268,9 +267,8 @@ TEST_F(ConnectWindowTest, ALateListOfAnEarlierProtocolIsIgnored) {
     for (const ServerInfo& server : menu.servers()) {
         ASSERT_EQ(server.protocol(), VPNProtocol::UDP) << server.description().toStdString();
     }
-    ServerCellView* cell = menu.viewForTableColumn(QStringLiteral("ServerCell"), 0);
-    ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->info().protocol(), VPNProtocol::UDP);
+    EXPECT_EQ(menu.serversTable->model()->index(0, 0).data().toString(),
+              menu.servers().front().name());
 }
 
 // Ten thousand servers, countries in blocks: the rows on screen are all of the
@@ -301,7 +299,6 @@ TEST_F(ConnectWindowTest, AMenuOfManyServersDrawsAndFetchesFlagsForTheShownRowsO
     for (const QString& path : shownFlags) {
         EXPECT_TRUE(path.endsWith(QStringLiteral("/%1.png").arg(first))) << path.toStdString();
     }
-    EXPECT_LE(menu.view()->findChildren<ServerCellView*>().size(), 1);
 
     menu.serversTable->scrollToBottom();
     ASSERT_TRUE(waitFor([&] { return !FlagCache::shared().cached(last).isNull(); }));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "App/Source/Credentials/StoredCredentials.h"
-#include "tests/App/Window/CredentialAnswers.h"
+#include "tests/support/credentials/CredentialAnswers.h"
 #include "tests/support/log/CapturedLog.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
-#include "App/Source/Utils/PinCoordsByCountry.h"
 #include "App/Source/ViewControllers/ClickListener.h"
-#include "App/Source/ViewControllers/ViewController.h"
+#include "App/Source/ViewControllers/PinCoordsByCountry.h"
 #include "App/Source/ViewControllers/Views/ClickableView.h"
 #include "ui_ConnectViewController.h"
 
@@ -115,38 +114,6 @@ TEST(ClickableViewTest, AnObjectWithoutTheInterfaceIsNoListener) {
     QObject stranger;
     view.setListener(&stranger);
     EXPECT_EQ(view.listener(), nullptr);
-}
-
-// Records the parent its view had as it was made.
-class ParentRecordingController : public ViewController {
-public:
-    QWidget* parentAtLoad = nullptr;
-    int loads = 0;
-
-protected:
-    QWidget* loadView() override {
-        ++loads;
-        auto* root = new QWidget(parentForView());
-        parentAtLoad = root->parentWidget();
-        return root;
-    }
-};
-
-TEST(ViewControllerTest, ViewInsideMakesTheViewInItsContainerOnce) {
-    QWidget container;
-    QWidget other;
-    ParentRecordingController controller;
-    QWidget* view = controller.viewInside(&container);
-    EXPECT_EQ(controller.parentAtLoad, &container);
-    EXPECT_EQ(view->parentWidget(), &container);
-    EXPECT_EQ(controller.viewInside(&other), view) << "a made view is not made again";
-    EXPECT_EQ(controller.loads, 1);
-    EXPECT_EQ(view->parentWidget(), &container);
-
-    delete view;
-    controller.view();
-    EXPECT_EQ(controller.loads, 2);
-    EXPECT_EQ(controller.parentAtLoad, nullptr) << "the container is not kept for a later view()";
 }
 
 } // namespace

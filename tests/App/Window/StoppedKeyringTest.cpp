@@ -3,11 +3,11 @@
 // No helper listens, so the status request fails and the view is enabled.
 #include "App/Source/Credentials/StoredCredentials.h"
 #include "App/Source/ViewControllers/MenuViewController.h"
-#include "tests/App/Window/AlertCatcher.h"
-#include "tests/App/Window/CredentialAnswers.h"
 #include "tests/App/Window/TestMainWindow.h"
+#include "tests/support/credentials/CredentialAnswers.h"
 #include "tests/support/keyring/KeyringItems.h"
 #include "tests/support/log/CapturedLog.h"
+#include "tests/support/widgets/AlertCatcher.h"
 
 #include <gtest/gtest.h>
 

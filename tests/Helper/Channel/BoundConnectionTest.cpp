@@ -135,6 +135,8 @@ TEST_F(BoundConnectionTest, AProcessThatTookTheCheckedPidIsNotServed) {
     int status = 0;
     waitpid(checked, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first process was refused";
+    // Rewinding a shared namespace's counter would hand other programs' pids out again.
+    ASSERT_EQ(getpid(), 1) << "not the first process of a pid namespace of its own";
 
     // The next pid is set to the checked one's until a child gets it.
     const std::string frame = pathesFrame("reused-pid");

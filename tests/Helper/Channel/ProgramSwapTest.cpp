@@ -9,12 +9,12 @@
 #include "Shared/Protocol/MessageCodec.h"
 #include "tests/Helper/Channel/PolkitServedHelper.h"
 #include "tests/Helper/Channel/ProbeRunner.h"
-#include "tests/Helper/OpenVPN/StandInOpenVPNPin.h"
-#include "tests/Helper/PPTP/PptpServer.h"
-#include "tests/Helper/PPTP/StandInPppd.h"
 #include "tests/support/files/TestFiles.h"
 #include "tests/support/files/TrustedFolder.h"
 #include "tests/support/helper/HelperProcess.h"
+#include "tests/support/openvpn/StandInOpenVPNPin.h"
+#include "tests/support/pppd/PptpServer.h"
+#include "tests/support/pppd/StandInPppdPin.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "Helper/MessageProcessor/MessageProcessor.h"
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
 #include "Shared/Protocol/MessageCodec.h"
-#include "tests/Helper/VPNConnectionManager/FailingRoad.h"
+#include "tests/support/roads/FailingRoad.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -1,5 +1,6 @@
 // Whatever bytes a served client sends, the helper ends that client only and
 // goes on serving the others.
+#include "Platform/Xpc/XpcListener.h"
 #include "tests/Helper/Channel/ChannelPeer.h"
 #include "tests/Helper/Channel/RawClient.h"
 #include "tests/support/helper/HelperProcess.h"
@@ -207,6 +208,39 @@ TEST_F(RobustnessTest, IdleConnectionsOfAnotherUserLockNobodyOut) {
     close(release[1]);
     waitpid(holder, nullptr, 0);
     close(ready[0]);
+}
+
+// Started as systemd starts services, with a soft limit of 1024 open
+// descriptors: the full set of peers would use them all, so the helper raises
+// the limit as far as the hard limit lets it, and says when that falls short.
+TEST(DescriptorLimitTest, TheHelperRaisesASoftLimitTooLowForItsPeers) {
+    constexpr std::size_t kNeeded = XpcListener::kDescriptorsNeeded;
+    const struct {
+        std::size_t hard;
+        std::size_t expectedSoft;
+        bool shortfallLogged;
+    } cases[] = {{kNeeded * 2, kNeeded, false}, {1500, 1500, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hard);
+        HelperProcess helper;
+        helper.setCommandPrefix(
+            {"/usr/bin/prlimit", "--nofile=1024:" + std::to_string(c.hard), "--"});
+        ASSERT_TRUE(helper.start());
+        std::ifstream limits("/proc/" + std::to_string(helper.pid()) + "/limits");
+        std::string line;
+        std::size_t soft = 0;
+        while (std::getline(limits, line)) {
+            if (line.rfind("Max open files", 0) == 0) {
+                soft = std::stoul(line.substr(std::string("Max open files").size()));
+            }
+        }
+        EXPECT_EQ(soft, c.expectedSoft);
+        if (c.shortfallLogged) {
+            EXPECT_TRUE(helper.waitForLine("fewer than 256 peers may be served"));
+        } else {
+            EXPECT_EQ(helper.countLines("fewer than 256 peers may be served"), 0u);
+        }
+    }
 }
 
 } // namespace

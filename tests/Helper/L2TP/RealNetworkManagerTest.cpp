@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -50,7 +51,16 @@ public:
     std::optional<kavrin::XPCResponse> connect(const std::string& gateway) {
         kavrin::Server server = makeL2TPServer("alice", "wonderland");
         server.set_dns(gateway);
-        return SignedHelperClient(helper.socketPath()).connect(server);
+        auto reply = SignedHelperClient(helper.socketPath()).connect(server);
+        ++clientsGone_;
+        waitForClientsGone();
+        return reply;
+    }
+
+    // The reply can come before the helper's log lines are read from its
+    // pipe; each client's lines come before the helper notes its leaving.
+    void waitForClientsGone() {
+        EXPECT_TRUE(helper.waitForLines("Invalid XPC connection", clientsGone_));
     }
 
     // Nothing of an attempt may stay: NetworkManager's profile (with the
@@ -79,9 +89,11 @@ public:
     void disconnectDuring(std::future<std::optional<kavrin::XPCResponse>>& connecting) {
         const auto disconnected =
             SignedHelperClient(helper.socketPath()).ofType(kavrin::DISCONNECT);
+        ++clientsGone_;
         ASSERT_TRUE(disconnected);
         EXPECT_EQ(disconnected->disconnect().status(), kavrin::OK);
         expectOtherFailed(connecting.get());
+        waitForClientsGone();
     }
 
     // The names of the profiles that NetworkManager shows the user `uid`.
@@ -109,6 +121,10 @@ public:
     NetworkManagerInNamespace networkManager;
     // Its folders under /tmp: NetworkManager's namespaces have a /run of their own.
     HelperProcess helper{KAVRIN_HELPER_EXECUTABLE, std::filesystem::temp_directory_path()};
+
+private:
+    // Clients that have had their reply; a Connect may run beside a Disconnect.
+    std::atomic<std::size_t> clientsGone_{0};
 };
 
 struct FailingAttempt {
@@ -206,7 +222,8 @@ TEST(RealNetworkManagerTest, ConnectRightAfterAnotherWaitsForThePluginToEnd) {
               1u);
     // It reached the peer as the first did, instead of NetworkManager's
     // "no valid secrets" from the plug-in on its way out.
-    EXPECT_EQ(world.helper.countLines("reason 8 (the VPN service failed to start)", mark), 1u);
+    EXPECT_EQ(world.helper.countLines("reason 8 (the VPN service failed to start)", mark), 1u)
+        << testing::PrintToString(world.helper.lines());
     EXPECT_EQ(world.helper.countLines("reason 9"), 0u);
     world.expectNothingLeft();
 }

@@ -2,10 +2,10 @@
 #include "HelperPrograms.h"
 
 #include "Shared/Protocol/MessageCodec.h"
-#include "tests/Helper/VPNConnectionManager/TestRoad.h"
 #include "tests/support/files/TestFolder.h"
 #include "tests/support/log/CapturedLog.h"
 #include "tests/support/protocol/SameMessage.h"
+#include "tests/support/roads/TestRoad.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

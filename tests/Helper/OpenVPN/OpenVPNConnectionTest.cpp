@@ -2,11 +2,11 @@
 #include "Helper/VPNConnectionManager/Config/OpenVPNConfigUtils.h"
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
 #include "tests/Helper/OpenVPN/StandInOpenVPN.h"
-#include "tests/Helper/VPNConnectionManager/FailingRoad.h"
 #include "tests/support/files/TestFiles.h"
 #include "tests/support/files/TestFolder.h"
 #include "tests/support/log/CapturedLog.h"
 #include "tests/support/protocol/SameMessage.h"
+#include "tests/support/roads/FailingRoad.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +128,8 @@ TEST_F(OpenVPNConnectionTest, CancellationEndsTheWaitForTheTunnelAndLeavesNothin
     const auto started = std::chrono::steady_clock::now();
     std::thread connecting([&] { connected = manager.connectToServer(server("silent.test")); });
     // The stand-in records its start before it falls silent.
-    while (!fs::exists(root / "invocation")) {
+    while (!fs::exists(root / "invocation") &&
+           std::chrono::steady_clock::now() - started < OpenVPNConnection::kStartLimit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     manager.cancellation().cancel();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/Helper/OpenVPN/StandInOpenVPNScript.h"
-#include "tests/Helper/Utils/RootOwnedFolder.h"
+#include "tests/support/files/RootOwnedFolder.h"
+#include "tests/support/openvpn/StandInOpenVPNScript.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,9 +1,9 @@
 #include "Helper/VPNConnectionManager/Config/PPPDConfigUtils.h"
-#include "tests/Helper/PPTP/PptpServer.h"
 #include "tests/support/files/TestFiles.h"
 #include "tests/support/files/TestFolder.h"
 #include "tests/support/log/CapturedLog.h"
 #include "tests/support/pppd/PppdOptionReader.h"
+#include "tests/support/pppd/PptpServer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 #include "Helper/Utils/TrustedProgram.h"
 #include "Helper/VPNConnectionManager/Config/PPPDConfigUtils.h"
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
-#include "tests/Helper/PPTP/PptpServer.h"
-#include "tests/Helper/PPTP/StandInPppd.h"
 #include "tests/support/files/TestFiles.h"
 #include "tests/support/files/TestFolder.h"
 #include "tests/support/files/TrustedFolder.h"
 #include "tests/support/log/CapturedLog.h"
+#include "tests/support/pppd/PptpServer.h"
+#include "tests/support/pppd/StandInPppdPin.h"
 
 #include <gtest/gtest.h>
 

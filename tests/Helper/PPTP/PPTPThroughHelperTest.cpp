@@ -5,11 +5,11 @@
 #include "Platform/Xpc/XpcClientConnection.h"
 #include "Platform/Xpc/XpcDictionary.h"
 #include "Shared/Protocol/MessageCodec.h"
-#include "tests/Helper/OpenVPN/StandInOpenVPNPin.h"
-#include "tests/Helper/PPTP/PptpServer.h"
-#include "tests/Helper/PPTP/StandInPppd.h"
 #include "tests/support/helper/HelperProcess.h"
 #include "tests/support/openvpn/SignedHelperClient.h"
+#include "tests/support/openvpn/StandInOpenVPNPin.h"
+#include "tests/support/pppd/PptpServer.h"
+#include "tests/support/pppd/StandInPppdPin.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // up here, so pppd runs with "dryrun" and a probe plug-in under the name the
 // file loads, which reports what pppd read.
 #include "Helper/VPNConnectionManager/Config/PPPDConfigUtils.h"
-#include "tests/Helper/PPTP/PptpServer.h"
 #include "tests/support/files/TestFolder.h"
+#include "tests/support/pppd/PptpServer.h"
 
 #include <gtest/gtest.h>
 

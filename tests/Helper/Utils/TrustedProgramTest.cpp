@@ -1,6 +1,6 @@
 #include "Helper/Utils/TrustedProgram.h"
 
-#include "tests/Helper/Utils/RootOwnedFolder.h"
+#include "tests/support/files/RootOwnedFolder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

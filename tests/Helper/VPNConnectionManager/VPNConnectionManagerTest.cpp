@@ -1,8 +1,8 @@
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
 
-#include "tests/Helper/VPNConnectionManager/TestRoad.h"
 #include "tests/support/log/CapturedLog.h"
 #include "tests/support/protocol/SameMessage.h"
+#include "tests/support/roads/TestRoad.h"
 
 #include <future>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/Helper/Utils/RootOwnedFolder.h"
+#include "tests/support/files/RootOwnedFolder.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 #include "Platform/ServiceManagement/DetachedHelper.h"
 #include "Platform/ServiceManagement/HelperJob.h"
 #include "Platform/ServiceManagement/JobBless.h"
+#include "Shared/Channel/ProductEnvironment.h"
 #include "tests/support/files/LoadedParts.h"
 #include "tests/support/files/TestFiles.h"
 
@@ -47,7 +48,7 @@ protected:
 
     bool bless(const fs::path& helper, AuthorizedRun& run,
                const std::string& label = kXPCServiceIdentifier) {
-        return blessHelper(label, KAVRIN_INSTALLER_PATH, helper, run);
+        return blessHelper(label, KAVRIN_INSTALLER_PATH, helper, installerPassedOnVariables(), run);
     }
 
     fs::path copyOfHelper(const std::string& name, bool withSignature) {

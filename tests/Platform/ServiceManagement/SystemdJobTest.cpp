@@ -1,6 +1,7 @@
 #include "ChannelSettings.h"
 #include "Platform/Process/ProgramRun.h"
 #include "Platform/ServiceManagement/HelperInstaller.h"
+#include "Shared/Channel/ProductFolders.h"
 #include "SigningTrustAnchor.h"
 #include "tests/support/files/TestFiles.h"
 #include "tests/support/files/TestFolder.h"
@@ -29,7 +30,7 @@ protected:
 
     bool install(std::string& error, const std::string& failingVerb = "") {
         const HelperInstaller installer(
-            paths, "/run/kavrin", kSigningTrustAnchor, kSigningCertificateCN,
+            kProductName, paths, "/run/kavrin", {}, kSigningTrustAnchor, kSigningCertificateCN,
             [this, failingVerb](const Command& command, std::string& commandError) {
                 commands.push_back(command);
                 if (command.at(1) == failingVerb) {
@@ -66,6 +67,13 @@ TEST_F(SystemdJobTest, WritesBothUnitsThenReloadsStopsAnOlderHelperAndEnablesThe
 
     const std::string socket = readFile(paths.socketUnit(label));
     const std::string service = readFile(paths.serviceUnit(label));
+    // What systemctl shows for the helper's units.
+    EXPECT_NE(socket.find("\nDescription=Kavrin privileged helper socket (" + label + ")\n"),
+              std::string::npos)
+        << socket;
+    EXPECT_NE(service.find("\nDescription=Kavrin privileged helper (" + label + ")\n"),
+              std::string::npos)
+        << service;
     EXPECT_NE(socket.find("\nListenStream=/run/kavrin/" + label + "\n"), std::string::npos)
         << socket;
     EXPECT_NE(service.find("\nExecStart=" + paths.installedHelper(label).string() + "\n"),

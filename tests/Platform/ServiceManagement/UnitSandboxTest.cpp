@@ -6,6 +6,7 @@
 // /tmp of its own.
 #include "ChannelSettings.h"
 #include "Platform/ServiceManagement/SystemdUnits.h"
+#include "Shared/Channel/ProductFolders.h"
 #include "tests/support/files/TestFiles.h"
 #include "tests/support/files/TrustedFolder.h"
 #include "tests/support/helper/HelperProcess.h"
@@ -36,7 +37,8 @@ protected:
             GTEST_SKIP() << "needs root, Debian's polkitd and the development PKI";
         }
         const fs::path program = place.copyProgram(KAVRIN_HELPER_EXECUTABLE, "KavrinHelper");
-        writeFile(place / "helper.service", helperServiceUnit(kXPCServiceIdentifier, program));
+        writeFile(place / "helper.service",
+                  helperServiceUnit(kProductName, kXPCServiceIdentifier, program));
         fs::create_directory(place / "scratch");
         probe = place.copyProgram(KAVRIN_PROBE, "probe");
         fs::copy_file(std::string(KAVRIN_PROBE) + ".sig", probe.string() + ".sig");

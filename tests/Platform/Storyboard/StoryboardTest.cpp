@@ -139,4 +139,36 @@ TEST(Storyboard, ShowOpensAWindowOfItsOwn) {
     EXPECT_EQ(events.lines.count(QStringLiteral("disappear Shown")), 1);
 }
 
+// Records the parent its view had as it was made.
+class ParentRecordingController : public StoryboardViewController {
+public:
+    QWidget* parentAtLoad = nullptr;
+    int loads = 0;
+
+protected:
+    QWidget* loadView() override {
+        ++loads;
+        auto* root = new QWidget(parentForView());
+        parentAtLoad = root->parentWidget();
+        return root;
+    }
+};
+
+TEST(StoryboardViewController, ViewInsideMakesTheViewInItsContainerOnce) {
+    QWidget container;
+    QWidget other;
+    ParentRecordingController controller;
+    QWidget* view = controller.viewInside(&container);
+    EXPECT_EQ(controller.parentAtLoad, &container);
+    EXPECT_EQ(view->parentWidget(), &container);
+    EXPECT_EQ(controller.viewInside(&other), view) << "a made view is not made again";
+    EXPECT_EQ(controller.loads, 1);
+    EXPECT_EQ(view->parentWidget(), &container);
+
+    delete view;
+    controller.view();
+    EXPECT_EQ(controller.loads, 2);
+    EXPECT_EQ(controller.parentAtLoad, nullptr) << "the container is not kept for a later view()";
+}
+
 } // namespace

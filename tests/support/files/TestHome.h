@@ -1,38 +1,37 @@
 #pragma once
 
+#include "tests/support/files/HomeVariables.h"
 #include "tests/support/files/TestFolder.h"
 
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
-// A home of the test's own: a TestFolder that HOME names, with no
-// XDG_CONFIG_HOME to send settings elsewhere, so that stores, saved values and
-// settings land inside it. Both variables are as before once it is gone.
+// A home of the test's own: a TestFolder that this process takes as its home
+// (homeVariables), so that stores, saved values and settings land inside it.
+// The variables are as before once it is gone.
 class TestHome : public TestFolder {
 public:
-    TestHome() : previousHome_(read("HOME")), previousConfig_(read("XDG_CONFIG_HOME")) {
-        setenv("HOME", path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
+    TestHome() {
+        for (const auto& [name, value] : homeVariables(path())) {
+            const char* previous = std::getenv(name.c_str());
+            previous_.emplace_back(name,
+                                   previous ? std::optional<std::string>(previous) : std::nullopt);
+            setenv(name.c_str(), value.c_str(), 1);
+        }
     }
     ~TestHome() {
-        restore("HOME", previousHome_);
-        restore("XDG_CONFIG_HOME", previousConfig_);
-    }
-
-private:
-    static std::optional<std::string> read(const char* name) {
-        const char* value = std::getenv(name);
-        return value ? std::optional<std::string>(value) : std::nullopt;
-    }
-    static void restore(const char* name, const std::optional<std::string>& value) {
-        if (value) {
-            setenv(name, value->c_str(), 1);
-        } else {
-            unsetenv(name);
+        for (const auto& [name, value] : previous_) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
         }
     }
 
-    std::optional<std::string> previousHome_;
-    std::optional<std::string> previousConfig_;
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> previous_;
 };

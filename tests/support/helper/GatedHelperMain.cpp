@@ -3,13 +3,18 @@
 #include "Helper/HelperService.h"
 #include "Helper/MessageProcessor/MessageProcessor.h"
 #include "Helper/VPNConnectionManager/VPNConnectionManager.h"
+#include "Platform/Lifetime/SharedInstance.h"
 #include "Platform/Log/Log.h"
+#include "Platform/Security/CodeSigning/VerifiedCodeCache.h"
+#include "Shared/Channel/ProductEnvironment.h"
 #include "tests/support/helper/GateRoad.h"
 
 #include <cstdlib>
 
 int main() {
+    Log::setMirrorToStderr(logMirrorRequested());
     Log::open("KavrinHelper", true);
+    SharedInstance<VerifiedCodeCache> verifiedCode;
     const char* gate = std::getenv("KAVRIN_TEST_GATE_DIR");
     const std::string directory = gate != nullptr ? gate : "/nonexistent";
     VPNRoads roads;

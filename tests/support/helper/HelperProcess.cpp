@@ -1,6 +1,7 @@
 #include "tests/support/helper/HelperProcess.h"
 
 #include "ChannelSettings.h"
+#include "tests/support/files/HomeVariables.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -46,8 +47,9 @@ HelperProcess::HelperProcess(std::string executable, const std::filesystem::path
     mkdir(socketDirectory_.c_str(), 0755);
     mkdir(homeDirectory_.c_str(), 0700);
     environment_["KAVRIN_SOCKET_DIR"] = socketDirectory_;
-    environment_["HOME"] = homeDirectory_;
-    environment_["XDG_DATA_HOME"] = homeDirectory_ + "/.local/share";
+    for (const auto& [name, value] : homeVariables(homeDirectory_)) {
+        environment_[name] = value;
+    }
     environment_.insert_or_assign("KAVRIN_LOG_STDERR", std::string("1"));
 }
 

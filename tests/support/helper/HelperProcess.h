@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-// A real KavrinHelper for a test: its own temporary socket directory, HOME and
-// XDG_DATA_HOME, by default under /run (the helper runs the scripts it
+// A real KavrinHelper for a test: its own temporary socket directory and home
+// (homeVariables), by default under /run (the helper runs the scripts it
 // installs there only from a root-owned folder that others cannot change),
 // log lines copied to stderr and collected here. The helper found by default is the build's
 // KavrinHelper; a test build of the helper can be named instead. A running helper is killed when

@@ -5,10 +5,12 @@
 #include "Helper/MessageProcessor/MessageProcessor.h"
 #include "Helper/VPNConnectionManager/HelperSharedObjects.h"
 #include "Platform/Log/Log.h"
+#include "Shared/Channel/ProductEnvironment.h"
 
 #include <csignal>
 
 int main() {
+    Log::setMirrorToStderr(logMirrorRequested());
     Log::open("KavrinHelper", true);
     int status = 0;
     {

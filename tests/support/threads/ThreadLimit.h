@@ -1,13 +1,17 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 // A pids cgroup of its own for one process, so a test can let it start no
-// further thread; the process goes back to its own cgroup at the end.
+// further thread; the process goes back to its own cgroup at the end, and the
+// group is removed.
 class ThreadLimit {
 public:
     explicit ThreadLimit(pid_t pid) : pid_(pid) {
@@ -30,12 +34,24 @@ public:
             std::filesystem::remove(group, error);
         }
     }
+    // Children the process started while in the group are in it too (a child
+    // launched after lift() may still run), and one that is exiting cannot be
+    // moved: it leaves the group when it has ended. The group goes once empty.
     ~ThreadLimit() {
-        if (!group_.empty()) {
-            write(home_ / "cgroup.procs", std::to_string(pid_));
-            std::error_code error;
-            std::filesystem::remove(group_, error);
+        if (group_.empty()) {
+            return;
         }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            for (const std::string& member : members()) {
+                write(home_ / "cgroup.procs", member);
+            }
+            std::error_code error;
+            if (std::filesystem::remove(group_, error) || !std::filesystem::exists(group_)) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } while (std::chrono::steady_clock::now() < deadline);
     }
     ThreadLimit(const ThreadLimit&) = delete;
     ThreadLimit& operator=(const ThreadLimit&) = delete;
@@ -64,6 +80,15 @@ private:
             }
         }
         return {};
+    }
+
+    std::vector<std::string> members() const {
+        std::vector<std::string> listed;
+        std::ifstream file(group_ / "cgroup.procs");
+        for (std::string member; file >> member;) {
+            listed.push_back(member);
+        }
+        return listed;
     }
 
     static bool write(const std::filesystem::path& file, const std::string& value) {

@@ -1,6 +1,7 @@
 #include "App/Source/Models/VPN/JsonInteger.h"
 
-#include <algorithm>
+#include "App/Source/Models/LeadingInteger.h"
+
 #include <cmath>
 #include <limits>
 
@@ -24,24 +25,6 @@ int32_t clamped(double value) {
 }
 
 } // namespace
-
-int32_t leadingInteger(const QString& text) {
-    qsizetype at = 0;
-    while (at < text.size() && text.at(at).isSpace()) {
-        ++at;
-    }
-    bool negative = false;
-    if (at < text.size() && (text.at(at) == u'-' || text.at(at) == u'+')) {
-        negative = text.at(at) == u'-';
-        ++at;
-    }
-    int64_t magnitude = 0;
-    for (; at < text.size() && text.at(at) >= u'0' && text.at(at) <= u'9'; ++at) {
-        magnitude = std::min(magnitude * 10 + (text.at(at).unicode() - u'0'), kMax + 1);
-    }
-    const int64_t value = negative ? -magnitude : magnitude;
-    return static_cast<int32_t>(std::clamp(value, kMin, kMax));
-}
 
 int32_t integerValue(const QJsonValue& value) {
     if (value.isDouble()) {

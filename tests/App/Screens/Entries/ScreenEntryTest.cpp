@@ -7,6 +7,8 @@
 #include "Platform/ServiceManagement/DetachedHelper.h"
 #include "Platform/ServiceManagement/HelperJob.h"
 #include "Platform/ServiceManagement/JobBless.h"
+#include "Shared/Channel/ProductEnvironment.h"
+#include "tests/support/files/HomeVariables.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +29,14 @@ constexpr int kWaitMilliseconds = 60000;
 class LaunchedEntry {
 public:
     LaunchedEntry(const QString& entry, const fs::path& root) {
-        const QString home = QString::fromStdString((root / "home").string());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("KAVRIN_LOG_STDERR"), QStringLiteral("1"));
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                            QStringLiteral("unix:path=/nonexistent"));
-        environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        for (const auto& [name, value] : homeVariables(root / "home")) {
+            environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+        }
         process_.setProcessEnvironment(environment);
         process_.setReadChannel(QProcess::StandardError);
         process_.start(QStringLiteral(KAVRIN_APP_EXECUTABLE), {QStringLiteral("--screen"), entry});
@@ -94,8 +95,8 @@ protected:
         setenv("KAVRIN_INSTALL_ROOT", (root / "system").c_str(), 1);
         setenv("KAVRIN_SOCKET_DIR", (root / "sock").c_str(), 1);
         AuthorizedRun run;
-        ASSERT_TRUE(
-            blessHelper(kXPCServiceIdentifier, KAVRIN_INSTALLER, KAVRIN_BUNDLED_HELPER, run))
+        ASSERT_TRUE(blessHelper(kXPCServiceIdentifier, KAVRIN_INSTALLER, KAVRIN_BUNDLED_HELPER,
+                                installerPassedOnVariables(), run))
             << run.errorOutput;
     }
     void TearDown() override {

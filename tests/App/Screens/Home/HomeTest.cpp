@@ -4,9 +4,9 @@
 // their own.
 #include "App/Screens/Home/Home.h"
 #include "App/Source/HelperChain.h"
-#include "tests/App/Screens/ScreenStoreTest.h"
-#include "tests/App/Window/Screenshot.h"
 #include "tests/support/log/CapturedLog.h"
+#include "tests/support/screens/ScreenStoreTest.h"
+#include "tests/support/widgets/Screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +149,8 @@ TEST_F(HomeTest, RefusedHelperInstallationIsLoggedAndLeavesTheAddressLabel) {
     HelperInstallation installation{HelperJobPaths(*home / "system", kHelperJobFolders),
                                     *home / "installer", *home / "KavrinHelper"};
     std::vector<std::string> elevated;
-    installation.administratorRights = [&elevated](const std::vector<std::string>& command) {
+    installation.administratorRights = [&elevated](const std::vector<std::string>& command,
+                                                   const std::vector<std::string>&) {
         elevated.push_back(command.at(1));
         AuthorizedRun refused;
         refused.authorizationStatus = 126;

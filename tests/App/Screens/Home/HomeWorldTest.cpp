@@ -4,13 +4,13 @@
 #include "App/Screens/Home/Home.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
 #include "Platform/Lifetime/SharedInstance.h"
-#include "tests/App/Screens/Home/HomeRows.h"
-#include "tests/App/Window/AlertCatcher.h"
-#include "tests/App/Window/Screenshot.h"
-#include "tests/App/Window/WorldTest.h"
 #include "tests/support/helper/GatedHelperProcess.h"
 #include "tests/support/log/CapturedLog.h"
 #include "tests/support/openvpn/OpenVPNTestServer.h"
+#include "tests/support/screens/HomeRows.h"
+#include "tests/support/widgets/AlertCatcher.h"
+#include "tests/support/widgets/Screenshot.h"
+#include "tests/support/world/WorldTest.h"
 
 #include <gtest/gtest.h>
 

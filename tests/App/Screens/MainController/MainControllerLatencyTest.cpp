@@ -3,11 +3,11 @@
 // a running pass, and so does a refresh; late events of a stopped pass
 // change nothing.
 #include "App/Screens/MainController.h"
-#include "tests/App/Window/Screenshot.h"
 #include "tests/support/files/TestHome.h"
 #include "tests/support/icmp/EchoEventLog.h"
 #include "tests/support/icmp/IcmpHostsTest.h"
 #include "tests/support/icmp/IcmpTestHosts.h"
+#include "tests/support/widgets/Screenshot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The all-in-one main screen: load step, panels, button states and the
 // connect button's refusals, against a real store file in a folder of its own.
 #include "App/Screens/MainController.h"
-#include "App/Screens/AlternateUrlCell.h"
+#include "App/Screens/AlternateUrlDelegate.h"
 #include "Platform/Log/Log.h"
 #include "ServiceAddresses.h"
-#include "tests/App/Window/AlertCatcher.h"
-#include "tests/App/Window/OpenedPages.h"
-#include "tests/App/Window/Screenshot.h"
 #include "tests/support/files/TestHome.h"
+#include "tests/support/widgets/AlertCatcher.h"
+#include "tests/support/widgets/OpenedPages.h"
+#include "tests/support/widgets/Screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -282,17 +282,12 @@ QStringList storedUrls(const TestFolder& home) {
     return urls;
 }
 
-// The texts the table's row cells show, in row order.
+// The texts the table's rows are drawn with, in row order.
 QStringList shownUrls(MainController& screen) {
     QStringList shown;
     QAbstractItemModel* model = screen.UrlList->model();
     for (int row = 0; row < model->rowCount(); ++row) {
-        QWidget* cell = screen.UrlList->indexWidget(model->index(row, 0));
-        if (cell == nullptr || cell->objectName() != QStringLiteral("UrlCell")) {
-            shown << QStringLiteral("(no UrlCell)");
-            continue;
-        }
-        shown << cell->findChild<QLineEdit*>()->text();
+        shown << model->index(row, 0).data().toString();
     }
     return shown;
 }
@@ -346,11 +341,11 @@ TEST_F(MainControllerTest, AlternateUrlsAreCheckedAddedOnceAndRemovedByTheirRow)
     screen.DoAddNewURL(nullptr);
     saveScreenshot(screen.view(), QStringLiteral("all-in-one-settings-urls"));
 
-    QWidget* first = screen.UrlList->indexWidget(screen.UrlList->model()->index(0, 0));
-    auto* remove = first->findChild<QPushButton*>();
-    ASSERT_NE(remove, nullptr);
-    EXPECT_EQ(remove->property(kAlternateUrlProperty).toString(), stored);
-    QTest::mouseClick(remove, Qt::LeftButton);
+    auto* rows = qobject_cast<AlternateUrlDelegate*>(screen.UrlList->itemDelegate());
+    ASSERT_NE(rows, nullptr);
+    const QRect first = screen.UrlList->visualRect(screen.UrlList->model()->index(0, 0));
+    QTest::mouseClick(screen.UrlList->viewport(), Qt::LeftButton, {},
+                      rows->removeButtonArea(first).center());
     EXPECT_EQ(storedUrls(home).join(' ').toStdString(), added.toStdString());
     EXPECT_EQ(shownUrls(screen).join(' ').toStdString(), added.toStdString());
     EXPECT_TRUE(logged(stored.toStdString()));

@@ -6,11 +6,11 @@
 #include "App/Source/XPCConnection/XPCConnection.h"
 #include "Platform/Lifetime/SharedInstance.h"
 #include "Platform/Log/Log.h"
-#include "tests/App/Window/AlertCatcher.h"
-#include "tests/App/Window/ConnectWindowWorld.h"
-#include "tests/App/Window/Screenshot.h"
-#include "tests/App/Window/WorldTest.h"
 #include "tests/support/helper/GatedHelperProcess.h"
+#include "tests/support/widgets/AlertCatcher.h"
+#include "tests/support/widgets/Screenshot.h"
+#include "tests/support/world/ConnectWindowWorld.h"
+#include "tests/support/world/WorldTest.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "App/Screens/Ping/Ping.h"
 #include "App/Screens/Servers/Servers.h"
 #include "Platform/Notification/NotificationCenter.h"
-#include "tests/App/Screens/IcmpScreenTest.h"
-#include "tests/App/Window/Screenshot.h"
 #include "tests/support/log/CapturedLog.h"
+#include "tests/support/screens/IcmpScreenTest.h"
+#include "tests/support/widgets/Screenshot.h"
 
 #include <gtest/gtest.h>
 

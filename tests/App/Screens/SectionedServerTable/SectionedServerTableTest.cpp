@@ -101,7 +101,7 @@ TEST(SectionedServerTable, DrawingTheRowsLogsThem) {
     };
     for (const auto& c : table) {
         SCOPED_TRACE(c.name);
-        const SectionedServerTableModel model(c.favourites, c.recent, c.all, {});
+        const SectionedServerTableModel model(c.favourites, c.recent, c.all);
         CapturedLog log;
         for (int row = 0; row < model.rowCount(); ++row) {
             (void)model.data(model.index(row, SectionedServerTableModel::FlagsColumn),
@@ -109,7 +109,7 @@ TEST(SectionedServerTable, DrawingTheRowsLogsThem) {
         }
         EXPECT_EQ(log.lines(), c.expected);
     }
-    const SectionedServerTableModel longList(none, none, many, {});
+    const SectionedServerTableModel longList(none, none, many);
     CapturedLog log;
     (void)longList.data(longList.index(127, SectionedServerTableModel::NameColumn),
                         Qt::DisplayRole);

@@ -6,9 +6,10 @@
 #include "App/Data/Global.h"
 #include "App/Screens/Home/Home.h"
 #include "App/Screens/Ping/Ping.h"
+#include "App/Screens/SectionedServerTableModel.h"
 #include "App/Screens/Servers/Servers.h"
-#include "tests/App/Screens/IcmpScreenTest.h"
-#include "tests/App/Window/Screenshot.h"
+#include "tests/support/screens/IcmpScreenTest.h"
+#include "tests/support/widgets/Screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -83,8 +84,8 @@ protected:
             if (const std::optional<std::int64_t> sid = screen.serverIdAt(row)) {
                 rows.push_back(std::to_string(*sid));
             } else {
-                auto* header = screen.viewForTableColumn(QStringLiteral("Flags"), row);
-                rows.push_back("[" + header->findChild<QLabel*>()->text().toStdString() + "]");
+                const QModelIndex header = screen.ServerList->model()->index(row, 0);
+                rows.push_back("[" + header.data().toString().toStdString() + "]");
             }
         }
         return rows;
@@ -124,8 +125,10 @@ TEST_F(ServerChoiceWorld, FromHomeThroughFavouritesSearchAndAPassToTheFastestSer
                                 kPassMilliseconds));
     ASSERT_EQ(shown(*servers), (std::vector<std::string>{"[All Servers]", "13", "14", "11"}));
     const auto measured = [&](int row) {
-        auto* cell = static_cast<QLabel*>(servers->viewForTableColumn(QStringLiteral("Ping"), row));
-        return cell->text().toDouble();
+        return servers->ServerList->model()
+            ->index(row, SectionedServerTableModel::PingColumn)
+            .data()
+            .toDouble();
     };
     EXPECT_GE(measured(1), 4);
     EXPECT_GE(measured(2), 104);

@@ -6,15 +6,15 @@
 #include "App/Data/Global.h"
 #include "App/Data/QTServer.h"
 #include "App/Data/ServerListRefresh.h"
+#include "App/Screens/SectionedServerTableModel.h"
 #include "App/Screens/Servers/Servers.h"
-#include "tests/App/Screens/WebServiceScreenTest.h"
-#include "tests/App/Window/AlertCatcher.h"
 #include "tests/support/log/CapturedLog.h"
+#include "tests/support/screens/WebServiceScreenTest.h"
+#include "tests/support/widgets/AlertCatcher.h"
 
 #include <gtest/gtest.h>
 
 #include <QIcon>
-#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -57,8 +57,10 @@ protected:
     void TearDown() override { screen.reset(); }
 
     QString shownName(int row) const {
-        return static_cast<QLabel*>(screen->viewForTableColumn(QStringLiteral("Name"), row))
-            ->text();
+        return screen->ServerList->model()
+            ->index(row, SectionedServerTableModel::NameColumn)
+            .data()
+            .toString();
     }
 
     std::unique_ptr<Servers> screen;

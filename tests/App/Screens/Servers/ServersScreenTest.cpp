@@ -4,13 +4,14 @@
 #include "App/Data/DataBase.h"
 #include "App/Data/Global.h"
 #include "App/Screens/Ping/Ping.h"
+#include "App/Screens/SectionedServerTableModel.h"
 #include "App/Screens/Servers/Servers.h"
 #include "Platform/Notification/NotificationCenter.h"
 #include "Platform/Storyboard/Storyboard.h"
-#include "tests/App/Screens/ClassicStoryboard.h"
-#include "tests/App/Window/Screenshot.h"
 #include "tests/support/files/TestHome.h"
 #include "tests/support/log/CapturedLog.h"
+#include "tests/support/screens/ClassicStoryboard.h"
+#include "tests/support/widgets/Screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,10 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
-#include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyle>
 #include <QTest>
 
 #include <memory>
@@ -67,9 +68,14 @@ protected:
         return sheet ? sheet->findChild<Servers*>() : nullptr;
     }
 
+    static QModelIndex cell(Servers& screen, int row, int column) {
+        return screen.ServerList->model()->index(row, column);
+    }
+
     static QString headerAt(Servers& screen, int row) {
-        QWidget* cell = screen.viewForTableColumn(QStringLiteral("Flags"), row);
-        return screen.isHeader(row) && cell ? cell->findChild<QLabel*>()->text() : QString();
+        const QModelIndex first = cell(screen, row, SectionedServerTableModel::FlagsColumn);
+        return first.data(SectionedServerTableModel::HeaderRole).toBool() ? first.data().toString()
+                                                                          : QString();
     }
 
     static QImage image(const char* name) {
@@ -78,9 +84,11 @@ protected:
             .toImage();
     }
     static QImage favImageAt(Servers& screen, int row) {
-        auto* cell =
-            qobject_cast<QPushButton*>(screen.viewForTableColumn(QStringLiteral("Fav"), row));
-        return cell ? cell->icon().pixmap(16, 16).toImage() : QImage();
+        return cell(screen, row, SectionedServerTableModel::FavColumn)
+            .data(Qt::DecorationRole)
+            .value<QIcon>()
+            .pixmap(16, 16)
+            .toImage();
     }
 
     static inline TestHome* home = nullptr;
@@ -196,7 +204,7 @@ TEST_F(ServersScreen, ChoosingAServerPostsOnceClosesAndHeadsTheRecentSection) {
          {"Its is in Favourite", "Its is in Recent", "Its is in All", "Header is on 4"}) {
         EXPECT_TRUE(log.has(line)) << line;
     }
-    (void)again->viewForTableColumn(QStringLiteral("Name"), 5);
+    again->ServerList->viewport()->grab();
     EXPECT_TRUE(log.has("Current row is 5"));
     saveScreenshot(sheet, QStringLiteral("servers-three-sections"));
 }
@@ -208,10 +216,12 @@ TEST_F(ServersScreen, FlagsAreFramedOnEveryEdge) {
     ASSERT_NE(screen, nullptr);
     const int japanRow = 3;
     ASSERT_EQ(screen->serverIdAt(japanRow), 3);
-    auto* cell =
-        qobject_cast<QLabel*>(screen->viewForTableColumn(QStringLiteral("Flags"), japanRow));
-    ASSERT_NE(cell, nullptr);
-    const QPixmap flag = cell->pixmap();
+    // The flag as the table draws it, in the middle of its cell.
+    const QRect area =
+        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, QSize(24, 18),
+                            screen->ServerList->visualRect(
+                                cell(*screen, japanRow, SectionedServerTableModel::FlagsColumn)));
+    const QPixmap flag = screen->ServerList->viewport()->grab(area);
     EXPECT_EQ(flag.devicePixelRatio(), qApp->devicePixelRatio());
     const QImage image = flag.toImage();
     const int inward = 3 * static_cast<int>(flag.devicePixelRatio());

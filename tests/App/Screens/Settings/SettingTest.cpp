@@ -2,20 +2,24 @@
 // in a home of their own: the default server, the pickers' saved indexes and
 // the alternate URL list.
 #include "App/Screens/Settings/Setting.h"
+#include "App/Screens/AlternateUrlDelegate.h"
 #include "App/Screens/Home/Home.h"
 #include "Platform/Storyboard/Storyboard.h"
-#include "tests/App/Screens/ClassicStoryboard.h"
-#include "tests/App/Screens/ScreenStoreTest.h"
-#include "tests/App/Window/Screenshot.h"
 #include "tests/support/log/CapturedLog.h"
+#include "tests/support/screens/ClassicStoryboard.h"
+#include "tests/support/screens/ScreenStoreTest.h"
+#include "tests/support/store/StoreFixture.h"
+#include "tests/support/widgets/AlertCatcher.h"
+#include "tests/support/widgets/Screenshot.h"
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QSettings>
+#include <QTableView>
+#include <QTest>
 
 #include <cstdlib>
 
@@ -42,9 +46,12 @@ protected:
         return urls;
     }
 
-    static QAbstractButton* removeButtonOf(Setting& screen, int row) {
-        QWidget* cell = screen.UrlList->indexWidget(screen.UrlList->model()->index(row, 0));
-        return cell ? cell->findChild<QAbstractButton*>() : nullptr;
+    // Where the remove button of a row is drawn, in the viewport.
+    static QRect removeButtonOf(Setting& screen, int row) {
+        auto* rows = qobject_cast<AlternateUrlDelegate*>(screen.UrlList->itemDelegate());
+        EXPECT_NE(rows, nullptr);
+        const QRect area = screen.UrlList->visualRect(screen.UrlList->model()->index(row, 0));
+        return rows ? rows->removeButtonArea(area) : QRect();
     }
 };
 
@@ -168,12 +175,39 @@ TEST_F(SettingTest, AddingAndRemovingAlternateUrls) {
     }
 }
 
-TEST_F(SettingTest, RemovingARowDeletesExactlyItsUrl) {
+// Another connection holds the store for writing: the refused URL is told in
+// the words of every store failure, and the list stays as it was.
+TEST_F(SettingTest, AnAlternateUrlTheStoreCannotWriteIsTold) {
+    const QStringList stored = {QStringLiteral("https://one.example.com"),
+                                QStringLiteral("https://two.example.com")};
     Setting screen;
     screen.view();
-    QAbstractButton* remove = removeButtonOf(screen, 0);
-    ASSERT_NE(remove, nullptr);
-    remove->click();
+    AlertCatcher alerts;
+    screen.SettingNewURL->setText(QStringLiteral("https://three.example.com"));
+    {
+        WriteLock lock(storeFile().string());
+        screen.DoAddNewURL(nullptr);
+    }
+    ASSERT_EQ(alerts.caught().size(), 1U);
+    EXPECT_EQ(alerts.caught().front().text,
+              QStringLiteral("The server list could not be read or saved (Error Inserting URL)."));
+    EXPECT_EQ(screen.urls(), stored);
+    EXPECT_EQ(storedUrls(), stored);
+}
+
+// Only a press and release on the button removes: not a click on the URL's
+// text, nor a press on the button released away from it.
+TEST_F(SettingTest, RemovingARowDeletesExactlyItsUrl) {
+    Setting screen;
+    screen.view()->show();
+    QWidget* rows = screen.UrlList->viewport();
+    const QRect button = removeButtonOf(screen, 0);
+    ASSERT_TRUE(button.isValid());
+    QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(button.x() - 40, button.center().y()));
+    QTest::mousePress(rows, Qt::LeftButton, {}, button.center());
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, removeButtonOf(screen, 1).center());
+    EXPECT_EQ(storedUrls().size(), 2);
+    QTest::mouseClick(rows, Qt::LeftButton, {}, button.center());
     EXPECT_EQ(screen.urls(), QStringList{QStringLiteral("https://two.example.com")});
     EXPECT_EQ(screen.UrlList->model()->rowCount(), 1);
     EXPECT_EQ(storedUrls(), QStringList{QStringLiteral("https://two.example.com")});
@@ -183,6 +217,26 @@ TEST_F(SettingTest, RemovingARowDeletesExactlyItsUrl) {
     shown.SettingNewURL->setText(QStringLiteral("nope"));
     shown.DoAddNewURL(nullptr);
     saveScreenshot(shown.view(), QStringLiteral("setting"));
+}
+
+// Without a mouse: the arrows pick a row, and Space or Delete presses that
+// row's Remove; other keys remove nothing.
+TEST_F(SettingTest, TheKeyboardRemovesTheCurrentRowsUrl) {
+    Setting screen;
+    screen.view()->show();
+    QTableView* list = screen.UrlList;
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_A);
+    QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(storedUrls().size(), 2);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(storedUrls(), QStringList{QStringLiteral("https://one.example.com")});
+    EXPECT_EQ(screen.urls(), storedUrls());
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_TRUE(storedUrls().isEmpty());
+    EXPECT_EQ(list->model()->rowCount(), 0);
 }
 
 // The settings screen, and the exit that disconnects first, open from the
