@@ -15,8 +15,8 @@
 #include "Platform/Xpc/XpcSocketIO.h"
 #include "Shared/Protocol/MessageCodec.h"
 #include "bench/support/RoundStats.h"
-#include "tests/Helper/Channel/RawClient.h"
 #include "tests/support/helper/HelperProcess.h"
+#include "tests/support/helper/RawClient.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,3 +1,5 @@
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include "App/Data/Global.h"
@@ -23,6 +25,21 @@ TEST(Global, StartsEmptyAndIsOneInstance) {
     EXPECT_EQ(&Global::sharedInstance(), &global);
     EXPECT_EQ(Global::sharedInstance().LoginModel(), login);
     EXPECT_EQ(Global::sharedInstance().UserName(), "ann@example.org");
+}
+
+TEST(Global, SettersReplaceUnconditionally) {
+    SharedInstance<Global> installed;
+    Global& global = Global::sharedInstance();
+    global.setIp(std::make_shared<IP>());
+    global.setIp(nullptr);
+    EXPECT_FALSE(global.ip());
+    global.setPassword("secret");
+    global.setPassword(std::nullopt);
+    EXPECT_FALSE(global.Password());
+    for (const std::int32_t index : {INT32_MIN, -1, INT32_MAX}) {
+        global.setServerIndex(index);
+        EXPECT_EQ(global.ServerIndex(), index);
+    }
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // goes on serving the others.
 #include "Platform/Xpc/XpcListener.h"
 #include "tests/Helper/Channel/ChannelPeer.h"
-#include "tests/Helper/Channel/RawClient.h"
 #include "tests/support/helper/HelperProcess.h"
+#include "tests/support/helper/RawClient.h"
 #include "tests/support/threads/ThreadLimit.h"
 
 #include <filesystem>

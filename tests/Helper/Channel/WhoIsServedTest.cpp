@@ -6,9 +6,9 @@
 #include "Shared/Protocol/MessageCodec.h"
 #include "tests/Helper/Channel/ChannelPeer.h"
 #include "tests/Helper/Channel/ProbeRunner.h"
-#include "tests/Helper/Channel/RawClient.h"
 #include "tests/support/helper/HelperProcess.h"
 #include "tests/support/helper/Hex.h"
+#include "tests/support/helper/RawClient.h"
 
 #include <cstdio>
 #include <filesystem>

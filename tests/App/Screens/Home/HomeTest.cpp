@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -32,15 +33,26 @@ protected:
     }
 };
 
+// The saved default is read as an integer: leading blanks and a sign, then
+// digits, beyond 32 bits the largest value, which names no server. Only a
+// positive id is used; anything else makes the first server the default.
 TEST_F(HomeTest, StartUpPicksTheServerFromTheSavedDefault) {
     const struct {
         std::optional<const char*> savedDefault;
         int serverIndex;
+        int logged;
         std::optional<const char*> savedAfter;
-        const char* shown;
+        std::optional<const char*> shown;
     } table[] = {
-        {std::nullopt, 1, "1", "Sweden"}, {"7", 7, "7", "Japan"}, {"0", 1, "1", "Sweden"},
-        {"x7", 1, "1", "Sweden"},         {"", 1, "1", "Sweden"}, {"9abc", 9, "9abc", "Chile"},
+        {std::nullopt, 1, 0, "1", "Sweden"},
+        {"7", 7, 7, "7", "Japan"},
+        {"0", 1, 0, "1", "Sweden"},
+        {"x7", 1, 0, "1", "Sweden"},
+        {"", 1, 0, "1", "Sweden"},
+        {"9abc", 9, 9, "9abc", "Chile"},
+        {" +7", 7, 7, " +7", "Japan"},
+        {"-3", 1, -3, "1", "Sweden"},
+        {"99999999999", INT32_MAX, INT32_MAX, "99999999999", std::nullopt},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.savedDefault.value_or("(nothing)"));
@@ -54,11 +66,11 @@ TEST_F(HomeTest, StartUpPicksTheServerFromTheSavedDefault) {
         screen.view();
         EXPECT_EQ(Global::sharedInstance().ServerIndex(), row.serverIndex);
         EXPECT_EQ(saved("DefaultServer"), QString::fromLatin1(*row.savedAfter));
-        EXPECT_EQ(screen.ServerName->text(), QString::fromLatin1(row.shown));
-        EXPECT_FALSE(screen.ServerFlag->image().isNull());
+        EXPECT_EQ(screen.ServerName->text(),
+                  QString::fromLatin1(row.shown.value_or("No server chosen")));
+        EXPECT_EQ(screen.ServerFlag->image().isNull(), !row.shown);
         EXPECT_TRUE(log.has("Selected Server index is 0"));
-        EXPECT_TRUE(log.has("Default Server index is " +
-                            std::to_string(row.serverIndex == 1 ? 0 : row.serverIndex)));
+        EXPECT_TRUE(log.has("Default Server index is " + std::to_string(row.logged)));
     }
 }
 
