@@ -25,6 +25,10 @@ public:
 
     T& get() { return object_; }
 
+    // Null while none is installed: for answers from outside (a C library's
+    // callback) that may arrive after their owner has gone.
+    static T* ifInstalled() { return installed(); }
+
     static T& current() {
         T* const object = installed();
         if (object == nullptr) {

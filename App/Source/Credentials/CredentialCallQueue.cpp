@@ -58,38 +58,50 @@ std::uintptr_t callNumber(gpointer tag) {
     return reinterpret_cast<std::uintptr_t>(tag);
 }
 
-void readFinished(GObject*, GAsyncResult* result, gpointer tag) {
-    CredentialCallQueue& queue = CredentialCallQueue::shared();
-    const SecretLibrary& library = queue.library();
-    GError* error = nullptr;
-    gchar* secret = library.lookupFinish(result, &error);
-    Outcome outcome;
-    if (secret != nullptr) {
-        outcome.secret = secret;
-        library.freePassword(secret);
+// Numbers are unique in the process, so a late answer never passes for the
+// call of a queue installed after the one that asked.
+std::uintptr_t lastCallNumber = 0;
+
+// Hands the outcome `finishCall` reads with the library to the queue
+// installed now; none is once the application is shutting down.
+template <typename FinishCall> void deliver(gpointer tag, const FinishCall& finishCall) {
+    CredentialCallQueue* queue = SharedInstance<CredentialCallQueue>::ifInstalled();
+    if (queue != nullptr) {
+        queue->finish(callNumber(tag), finishCall(queue->library()));
     }
-    queue.finish(callNumber(tag), take(library, error, outcome));
+}
+
+void readFinished(GObject*, GAsyncResult* result, gpointer tag) {
+    deliver(tag, [result](const SecretLibrary& library) {
+        GError* error = nullptr;
+        gchar* secret = library.lookupFinish(result, &error);
+        Outcome outcome;
+        if (secret != nullptr) {
+            outcome.secret = secret;
+            library.freePassword(secret);
+        }
+        return take(library, error, outcome);
+    });
 }
 
 void writeFinished(GObject*, GAsyncResult* result, gpointer tag) {
-    CredentialCallQueue& queue = CredentialCallQueue::shared();
-    const SecretLibrary& library = queue.library();
-    GError* error = nullptr;
-    Outcome outcome;
-    if (!library.storeFinish(result, &error) && error == nullptr) {
-        outcome.error = "refused";
-    }
-    queue.finish(callNumber(tag), take(library, error, outcome));
+    deliver(tag, [result](const SecretLibrary& library) {
+        GError* error = nullptr;
+        Outcome outcome;
+        if (!library.storeFinish(result, &error) && error == nullptr) {
+            outcome.error = "refused";
+        }
+        return take(library, error, outcome);
+    });
 }
 
 void removeFinished(GObject*, GAsyncResult* result, gpointer tag) {
-    CredentialCallQueue& queue = CredentialCallQueue::shared();
-    const SecretLibrary& library = queue.library();
-    GError* error = nullptr;
-    // False without an error: there was no item to remove.
-    library.clearFinish(result, &error);
-    Outcome outcome;
-    queue.finish(callNumber(tag), take(library, error, outcome));
+    deliver(tag, [result](const SecretLibrary& library) {
+        GError* error = nullptr;
+        // False without an error: there was no item to remove.
+        library.clearFinish(result, &error);
+        return take(library, error, Outcome{});
+    });
 }
 
 } // namespace
@@ -150,7 +162,8 @@ void CredentialCallQueue::startNext() {
 
 void CredentialCallQueue::begin(const Call& call) {
     const SecretLibrary& secrets = library();
-    const std::uintptr_t number = ++runningNumber_;
+    const std::uintptr_t number = ++lastCallNumber;
+    runningNumber_ = number;
     gpointer tag = reinterpret_cast<gpointer>(number);
     const char* service = call.service.c_str();
     const char* account = call.account.c_str();
@@ -172,7 +185,11 @@ void CredentialCallQueue::begin(const Call& call) {
         break;
     }
     QTimer::singleShot(CredentialStore::kAnswerBoundMilliseconds, QCoreApplication::instance(),
-                       [number] { shared().noAnswer(number); });
+                       [number] {
+                           if (auto* queue = SharedInstance<CredentialCallQueue>::ifInstalled()) {
+                               queue->noAnswer(number);
+                           }
+                       });
 }
 
 void CredentialCallQueue::finish(std::uintptr_t number, const Outcome& outcome) {

@@ -1,8 +1,10 @@
 // The connect window while the Secret Service is stopped (SIGSTOP): a real
 // gnome-keyring on a private session bus that takes the calls and answers none.
 // No helper listens, so the status request fails and the view is enabled.
+#include "App/Source/Credentials/CredentialCallQueue.h"
 #include "App/Source/Credentials/StoredCredentials.h"
 #include "App/Source/ViewControllers/MenuViewController.h"
+#include "Platform/Lifetime/SharedInstance.h"
 #include "tests/App/Window/TestMainWindow.h"
 #include "tests/support/credentials/CredentialAnswers.h"
 #include "tests/support/keyring/KeyringItems.h"
@@ -107,6 +109,27 @@ TEST(StoppedKeyringTest, AWriteCarriedOutLateIsReplacedByThePasswordKept) {
         kCredentialAnswerMilliseconds))
         << "the keyring holds " << KeyringItems::read("password").value_or("nothing");
     EXPECT_EQ(toldSilent(alerts), 1);
+}
+
+// A queue installed for a while, gone before the service answers its call:
+// that answer is not taken for the call of the queue installed now.
+TEST(StoppedKeyringTest, ALateAnswerIsNotTakenForAnotherQueuesCall) {
+    ASSERT_TRUE(KeyringItems::write("first", "one"));
+    ASSERT_TRUE(KeyringItems::write("second", "two"));
+    KeyringItems::StoppedService keyring;
+    ASSERT_TRUE(keyring.stopped());
+    const CredentialStore store(kAppIdentifier);
+    {
+        SharedInstance<CredentialCallQueue> gone;
+        store.read("first", [](std::optional<std::string>) {
+            ADD_FAILURE() << "a queue that has gone answered";
+        });
+    }
+    std::optional<std::optional<std::string>> answer;
+    store.read("second", [&answer](std::optional<std::string> secret) { answer = secret; });
+    keyring.resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, kCredentialAnswerMilliseconds));
+    EXPECT_EQ(*answer, std::optional<std::string>("two"));
 }
 
 } // namespace
