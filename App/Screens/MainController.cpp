@@ -2,7 +2,7 @@
 
 #include "App/Screens/StoreCall.h"
 
-#include "App/Source/Appearance/AppImages.h"
+#include "App/Resources/AppImages.h"
 #include "App/Source/ViewControllers/Views/ServiceText.h"
 #include "Platform/Log/Log.h"
 #include "Platform/Storyboard/ModalAlert.h"

@@ -3,7 +3,7 @@
 #include "App/Screens/MainController.h"
 #include "App/Screens/RowServer.h"
 
-#include "App/Source/Appearance/AppImages.h"
+#include "App/Resources/AppImages.h"
 #include "App/Source/Models/VPN/VPNProtocol.h"
 #include "App/Source/XPCConnection/RequestOfType.h"
 #include "App/Source/XPCConnection/XPCConnection.h"

@@ -1,6 +1,6 @@
 #include "App/Source/MainMenu.h"
 
-#include "App/Source/Appearance/AppImages.h"
+#include "App/Resources/AppImages.h"
 
 #include <QAction>
 #include <QCoreApplication>

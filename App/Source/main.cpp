@@ -1,10 +1,10 @@
 // Kavrin: the entry of the main interface file that the command line names
 // (the connect window unless told otherwise), with the helper installed and
 // checked at every launch.
+#include "App/Resources/AppImages.h"
 #include "App/Screens/ScreenRegistry.h"
 #include "App/Source/AppDelegate.h"
 #include "App/Source/AppSharedObjects.h"
-#include "App/Source/Appearance/AppImages.h"
 #include "App/Source/ConnectWindowScene.h"
 #include "App/Source/Credentials/PrivateSettings.h"
 #include "App/Source/HelperInstallation.h"

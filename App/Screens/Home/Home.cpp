@@ -1,8 +1,8 @@
 #include "App/Screens/Home/Home.h"
 
 #include "App/Flags/FlagCache.h"
+#include "App/Resources/AppImages.h"
 #include "App/Screens/Base/ApplicationExit.h"
-#include "App/Source/Appearance/AppImages.h"
 #include "App/Source/Models/LeadingInteger.h"
 #include "App/Source/ViewControllers/Views/ServiceText.h"
 #include "App/Source/XPCConnection/XPCConnection.h"

@@ -2,7 +2,7 @@
 // title, the address label and which buttons may be pressed.
 #include "App/Screens/Home/Home.h"
 
-#include "App/Source/Appearance/AppImages.h"
+#include "App/Resources/AppImages.h"
 #include "App/Source/HelperChain.h"
 #include "App/Source/ViewControllers/Views/ServiceText.h"
 #include "App/Source/XPCConnection/RequestOfType.h"

@@ -2,7 +2,7 @@
 
 #include "App/Source/ViewControllers/Views/ServiceText.h"
 
-#include "App/Source/Appearance/AppImages.h"
+#include "App/Resources/AppImages.h"
 #include "App/Source/Credentials/StoredCredentials.h"
 #include "App/Source/StartUp/FirstPaint.h"
 #include "App/Source/ViewControllers/MenuViewController.h"

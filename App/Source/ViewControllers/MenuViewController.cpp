@@ -1,8 +1,8 @@
 #include "App/Source/ViewControllers/MenuViewController.h"
 #include "App/Source/Connection/UnreadableReply.h"
 
+#include "App/Resources/AppImages.h"
 #include "App/Source/Appearance/AppColors.h"
-#include "App/Source/Appearance/AppImages.h"
 #include "App/Source/Connection/RestService.h"
 #include "App/Source/ViewControllers/Views/ClickableView.h"
 #include "App/Source/ViewControllers/Views/ServerMenuDelegate.h"

@@ -1,7 +1,7 @@
 // The connect window end to end: the real helper (with real openvpn against the
 // test OpenVPN server), the development web service and a real Secret Service.
 #include "App/Flags/FlagCache.h"
-#include "App/Source/Appearance/AppImages.h"
+#include "App/Resources/AppImages.h"
 #include "App/Source/Credentials/StoredCredentials.h"
 #include "App/Source/ViewControllers/ConnectViewController.h"
 #include "App/Source/ViewControllers/MenuViewController.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "App/Resources/AppImages.h"
 #include "App/Screens/Home/Home.h"
-#include "App/Source/Appearance/AppImages.h"
 
 #include <gtest/gtest.h>
 

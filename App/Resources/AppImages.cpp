@@ -1,4 +1,4 @@
-#include "App/Source/Appearance/AppImages.h"
+#include "App/Resources/AppImages.h"
 
 #include <QPainter>
 #include <QPixmap>
