@@ -67,10 +67,13 @@ void addAlternateUrl(const AlternateUrlStoreCall& withStore, QLineEdit& entry, Q
         message.setText(error);
         return;
     }
-    withStore([&text, &urls](DataBase& store) {
-        insertAlternateUrl(store, text);
-        urls = readAlternateUrls(store);
-    });
+    // A failure has been told; what was typed stays for another try.
+    if (!withStore([&text, &urls](DataBase& store) {
+            insertAlternateUrl(store, text);
+            urls = readAlternateUrls(store);
+        })) {
+        return;
+    }
     shown.setUrls(urls);
     entry.clear();
     message.clear();

@@ -28,7 +28,8 @@ void drawAlternateUrlRows(QTableView* table,
                           const std::function<void(const QModelIndex&)>& onRemove);
 // Stores the URL typed in `entry`, shows the list as stored after it and
 // empties the entry and `message`. An entry that may not be added is told in
-// `message` and kept; a URL stored already is only logged.
+// `message` and kept, as is one the store failed to take; a URL stored
+// already is only logged.
 void addAlternateUrl(const AlternateUrlStoreCall& withStore, QLineEdit& entry, QLabel& message,
                      QStringList& urls, AlternateUrlTableModel& shown);
 // Deletes the URL of `row` and shows the list as stored after it.

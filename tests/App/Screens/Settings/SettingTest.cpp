@@ -193,6 +193,7 @@ TEST_F(SettingTest, AnAlternateUrlTheStoreCannotWriteIsTold) {
               QStringLiteral("The server list could not be read or saved (Error Inserting URL)."));
     EXPECT_EQ(screen.urls(), stored);
     EXPECT_EQ(storedUrls(), stored);
+    EXPECT_EQ(screen.SettingNewURL->text(), QStringLiteral("https://three.example.com"));
 }
 
 // Only a press and release on the button removes: not a click on the URL's
