@@ -9,7 +9,7 @@ kavrin::Server serverFromRow(const ServerRow& row, VPNProtocol protocol, const s
     server.set_country(row.at("country"));
     server.set_name(row.at("country"));
     server.set_dns(row.at("dns"));
-    server.set_port(leadingInteger(QString::fromStdString(row.at("port"))));
+    server.set_port(leadingDigits(QString::fromStdString(row.at("port"))));
     server.set_protocol(toXpcProtocol(protocol));
     server.set_login(login);
     server.set_password(password);

@@ -53,12 +53,11 @@ void Home::viewDidLoad() {
 }
 
 // Without a server chosen in this run, the saved default names one; with no
-// usable default (none, or not a positive id) the first server becomes the
-// default.
+// usable default the first server becomes the default.
 void Home::pickServer() {
     Log::notice("Selected Server index is %d", glo()->ServerIndex());
     const int saved =
-        leadingInteger(GetSavedValueWithKey(QStringLiteral("DefaultServer")).value_or(QString()));
+        leadingDigits(GetSavedValueWithKey(QStringLiteral("DefaultServer")).value_or(QString()));
     Log::notice("Default Server index is %d", saved);
     if (glo()->ServerIndex() != 0) {
         return;
@@ -87,8 +86,8 @@ void Home::showSelectedServer() {
 }
 
 void Home::selectSavedItem(QComboBox* picker, const QString& key) {
-    const int index = leadingInteger(GetSavedValueWithKey(key).value_or(QString()));
-    if (index >= 0 && index < picker->count()) {
+    const int index = leadingDigits(GetSavedValueWithKey(key).value_or(QString()));
+    if (index < picker->count()) {
         picker->setCurrentIndex(index);
     }
 }

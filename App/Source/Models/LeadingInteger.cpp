@@ -22,3 +22,8 @@ int32_t leadingInteger(const QString& text) {
     const int64_t value = negative ? -magnitude : magnitude;
     return static_cast<int32_t>(std::clamp(value, kMin, kMax));
 }
+
+int32_t leadingDigits(const QString& text) {
+    const bool beginsWithDigit = !text.isEmpty() && text.front() >= u'0' && text.front() <= u'9';
+    return beginsWithDigit ? leadingInteger(text) : 0;
+}

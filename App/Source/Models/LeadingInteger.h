@@ -9,3 +9,7 @@
 // clamped to it, so a number too large for an id, a port or a time still reads
 // as large rather than as absent.
 int32_t leadingInteger(const QString& text);
+
+// The same reading of a text that must begin with a digit (saved ids and
+// indexes, stored ports): no blanks, no sign; 0 when it starts otherwise.
+int32_t leadingDigits(const QString& text);

@@ -1,5 +1,6 @@
-// The one reading of a whole number from a text: server list replies, stored
-// rows' ports, saved server ids, picker indexes and measurement times.
+// The one reading of a whole number from a text: server list replies and
+// measurement times, and (beginning with a digit) stored rows' ports, saved
+// server ids and picker indexes.
 #include "App/Source/Models/LeadingInteger.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,20 @@ TEST(LeadingInteger, ReadsBlanksSignAndDigitsAndClampsBeyondThirtyTwoBits) {
     };
     for (const auto& each : cases) {
         EXPECT_EQ(leadingInteger(QString::fromUtf8(each.text)), each.expected) << each.text;
+    }
+}
+
+TEST(LeadingInteger, DigitsOnlyWhenTheTextMustBeginWithOne) {
+    const struct {
+        const char* text;
+        int32_t expected;
+    } cases[] = {
+        {"443", 443}, {"12ab", 12}, {"", 0},       {" 7", 0}, {"+7", 0},
+        {"-5", 0},    {"x7", 0},    {"\u0667", 0}, {"7 ", 7}, {"99999999999", kMax},
+        {"0", 0},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(leadingDigits(QString::fromUtf8(each.text)), each.expected) << each.text;
     }
 }
 

@@ -1,4 +1,6 @@
-// The server both connecting screens send for a stored row.
+// The server both connecting screens send for a stored row, and the port
+// rule: the leading digits, clamped beyond 32 bits, so a port no int holds is
+// still out of range and refused by the helper.
 #include "App/Screens/RowServer.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,22 @@ TEST(RowServer, CarriesTheRowAndTheCredentials) {
     EXPECT_EQ(server.protocol(), kavrin::UDP);
     EXPECT_EQ(server.login(), "user");
     EXPECT_EQ(server.password(), "secret");
+
+    const struct {
+        const char* port;
+        int expected;
+    } ports[] = {{"443", 443},
+                 {"2147483647", 2147483647},
+                 {"2147483648", 2147483647},
+                 {"99999999999999999999", 2147483647},
+                 {"12ab", 12},
+                 {"", 0},
+                 {" 443", 0},
+                 {"-5", 0}};
+    for (const auto& each : ports) {
+        EXPECT_EQ(serverFromRow(row(each.port), VPNProtocol::TCP, "u", "p").port(), each.expected)
+            << each.port;
+    }
 }
 
 } // namespace

@@ -33,9 +33,9 @@ protected:
     }
 };
 
-// The saved default is read as an integer: leading blanks and a sign, then
-// digits, beyond 32 bits the largest value, which names no server. Only a
-// positive id is used; anything else makes the first server the default.
+// The saved default is read from its leading digits (beyond 32 bits the
+// largest value, which names no server); a text that does not begin with a
+// digit reads 0, which makes the first server the default.
 TEST_F(HomeTest, StartUpPicksTheServerFromTheSavedDefault) {
     const struct {
         std::optional<const char*> savedDefault;
@@ -50,8 +50,9 @@ TEST_F(HomeTest, StartUpPicksTheServerFromTheSavedDefault) {
         {"x7", 1, 0, "1", "Sweden"},
         {"", 1, 0, "1", "Sweden"},
         {"9abc", 9, 9, "9abc", "Chile"},
-        {" +7", 7, 7, " +7", "Japan"},
-        {"-3", 1, -3, "1", "Sweden"},
+        {" 7", 1, 0, "1", "Sweden"},
+        {"+7", 1, 0, "1", "Sweden"},
+        {"-3", 1, 0, "1", "Sweden"},
         {"99999999999", INT32_MAX, INT32_MAX, "99999999999", std::nullopt},
     };
     for (const auto& row : table) {
