@@ -33,7 +33,12 @@ LaunchOptions parseLaunchOptions(const QStringList& arguments) {
         usageError(parser.errorText());
     }
     if (parser.isSet(help)) {
-        parser.showHelp(0);
+        // Qt names the program from the application object, which does not
+        // exist yet: without this the usage line reads "<executable_name>".
+        const QString text = parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                                       QStringLiteral("Kavrin"));
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        std::exit(0);
     }
     if (parser.isSet(version)) {
         parser.showVersion();

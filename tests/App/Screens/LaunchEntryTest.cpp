@@ -21,21 +21,28 @@ namespace {
 struct Finished {
     int status;
     QString errors;
+    QString output;
 };
 
 Finished runToEnd(const QStringList& arguments) {
     QProcess process;
     process.start(QStringLiteral(KAVRIN_APP_EXECUTABLE), arguments);
     process.waitForFinished(30000);
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError()),
+            QString::fromLocal8Bit(process.readAllStandardOutput())};
 }
 
-TEST(LaunchEntry, AnUnknownEntryEndsWithStatus2) {
+TEST(LaunchEntry, AnUnknownEntryEndsWithStatus2AndHelpNamesTheProgram) {
     const Finished unknown = runToEnd({QStringLiteral("--screen"), QStringLiteral("fancy")});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_TRUE(unknown.errors.contains(QStringLiteral("unknown screen 'fancy'")))
         << unknown.errors.toStdString();
     EXPECT_EQ(runToEnd({QStringLiteral("--version")}).status, 0);
+    const Finished help = runToEnd({QStringLiteral("--help")});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.output.startsWith(QStringLiteral("Usage: Kavrin [options]\n")))
+        << help.output.toStdString();
+    EXPECT_TRUE(help.output.contains(QStringLiteral("--screen <screen>")));
 }
 
 // As root: the helper chain installs into a folder of the test's own.
