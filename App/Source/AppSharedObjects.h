@@ -5,6 +5,7 @@
 #include "App/Screens/OneShotPingClient.h"
 #include "App/Source/Connection/RestService.h"
 #include "App/Source/Credentials/CredentialCallQueue.h"
+#include "App/Source/Credentials/PasswordItems.h"
 #include "App/Source/XPCConnection/XPCConnection.h"
 #include "Platform/Lifetime/SharedInstance.h"
 #include "Platform/Notification/NotificationCenter.h"
@@ -24,4 +25,5 @@ private:
     SharedInstance<OneShotPingClient> pingClient_;
     SharedInstance<XPCConnection> connection_;
     SharedInstance<CredentialCallQueue> credentialCalls_;
+    SharedInstance<PasswordItems> passwordItems_;
 };

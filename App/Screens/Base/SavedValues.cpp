@@ -1,6 +1,6 @@
 #include "App/Screens/Base/SavedValues.h"
 
-#include "App/Source/Credentials/PasswordItem.h"
+#include "App/Source/Credentials/PasswordItems.h"
 #include "App/Source/Credentials/PrivateSettings.h"
 
 #include <QCoreApplication>
@@ -14,8 +14,7 @@ namespace {
 const QString kPasswordKey = QStringLiteral("Password");
 
 PasswordItem& passwordItem() {
-    static PasswordItem item(kPasswordKey);
-    return item;
+    return PasswordItems::named(kPasswordKey);
 }
 
 } // namespace

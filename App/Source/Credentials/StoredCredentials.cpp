@@ -1,6 +1,6 @@
 #include "App/Source/Credentials/StoredCredentials.h"
 
-#include "App/Source/Credentials/PasswordItem.h"
+#include "App/Source/Credentials/PasswordItems.h"
 #include "App/Source/Credentials/PrivateSettings.h"
 
 #include <QSettings>
@@ -13,8 +13,7 @@ const QString kLoginKey = QStringLiteral("login");
 const QString kPassKey = QStringLiteral("password");
 
 PasswordItem& passwordItem() {
-    static PasswordItem item(kPassKey);
-    return item;
+    return PasswordItems::named(kPassKey);
 }
 
 } // namespace
