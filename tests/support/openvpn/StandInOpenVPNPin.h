@@ -15,10 +15,10 @@ inline std::string trustedStandInOpenVPN() {
     static const std::string program = [] {
         const std::filesystem::path pin = KAVRIN_STANDIN_OPENVPN_PIN;
         for (const char* script : {"client.up.sh", "client.down.sh", "client.dns.sh"}) {
-            placeByRename(pin.parent_path() / script,
-                          readFile(std::string(KAVRIN_OVPN_RESOURCE_DIR) + "/" + script));
+            placeProgram(pin.parent_path() / script,
+                         readFile(std::string(KAVRIN_OVPN_RESOURCE_DIR) + "/" + script));
         }
-        placeByRename(pin, kStandInOpenVPNScript);
+        placeProgram(pin, kStandInOpenVPNScript);
         return pin.string();
     }();
     return program;

@@ -11,7 +11,7 @@
 // of a suite run; the fixture standin_pins removes it after the last of them.
 inline std::string trustedStandInPppd() {
     static const std::string program = [] {
-        placeByRename(KAVRIN_STANDIN_PPPD_PIN, readFile(KAVRIN_STANDIN_PPPD));
+        placeProgram(KAVRIN_STANDIN_PPPD_PIN, readFile(KAVRIN_STANDIN_PPPD));
         return std::string(KAVRIN_STANDIN_PPPD_PIN);
     }();
     return program;
